@@ -30,8 +30,24 @@ const AccessRightDefault kAccessRights[] = {
         {"printer.setup", true, true},   {"staff.manage", false, false},   {"ai.assistant", true, false},
 };
 
-// The shop's configuration document as stored, or an empty map.
-base::Json accessShopConfig(RecordStore &store, const std::string &shop)
+} // namespace
+
+base::Json recordPayloadOf(const base::Json &record)
+{
+    const auto it = record.find("payload");
+    if (it == record.end())
+        return base::Json::object();
+    if (it->is_object())
+        return *it;
+    if (it->is_string()) {
+        auto v = base::tryParseBoundedJson(it->get_ref<const std::string &>());
+        if (v && v->is_object())
+            return std::move(*v);
+    }
+    return base::Json::object();
+}
+
+base::Json shopConfigOf(RecordStore &store, const std::string &shop)
 {
     ListQuery q;
     q.collection = findCollection("docs");
@@ -40,34 +56,8 @@ base::Json accessShopConfig(RecordStore &store, const std::string &shop)
     q.skipTotal = true;
     q.filter = Filter::parse("doc_uid = " + base::Json(shop + "/config/main").dump());
     const ListPage page = store.list(q);
-    if (page.items.empty())
-        return base::Json::object();
-    const base::Json &record = page.items.front();
-    const auto payload = record.find("payload");
-    if (payload == record.end())
-        return base::Json::object();
-    if (payload->is_object())
-        return *payload;
-    if (payload->is_string())
-        if (auto v = base::tryParseBoundedJson(payload->get_ref<const std::string &>()); v && v->is_object())
-            return std::move(*v);
-    return base::Json::object();
+    return page.items.empty() ? base::Json::object() : recordPayloadOf(page.items.front());
 }
-
-std::optional<base::Json> accessPayloadOf(const base::Json &record)
-{
-    const auto it = record.find("payload");
-    if (it == record.end())
-        return std::nullopt;
-    if (it->is_object())
-        return *it;
-    if (it->is_string())
-        if (auto v = base::tryParseBoundedJson(it->get_ref<const std::string &>()); v && v->is_object())
-            return std::move(*v);
-    return std::nullopt;
-}
-
-} // namespace
 
 bool roleDefaultRight(const std::string &role, const std::string &key)
 {
@@ -85,7 +75,7 @@ bool holdsRight(RecordStore &store, const AuthUser &user, const std::string &key
         return true;
     if (user.shopId.empty())
         return false;
-    const base::Json config = accessShopConfig(store, user.shopId);
+    const base::Json config = shopConfigOf(store, user.shopId);
     const auto perms = config.find("staffPerms");
     if (perms != config.end() && perms->is_object()) {
         const auto mine = perms->find(user.uid);
@@ -125,20 +115,18 @@ base::Json shownRecord(const std::string &collection, const base::Json &record, 
     const auto col = record.find("col");
     if (col == record.end() || !col->is_string() || col->get_ref<const std::string &>() != "config")
         return record;
-    auto payload = accessPayloadOf(record);
-    if (!payload)
-        return record;
-    const auto pins = payload->find("staffPins");
-    if (pins == payload->end() || !pins->is_object())
+    base::Json payload = recordPayloadOf(record);
+    const auto pins = payload.find("staffPins");
+    if (pins == payload.end() || !pins->is_object())
         return record;
     for (auto it = pins->begin(); it != pins->end(); ++it)
         if (it->is_object())
             it->erase("pin");
     base::Json shown = record;
-    if (record["payload"].is_object())
-        shown["payload"] = std::move(*payload);
+    if (record.at("payload").is_object())
+        shown["payload"] = std::move(payload);
     else
-        shown["payload"] = payload->dump();
+        shown["payload"] = payload.dump();
     return shown;
 }
 

@@ -20,6 +20,11 @@ class RecordStore;
 struct AuthUser;
 
 // The default of `key` for `role`, as the shop's permission table has it ("Admin": all).
+// A docs record's `payload`, kept as JSON text (or a map); anything else reads as an empty map.
+base::Json recordPayloadOf(const base::Json &record);
+// The shop's configuration document (config/main) as stored, or an empty map.
+base::Json shopConfigOf(RecordStore &store, const std::string &shop);
+
 bool roleDefaultRight(const std::string &role, const std::string &key);
 // The effective right: Admin always; else the account's override in the shop's stored
 // configuration, else the role's default.

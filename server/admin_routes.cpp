@@ -1,6 +1,7 @@
 #include "server/admin_routes.h"
 
 #include "base/json_parse.h"
+#include "server/access_rules.h"
 #include "server/account_service.h"
 #include "server/api_error.h"
 #include "server/authenticator.h"
@@ -70,26 +71,7 @@ std::vector<ShopAccounts> shopsOf(const std::vector<base::Json> &accounts)
 
 std::string shopNameOf(RecordStore &store, const std::string &shop)
 {
-    ListQuery q;
-    q.collection = findCollection("docs");
-    q.shop = shop;
-    q.perPage = 1;
-    q.skipTotal = true;
-    q.filter = Filter::parse("doc_uid = " + base::Json(shop + "/config/main").dump());
-    const ListPage page = store.list(q);
-    if (page.items.empty())
-        return {};
-    const auto it = page.items.front().find("payload");
-    if (it == page.items.front().end())
-        return {};
-    std::optional<base::Json> payload;
-    if (it->is_object())
-        payload = *it;
-    else if (it->is_string())
-        payload = base::tryParseBoundedJson(it->get_ref<const std::string &>());
-    if (!payload || !payload->is_object())
-        return {};
-    QString name = QString::fromStdString(textAt(*payload, "shopName")).trimmed();
+    QString name = QString::fromStdString(textAt(shopConfigOf(store, shop), "shopName")).trimmed();
     return name.toStdString();
 }
 

@@ -1,6 +1,7 @@
 #include "server/doc_number_routes.h"
 
 #include "base/json_parse.h"
+#include "server/access_rules.h"
 #include "server/api_error.h"
 #include "server/authenticator.h"
 #include "server/collections.h"
@@ -65,18 +66,9 @@ std::string docNumberPrefixOf(const base::Json &body)
 // The last number the counter record holds; 0 for one without a readable payload.
 qint64 lastDocNumberOf(const base::Json &record)
 {
-    const auto it = record.find("payload");
-    if (it == record.end())
-        return 0;
-    std::optional<base::Json> payload;
-    if (it->is_object())
-        payload = *it;
-    else if (it->is_string())
-        payload = base::tryParseBoundedJson(it->get_ref<const std::string &>());
-    if (!payload || !payload->is_object())
-        return 0;
-    const auto last = payload->find("last");
-    if (last == payload->end() || !last->is_number())
+    const base::Json payload = recordPayloadOf(record);
+    const auto last = payload.find("last");
+    if (last == payload.end() || !last->is_number())
         return 0;
     const double v = last->get<double>();
     return std::isfinite(v) && v > 0 && v <= double(kMaxDocNumber) ? qint64(v) : 0;

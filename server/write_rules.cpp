@@ -45,21 +45,6 @@ base::Json merged(const std::optional<base::Json> &stored, const base::Json &bod
 
 } // namespace
 
-base::Json recordPayloadOf(const base::Json &record)
-{
-    const auto it = record.find("payload");
-    if (it == record.end())
-        return base::Json::object();
-    if (it->is_object())
-        return *it;
-    if (it->is_string()) {
-        auto v = base::tryParseBoundedJson(it->get_ref<const std::string &>());
-        if (v && v->is_object())
-            return std::move(*v);
-    }
-    return base::Json::object();
-}
-
 bool WriteRules::roleDefault(const std::string &role, const std::string &key)
 {
     return roleDefaultRight(role, key);

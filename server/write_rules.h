@@ -32,6 +32,7 @@
 // the record routes' own checks. Thread-safe, stateless.
 
 #include "base/json.h"
+#include "server/access_rules.h"
 
 #include <optional>
 #include <string>
@@ -67,8 +68,5 @@ private:
 
     RecordStore &_store;
 };
-
-// A docs record's `payload`, kept as JSON text (or a map); anything else reads as an empty map.
-base::Json recordPayloadOf(const base::Json &record);
 
 } // namespace server
