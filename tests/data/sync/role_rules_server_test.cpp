@@ -104,8 +104,9 @@ TEST_F(RoleRules, ASalesOwnStockComesBackAndNoOtherStockIn)
             << report.parkedReason.value_or(QString()).toStdString();
     const base::HttpReply moves = server.get(QStringLiteral("/api/collections/stock_moves/records"), owner.token);
     double sum = 0;
-    ASSERT_EQ((*moves.json())["items"].size(), 2u) << moves.body.toStdString();
-    for (const Json &m : (*moves.json())["items"]) {
+    const Json items = (*moves.json())["items"]; // kept: a loop over a temporary's member dangles
+    ASSERT_EQ(items.size(), 2u) << moves.body.toStdString();
+    for (const Json &m : items) {
         EXPECT_EQ(m["sale"], id.toStdString());
         sum += m["delta"].get<double>();
     }
