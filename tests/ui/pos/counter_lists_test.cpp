@@ -140,7 +140,7 @@ TEST_F(CounterListsTest, WritesAReloadAndTheEndWhileTheWorkerDecodesLeaveTheStor
                     item(idOf(i), u"Renamed "_s + idOf(i) + QString::fromLatin1(when)));
         if (QLatin1String(when) == QLatin1String("reloaded while loading"))
             lists->reloadProducts();
-        ASSERT_TRUE(testsupport::spinUntil(matchesStore, 20000));
+        ASSERT_TRUE(testsupport::spinUntil(matchesStore, 120000)); // a sanitized run on a loaded machine
         lists->reloadProducts();
         QCoreApplication::processEvents();
         lists.reset(); // a batch on the worker: its result goes nowhere

@@ -102,8 +102,8 @@ TEST_F(DashboardScreenTest, ListsFiftyAndCountsAllWithBranches)
     sale(u"INV-wait"_s, today(301), 5000, Json{{"status", "awaiting"}});
     sale(u"BKD-1"_s, today(302), 7000, Json{{"status", "voided"}});
     open();
-    // The newest 50 hold the awaiting bill, which is not listed.
-    EXPECT_EQ(rows(), 49);
+    // The newest 50 hold the awaiting bill, which is not listed: the list reads on to show 50.
+    EXPECT_EQ(rows(), 50);
     const auto listed = screen->findChildren<QPushButton *>(u"billRow"_s);
     EXPECT_TRUE(listed[0]->property("voided").toBool());
     EXPECT_NE(listed[0]->findChild<QLabel *>(u"backdatedChip"_s), nullptr);
@@ -113,7 +113,7 @@ TEST_F(DashboardScreenTest, ListsFiftyAndCountsAllWithBranches)
     EXPECT_EQ(screen->reportData().bills, 300);
     EXPECT_EQ(screen->reportData().sales, testmoney::kip(300000));
     const QString note = screen->findChild<QLabel *>(u"dashListNote"_s)->text();
-    EXPECT_TRUE(note.startsWith(u"ໂຊ 49 ບິນລ່າສຸດ"_s)) << note.toStdString();
+    EXPECT_TRUE(note.startsWith(u"ໂຊ 50 ບິນລ່າສຸດ"_s)) << note.toStdString();
     EXPECT_TRUE(note.contains(u"ນັບຄົບທັງ 300 ບິນ"_s));
     EXPECT_EQ(screen->findChild<QComboBox *>(u"dashBranch"_s), nullptr); // no branches
 
