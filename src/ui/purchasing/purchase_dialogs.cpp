@@ -11,6 +11,7 @@
 #include "ui/kit/text_field.h"
 #include "ui/kit/message_bar_host.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 
@@ -46,6 +47,32 @@ PurchaseDialog::PurchaseDialog(const QString &title)
     _actions = new QHBoxLayout;
     _actions->addStretch(1);
     column->addLayout(_actions);
+    card()->installEventFilter(this);
+}
+
+bool PurchaseDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == card() && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        fitActions();
+    return ModalDialog::eventFilter(watched, event);
+}
+
+void PurchaseDialog::fitActions()
+{
+    int needed = 0;
+    int shown = 0;
+    for (int i = 0; i < _actions->count(); ++i)
+        if (QWidget *w = _actions->itemAt(i)->widget(); w && !w->isHidden()) {
+            needed += w->sizeHint().width();
+            ++shown;
+        }
+    if (shown > 1)
+        needed += (shown - 1) * _actions->spacing();
+    const QMargins margins = card()->layout()->contentsMargins();
+    const int room = card()->width() - margins.left() - margins.right();
+    const QBoxLayout::Direction direction = needed > room ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+    if (_actions->direction() != direction)
+        _actions->setDirection(direction);
 }
 
 void PurchaseDialog::bringIntoView(QWidget *widget)

@@ -39,7 +39,8 @@ public:
 
     // The scrolling column of the dialog's content.
     QVBoxLayout *content() const { return _content; }
-    // The row of the actions under the content.
+    // The row of the actions under the content: side by side at the end of the row, or one
+    // under the other while the card is too narrow for them in one row.
     QHBoxLayout *actions() const { return _actions; }
     // The refusal line above the actions, hidden while it has no text.
     kit::LaoLabel *error() const { return _error; }
@@ -47,7 +48,12 @@ public:
     // Scrolls the content so `widget` (a part of it) is in view.
     void bringIntoView(QWidget *widget);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void fitActions();
+
     QScrollArea *_scroll;
     QVBoxLayout *_content;
     kit::LaoLabel *_error;

@@ -116,4 +116,34 @@ TEST_F(PurchaseDialogs, ProductPickerSearchIsCaseBlind)
     EXPECT_EQ(picked->id, QStringLiteral("tea"));
 }
 
+// The actions stand in one row while the card holds them, and one under the other on a
+// window too narrow for that row.
+TEST_F(PurchaseDialogs, ActionsWrapOneUnderTheOtherWhenTheRowDoesNotFit)
+{
+    auto *dialog = new ui::purchasing::PurchaseDialog(QStringLiteral("ຈ່າຍເງິນ"));
+    QList<QPushButton *> buttons;
+    for (const QString &text : {QStringLiteral("ຍົກເລີກການສັ່ງຊື້ທັງໝົດ"), QStringLiteral("ບັນທຶກເປັນຮ່າງໄວ້ກ່ອນ"),
+                                QStringLiteral("ຢືນຢັນ ແລະ ສົ່ງໃຫ້ຜູ້ສະໜອງ")}) {
+        auto *button = new QPushButton(text, dialog->card());
+        dialog->actions()->addWidget(button);
+        buttons << button;
+    }
+    ASSERT_TRUE(dialog->open(root.get()));
+    testsupport::spin();
+    const auto inOneRow = [&] {
+        return buttons[0]->y() == buttons[1]->y() && buttons[1]->y() == buttons[2]->y()
+                && buttons[0]->x() < buttons[1]->x() && buttons[1]->x() < buttons[2]->x();
+    };
+    const auto stacked = [&] { return buttons[0]->y() < buttons[1]->y() && buttons[1]->y() < buttons[2]->y(); };
+    root->resize(1366, 768);
+    ASSERT_TRUE(testsupport::spinUntil(inOneRow));
+    root->resize(420, 768);
+    ASSERT_TRUE(testsupport::spinUntil(stacked)) << "a narrow window stacks the actions";
+    for (QPushButton *b : buttons)
+        EXPECT_TRUE(dialog->card()->rect().contains(b->geometry())) << b->text().toStdString();
+    root->resize(1366, 768);
+    EXPECT_TRUE(testsupport::spinUntil(inOneRow)) << "a wide one puts them back in a row";
+    dialog->done(false);
+}
+
 } // namespace
