@@ -3,6 +3,7 @@
 #include "ui/ui_fixture.h"
 #include "ui/purchasing/purchase_dialogs.h"
 
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QSet>
 #include <QPushButton>
