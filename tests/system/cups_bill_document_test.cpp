@@ -1,5 +1,5 @@
 // A bill made into a document end to end: the sale as the repository keeps it, read back,
-// made into an invoice as the bill dialog does (Part 12.103, `docFromOrder`), numbered, drawn as a PDF
+// made into an invoice as the bill dialog does (`docFromOrder`), numbered, drawn as a PDF
 // and printed to the real print queue (tests/system/cups_queue.h), whose spool copy reads back
 // with the bill's Lao words whole.
 
