@@ -183,7 +183,7 @@ void RecordRoutes::install(HttpServer &http)
     http.route(M::Get, one, [this](const Request &req, Response &res) {
         const CollectionSpec &c = collectionOf(req);
         const AuthUser user = _ctx.auth.require(req.header("authorization"));
-        const auto record = _ctx.store.get(c, user.shopId, req.pathParams.at(1));
+        const auto record = _ctx.store.served(c, user.shopId, req.pathParams.at(1));
         if (!record)
             throw ApiError::notFound();
         res.setJson(200, shownRecord(c.name, *record, user.isAdmin()));

@@ -31,6 +31,7 @@ CREATE TABLE IF NOT EXISTS records (
     created TEXT NOT NULL,
     updated TEXT NOT NULL,
     data TEXT NOT NULL,
+    unreadable INTEGER NOT NULL DEFAULT 0,
     PRIMARY KEY (collection, id)
 ) WITHOUT ROWID;
 CREATE UNIQUE INDEX IF NOT EXISTS records_unique ON records (collection, shop, ukey) WHERE ukey IS NOT NULL;
@@ -117,18 +118,25 @@ void checkRecordSize(const base::Json &fields, const std::string &text)
 // Invariant 7: a shop document's `payload` is the document, a map, or the JSON text of one.
 // A device decodes every pulled document from it; anything else would reach every device of
 // the shop as a record none can read.
-void checkDocumentPayload(const CollectionSpec &c, const base::Json &fields)
+bool unreadableDocument(const CollectionSpec &c, const base::Json &fields)
 {
     if (std::string_view(c.name) != "docs")
-        return;
+        return false;
     const auto it = fields.find("payload");
     if (it == fields.end() || it->is_null() || it->is_object())
-        return;
+        return false;
     if (it->is_string()) {
         const auto v = base::tryParseBoundedJson(it->get_ref<const std::string &>(), requestLimits());
         if (v && v->is_object())
-            return;
+            return false;
     }
+    return true;
+}
+
+void checkDocumentPayload(const CollectionSpec &c, const base::Json &fields)
+{
+    if (!unreadableDocument(c, fields))
+        return;
     throw ApiError::invalidField("payload", "validation_invalid_value", "The payload must be a JSON object.",
                                  "Failed to process the submitted data.");
 }
@@ -168,6 +176,7 @@ RecordStore::RecordStore(const QString &path, const base::Clock &clock)
     : _db(std::make_unique<base::Database>(path)), _path(path), _wall(clock), _clock(clock)
 {
     _db->exec(kSchema);
+    markUnreadableRecords();
     auto &st = _db->cached("SELECT max(updated) FROM records");
     if (st.step() && !st.isNull(0))
         if (auto ms = parseRecordTime(st.textStd(0)))
@@ -176,6 +185,62 @@ RecordStore::RecordStore(const QString &path, const base::Clock &clock)
 }
 
 RecordStore::~RecordStore() = default;
+
+// Invariant 8. A file written before every write checked its payload may hold documents no
+// device can read. The first open of such a file (user_version below 1) finds and marks them;
+// later writes keep the mark right, so the scan runs once per file.
+void RecordStore::markUnreadableRecords()
+{
+    base::Transaction tx(*_db);
+    auto &column = _db->cached("SELECT 1 FROM pragma_table_info('records') WHERE name = 'unreadable'");
+    const bool hasColumn = column.step();
+    column.reset();
+    if (!hasColumn)
+        _db->exec("ALTER TABLE records ADD COLUMN unreadable INTEGER NOT NULL DEFAULT 0");
+    _db->exec("CREATE INDEX IF NOT EXISTS records_unreadable ON records (collection, shop, id) WHERE unreadable = 1");
+    auto &version = _db->cached("PRAGMA user_version");
+    const qint64 fileVersion = version.step() ? version.int64(0) : 0;
+    version.reset();
+    if (fileVersion >= 1) {
+        tx.commit();
+        return;
+    }
+    const CollectionSpec &docs = *findCollection("docs");
+    std::vector<std::string> unreadable;
+    auto &scan = _db->cached("SELECT id, data FROM records WHERE collection = 'docs'");
+    while (scan.step()) {
+        const auto fields = base::tryParseBoundedJson(scan.textStd(1));
+        if (!fields || !fields->is_object() || unreadableDocument(docs, *fields))
+            unreadable.push_back(scan.textStd(0));
+    }
+    scan.reset();
+    auto &mark = _db->cached("UPDATE records SET unreadable = 1 WHERE collection = 'docs' AND id = ?1");
+    for (const std::string &id : unreadable) {
+        mark.bindAll(id);
+        mark.run();
+    }
+    _db->exec("PRAGMA user_version = 1");
+    tx.commit();
+}
+
+std::vector<UnreadableRecord> RecordStore::unreadableRecords(size_t limit, qint64 *total)
+{
+    std::lock_guard guard(_lock);
+    base::Database &d = db();
+    if (total) {
+        auto &count = d.cached("SELECT count(*) FROM records WHERE unreadable = 1");
+        *total = count.step() ? count.int64(0) : 0;
+        count.reset();
+    }
+    std::vector<UnreadableRecord> out;
+    auto &st = d.cached("SELECT collection, shop, id FROM records WHERE unreadable = 1 ORDER BY collection, shop, id "
+                        "LIMIT ?1");
+    st.bindAll(qint64(limit));
+    while (st.step())
+        out.push_back(UnreadableRecord{st.textStd(0), st.textStd(1), st.textStd(2)});
+    st.reset();
+    return out;
+}
 
 void RecordStore::setListener(Listener listener)
 {
@@ -379,6 +444,19 @@ std::optional<base::Json> RecordStore::get(const CollectionSpec &c, const std::s
     return out;
 }
 
+std::optional<base::Json> RecordStore::served(const CollectionSpec &c, const std::string &shop, const std::string &id)
+{
+    std::lock_guard guard(_lock);
+    auto &st = db().cached("SELECT created, updated, data FROM records WHERE collection = ?1 AND id = ?2 AND shop = ?3 "
+                           "AND unreadable = 0");
+    st.bindAll(std::string(c.name), id, shop);
+    std::optional<base::Json> out;
+    if (st.step())
+        out = toRecord(c, id, st.textStd(0), st.textStd(1), storedFields(st.textStd(2)));
+    st.reset();
+    return out;
+}
+
 std::optional<base::Json> RecordStore::findUser(const std::string &id)
 {
     return find(usersCollection(), id);
@@ -408,22 +486,26 @@ base::Json RecordStore::update(const CollectionSpec &c, const std::string &shop,
     // before that write.
     if (auto first = replayLocked(shop, idempotencyKey))
         return *first;
-    base::Json record = updateLocked(c, shop, id, changes, ifUpdated);
+    bool unreadable = false;
+    base::Json record = updateLocked(c, shop, id, changes, ifUpdated, &unreadable);
     rememberLocked(shop, idempotencyKey, record);
     tx.commit();
-    notify(c, shop, "update", record);
+    if (!unreadable) // a record no device can read is announced to none (invariant 8)
+        notify(c, shop, "update", record);
     return record;
 }
 
 base::Json RecordStore::updateLocked(const CollectionSpec &c, const std::string &shop, const std::string &id,
-                                     const base::Json &changes, const std::optional<std::string> &ifUpdated)
+                                     const base::Json &changes, const std::optional<std::string> &ifUpdated,
+                                     bool *unreadable)
 {
     if (!changes.is_object())
         throw ApiError::badRequest("Failed to update record.");
     base::Json clean = changes;
     stripReserved(c, clean);
     base::Database &d = db();
-    auto &st = d.cached("SELECT created, data, updated FROM records WHERE collection = ?1 AND id = ?2 AND shop = ?3");
+    auto &st = d.cached(
+            "SELECT created, data, updated, unreadable FROM records WHERE collection = ?1 AND id = ?2 AND shop = ?3");
     st.bindAll(std::string(c.name), id, shop);
     if (!st.step()) {
         st.reset();
@@ -433,7 +515,11 @@ base::Json RecordStore::updateLocked(const CollectionSpec &c, const std::string 
     const qint64 before = qint64(st.textStd(1).size());
     base::Json fields = storedFields(st.textStd(1));
     const std::string stamp = st.textStd(2);
+    // A write that gives the record a payload checks it (below), which makes it readable.
+    const bool stillUnreadable = st.int64(3) != 0 && !clean.contains("payload");
     st.reset();
+    if (unreadable)
+        *unreadable = stillUnreadable;
     if (ifUpdated && *ifUpdated != stamp)
         throw ApiError(412, "The record was changed since it was read.");
     for (auto it = clean.begin(); it != clean.end(); ++it)
@@ -457,14 +543,14 @@ base::Json RecordStore::updateLocked(const CollectionSpec &c, const std::string 
     checkRecordSize(fields, text);
     chargeLocked(shop, qint64(text.size()) - before);
     const std::string now = formatRecordTime(_clock.next());
-    auto &upd = d.cached("UPDATE records SET ukey = ?4, updated = ?5, data = ?6 "
+    auto &upd = d.cached("UPDATE records SET ukey = ?4, updated = ?5, data = ?6, unreadable = ?7 "
                          "WHERE collection = ?1 AND id = ?2 AND shop = ?3");
     upd.bindAll(std::string(c.name), id, shop);
     if (ukey)
         upd.bind(4, *ukey);
     else
         upd.bind(4, nullptr);
-    upd.bind(5, now).bind(6, text);
+    upd.bind(5, now).bind(6, text).bind(7, stillUnreadable);
     upd.run();
     return toRecord(c, id, created, now, fields);
 }
@@ -514,7 +600,7 @@ std::optional<base::Json> RecordStore::Batch::get(const CollectionSpec &c, const
 std::vector<base::Json> RecordStore::Batch::all(const CollectionSpec &c)
 {
     auto &st = _store.db().cached("SELECT id, created, updated, data FROM records WHERE collection = ?1 AND shop = ?2 "
-                                  "ORDER BY created, id");
+                                  "AND unreadable = 0 ORDER BY created, id");
     st.bindAll(std::string(c.name), _shop);
     return readBatchRecords(st, c);
 }
@@ -522,14 +608,14 @@ std::vector<base::Json> RecordStore::Batch::all(const CollectionSpec &c)
 std::vector<base::Json> RecordStore::Batch::page(const CollectionSpec &c, qint64 offset, qint64 limit)
 {
     auto &st = _store.db().cached("SELECT id, created, updated, data FROM records WHERE collection = ?1 AND shop = ?2 "
-                                  "ORDER BY created, id LIMIT ?3 OFFSET ?4");
+                                  "AND unreadable = 0 ORDER BY created, id LIMIT ?3 OFFSET ?4");
     st.bindAll(std::string(c.name), _shop, limit, offset);
     return readBatchRecords(st, c);
 }
 
 qint64 RecordStore::Batch::count(const CollectionSpec &c)
 {
-    auto &st = _store.db().cached("SELECT count(*) FROM records WHERE collection = ?1 AND shop = ?2");
+    auto &st = _store.db().cached("SELECT count(*) FROM records WHERE collection = ?1 AND shop = ?2 AND unreadable = 0");
     st.bindAll(std::string(c.name), _shop);
     const qint64 n = st.step() ? st.int64(0) : 0;
     st.reset();
@@ -550,7 +636,7 @@ std::optional<base::Json> RecordStore::Batch::findUnique(const CollectionSpec &c
 std::vector<base::Json> RecordStore::Batch::matching(const CollectionSpec &c, const Filter &filter)
 {
     auto &st = _store.db().cached("SELECT id, created, updated, data FROM records WHERE collection = ?1 AND shop = ?2 "
-                                  "ORDER BY created, id");
+                                  "AND unreadable = 0 ORDER BY created, id");
     st.bindAll(std::string(c.name), _shop);
     std::vector<base::Json> out;
     while (st.step()) {
@@ -566,7 +652,7 @@ std::vector<base::Json> RecordStore::Batch::after(const CollectionSpec &c, const
                                                   const std::string &id)
 {
     auto &st = _store.db().cached("SELECT id, created, updated, data FROM records WHERE collection = ?1 AND shop = ?2 "
-                                  "AND (updated > ?3 OR (updated = ?3 AND id > ?4)) ORDER BY updated, id");
+                                  "AND unreadable = 0 AND (updated > ?3 OR (updated = ?3 AND id > ?4)) ORDER BY updated, id");
     st.bindAll(std::string(c.name), _shop, updated, id);
     return readBatchRecords(st, c);
 }
@@ -583,8 +669,10 @@ base::Json RecordStore::Batch::create(const CollectionSpec &c, base::Json fields
 
 base::Json RecordStore::Batch::update(const CollectionSpec &c, const std::string &id, const base::Json &changes)
 {
-    base::Json record = _store.updateLocked(c, _shop, id, changes, std::nullopt);
-    _events.push_back(ChangeEvent{&c, _shop, "update", record});
+    bool unreadable = false;
+    base::Json record = _store.updateLocked(c, _shop, id, changes, std::nullopt, &unreadable);
+    if (!unreadable)
+        _events.push_back(ChangeEvent{&c, _shop, "update", record});
     return record;
 }
 
@@ -750,9 +838,10 @@ ListPage RecordStore::list(const ListQuery &q)
     };
     base::Statement &st = unique
             ? reader->cached("SELECT id, created, updated, data FROM records WHERE collection = ?1 AND shop = ?2 "
-                             "AND ukey = ?4 AND updated >= ?3 ORDER BY updated, id")
+                             "AND ukey = ?4 AND updated >= ?3 AND unreadable = 0 ORDER BY updated, id")
             : reader->cached("SELECT id, created, updated, data FROM records "
-                             "WHERE collection = ?1 AND shop = ?2 AND updated >= ?3 ORDER BY updated, id");
+                             "WHERE collection = ?1 AND shop = ?2 AND updated >= ?3 AND unreadable = 0 "
+                             "ORDER BY updated, id");
     st.bindAll(std::string(c.name), q.shop, bound);
     if (unique)
         st.bind(4, *unique);

@@ -21,6 +21,11 @@
 //     one list does not grow with the size of the records it sorts.
 //  7. A `docs` record's `payload` is a map or the JSON text of one (400 otherwise), whoever
 //     writes it: every device decodes the shop's documents from it.
+//  8. A document stored before invariant 7 held, with a payload no device can read, is kept
+//     (a delete would spread to the good copies devices hold) but marked unreadable: lists,
+//     cursor pages, served(), the batch's lists and change events leave it out as if it were
+//     not there, so a cursor moves past it. A write that gives it a payload clears the mark.
+//     get() and the batch's get() and findUnique() still see it, for the write paths.
 // Access rules are the callers'; the store only ever reads or writes inside the shop given.
 
 #include "base/json.h"
@@ -75,6 +80,11 @@ struct ListPage
     qint64 peakHeldBytes = 0;
 };
 
+struct UnreadableRecord
+{
+    std::string collection, shop, id;
+};
+
 struct Credential
 {
     std::string userId;
@@ -110,6 +120,11 @@ public:
     int createBatch(const CollectionSpec &c, const std::string &shop,
                     std::vector<std::pair<std::string, base::Json>> records);
     std::optional<base::Json> get(const CollectionSpec &c, const std::string &shop, const std::string &id);
+    // get() as a device is answered: nullopt for a record marked unreadable (invariant 8).
+    std::optional<base::Json> served(const CollectionSpec &c, const std::string &shop, const std::string &id);
+    // The records marked unreadable, at most `limit` of them, and how many there are: the
+    // operator's way to find them (the server names them in its log at start).
+    std::vector<UnreadableRecord> unreadableRecords(size_t limit, qint64 *total = nullptr);
     // Lays `changes` over the stored fields. Throws ApiError 404, or 400 on the unique field.
     // With `ifUpdated`, throws ApiError 412 unless the record's `updated` is still that text,
     // checked under the write lock: a client that read a record and writes back a value
@@ -170,8 +185,11 @@ public:
     void close();
 
 private:
+    // `unreadable`, when given, is set when the record stays marked unreadable (invariant 8).
     base::Json updateLocked(const CollectionSpec &c, const std::string &shop, const std::string &id,
-                            const base::Json &changes, const std::optional<std::string> &ifUpdated);
+                            const base::Json &changes, const std::optional<std::string> &ifUpdated,
+                            bool *unreadable = nullptr);
+    void markUnreadableRecords();
     base::Database &db();
     void notify(const CollectionSpec &c, const std::string &shop, const char *action, const base::Json &record);
     std::optional<base::Json> replayLocked(const std::string &shop, const std::string &key);

@@ -56,6 +56,24 @@ SignInLimiter::Limits signInLimits(const ServerOptions &o)
     return l;
 }
 
+// Records kept out of every reply because no device could read them (invariant 8 of the
+// store) stay in the file for the operator to repair: the log names them at each start.
+void logUnreadableRecords(RecordStore &store)
+{
+    constexpr size_t kNamed = 20;
+    qint64 total = 0;
+    const std::vector<UnreadableRecord> named = store.unreadableRecords(kNamed, &total);
+    if (total == 0)
+        return;
+    std::fprintf(stderr,
+                 "vexlo-server: %lld stored records hold a payload no device can read; they are kept but served "
+                 "to nobody (records.unreadable = 1)\n",
+                 static_cast<long long>(total));
+    for (const UnreadableRecord &r : named)
+        std::fprintf(stderr, "vexlo-server: unreadable record %s/%s of shop %s\n", r.collection.c_str(), r.id.c_str(),
+                     r.shop.c_str());
+}
+
 } // namespace
 
 struct ServerApp::Impl
@@ -95,6 +113,7 @@ struct ServerApp::Impl
     {
         for (const std::string &id : accounts.setVendorAccounts(options.vendorAccounts))
             std::fprintf(stderr, "vexlo-server: --vendor-account %s names no account\n", id.c_str());
+        logUnreadableRecords(store);
         store.setListener([this](const ChangeEvent &e) {
             hub.publish(e);
             // A deleted account, or one whose role changed, hears nothing more on the

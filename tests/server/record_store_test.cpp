@@ -1,6 +1,7 @@
 #include "server/record_store.h"
 
 #include "base/clock.h"
+#include "base/sqlite.h"
 #include "server/api_error.h"
 #include "server/collections.h"
 #include "support/temp_dir_test.h"
@@ -350,6 +351,47 @@ TEST_F(RecordStoreTest, ARecordCannotOutgrowOneRequestThroughUpdates)
         many.push_back(i);
     store->update(orders, "A", id, Json{{"a", "small"}, {"m1", many}});
     EXPECT_THROW(store->update(orders, "A", id, Json{{"m2", many}}), ApiError);
+}
+
+// A file from before the store marked unreadable documents: its table has no such column,
+// and its documents were never checked. Opening it finds them; the sorted and the batch's
+// lists leave them out as the cursor list does.
+TEST_F(RecordStoreTest, AFileFromBeforeHasItsUnreadableDocumentsFoundOnOpen)
+{
+    {
+        base::Database old(path("s.db"));
+        old.exec("CREATE TABLE records (collection TEXT NOT NULL, id TEXT NOT NULL, shop TEXT NOT NULL, ukey TEXT, "
+                 "created TEXT NOT NULL, updated TEXT NOT NULL, data TEXT NOT NULL, PRIMARY KEY (collection, id)) "
+                 "WITHOUT ROWID");
+        old.exec("INSERT INTO records VALUES "
+                 "('docs', 'aaaaaaaaaaaaaa1', 'A', 'A/n/1', '2025-01-01 00:00:00.001Z', '2025-01-01 00:00:00.001Z', "
+                 "'{\"shop\":\"A\",\"doc_uid\":\"A/n/1\",\"payload\":\"{\\\"x\\\":1}\"}'), "
+                 "('docs', 'aaaaaaaaaaaaaa2', 'A', 'A/n/2', '2025-01-01 00:00:00.002Z', '2025-01-01 00:00:00.002Z', "
+                 "'{\"shop\":\"A\",\"doc_uid\":\"A/n/2\",\"payload\":\"not json\"}'), "
+                 "('docs', 'aaaaaaaaaaaaaa3', 'A', 'A/n/3', '2025-01-01 00:00:00.003Z', '2025-01-01 00:00:00.003Z', "
+                 "'{\"shop\":\"A\",\"doc_uid\":\"A/n/3\",\"payload\":7}')");
+    }
+    auto store = open();
+    const server::CollectionSpec &docs = *server::findCollection("docs");
+    qint64 total = 0;
+    const auto named = store->unreadableRecords(10, &total);
+    EXPECT_EQ(total, 2);
+    ASSERT_EQ(named.size(), 2u);
+    EXPECT_EQ(named[0].id, "aaaaaaaaaaaaaa2");
+    EXPECT_EQ(named[1].shop, "A");
+    server::ListQuery q;
+    q.collection = &docs;
+    q.shop = "A";
+    q.sort = server::SortOrder::parse("-doc_uid");
+    EXPECT_EQ(ids(store->list(q), "doc_uid"), (std::vector<std::string>{"A/n/1"}));
+    EXPECT_EQ(store->list(q).totalItems, 1);
+    EXPECT_FALSE(store->served(docs, "A", "aaaaaaaaaaaaaa3"));
+    EXPECT_TRUE(store->get(docs, "A", "aaaaaaaaaaaaaa3")); // the write paths still find it
+    store->transact("A", {}, [&](RecordStore::Batch &batch) {
+        EXPECT_EQ(batch.count(docs), 1);
+        EXPECT_EQ(batch.all(docs).size(), 1u);
+        return Json();
+    });
 }
 
 } // namespace
