@@ -15,6 +15,8 @@
 #include "server/write_rules.h"
 
 #include <charconv>
+#include <functional>
+#include <string_view>
 
 namespace server {
 
@@ -119,6 +121,11 @@ void keepStaffPinVerifiers(const CollectionSpec &c, base::Json &body, const base
 
 RecordRoutes::RecordRoutes(ServerContext &ctx) : _ctx(ctx) {}
 
+std::mutex &RecordRoutes::saleLock(const std::string &shop, const std::string &sale)
+{
+    return _saleLocks[std::hash<std::string>{}(shop + '\n' + sale) % _saleLocks.size()];
+}
+
 void RecordRoutes::install(HttpServer &http)
 {
     using M = HttpServer::Method;
@@ -165,6 +172,13 @@ void RecordRoutes::install(HttpServer &http)
         base::Json body = requestObject(req.body);
         claimShop(c, body, user);
         stampPrintJobSender(c, body, user);
+        // The rule over a sale's returns reads the sale's stored movements: the check and the
+        // write of one sale's movement happen under its lock, one movement at a time.
+        std::unique_lock<std::mutex> saleGuard;
+        if (std::string_view(c.name) == "stock_moves")
+            if (const auto sale = body.find("sale");
+                sale != body.end() && sale->is_string() && !sale->get_ref<const std::string &>().empty())
+                saleGuard = std::unique_lock(saleLock(user.shopId, sale->get<std::string>()));
         WriteRules(_ctx.store).check(user, c, WriteRules::Write::Create, std::nullopt, body);
         if (&c == &auditCollection())
             stampAuditEntry(body, user);

@@ -3,10 +3,12 @@
 // against every kind of caller, and the rules that keep a record what it is, tickets final,
 // PIN verifiers from the staff and the owner from its staff.
 
+#include "support/async_test.h"
 #include "support/server_process.h"
 
 #include <gtest/gtest.h>
 
+#include <QNetworkAccessManager>
 #include <QUrl>
 #include <QUuid>
 
@@ -288,6 +290,48 @@ TEST_F(AccessApi, StockComesBackOnlyAsTheInverseOfItsSalesOwnMovements)
     EXPECT_EQ(move(cashier, 1, orderId), 200);
     EXPECT_EQ(move(cashier, 1, orderId), 403);            // and no more
     EXPECT_EQ(move(manager, 500, ""), 200);               // stock.manage adds stock
+}
+
+// Returns of one sale sent at once by several counters are judged one after the other: of
+// eight returns of one unit against a sale that took three, three are stored.
+TEST_F(AccessApi, StockReturnsOfOneSaleSentAtOnceNeverPutBackMoreThanItTook)
+{
+    const std::string orderId = "POS-" + uuidText().toStdString();
+    storedSale(orderId);
+    const QString moves = QStringLiteral("/api/collections/stock_moves/records");
+    const Json out{{"product", "p8"}, {"delta", -3}, {"sale", orderId}, {"movementKey", uuidText().toStdString()}};
+    ASSERT_EQ(server->post(moves, out, cashier.token).status, 200);
+    QNetworkAccessManager nam;
+    std::vector<QCoro::Task<base::HttpReply>> sending;
+    for (int i = 0; i < 8; ++i) {
+        base::HttpRequest r;
+        r.method = "POST";
+        r.url = server->url(moves);
+        r.setJson(Json{{"product", "p8"}, {"delta", 1}, {"sale", orderId}, {"movementKey", uuidText().toStdString()}});
+        r.setHeader("Authorization", cashier.token.toUtf8());
+        sending.push_back(base::send(nam, std::move(r)));
+    }
+    int stored = 0, refused = 0;
+    for (auto &t : sending) {
+        const base::HttpReply r = testsupport::run(std::move(t));
+        if (r.status == 200)
+            ++stored;
+        else if (r.status == 403)
+            ++refused;
+        else
+            ADD_FAILURE() << r.status << " " << r.body.toStdString();
+    }
+    EXPECT_EQ(stored, 3);
+    EXPECT_EQ(refused, 5);
+    const Json listed = jsonOf(server->get(
+            moves + "?perPage=100&filter="
+                    + QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString("sale=\"" + orderId + "\""))),
+            owner.token));
+    double sum = 0;
+    for (const Json &m : listed["items"])
+        sum += m["delta"].get<double>();
+    EXPECT_EQ(listed["items"].size(), 4u);
+    EXPECT_EQ(sum, 0);
 }
 
 TEST_F(AccessApi, ATicketComesFromItsSaleAndAUsedOrDeletedOneStaysFinal)
