@@ -388,8 +388,16 @@ void PurchasingBook::stockMove(const std::string &productId, double delta, const
     move["device"] = kDevice;
     move["movementKey"] = std::string(kDevice) + "/" + key;
     _batch.create(*findCollection("stock_moves"), std::move(move));
-    // The movement the devices' stock ledgers read, dated as the devices date theirs: local
-    // time as text without a zone, so text order is time order.
+    ledgerMove(productId, delta, key, reason, {});
+}
+
+// The movement the devices' stock ledgers read, dated as the devices date theirs: local time
+// as text without a zone, so text order is time order. A lot's stock reaches the devices
+// through its balance (setBalance), not as a stock change: a lot path writes this alone,
+// naming the warehouse.
+void PurchasingBook::ledgerMove(const std::string &productId, double delta, const std::string &key,
+                                const std::string &reason, const std::string &warehouseId)
+{
     Json movement = Json::object();
     movement["productId"] = productId;
     movement["productName"] = productName(productId, Json::object());
@@ -397,6 +405,8 @@ void PurchasingBook::stockMove(const std::string &productId, double delta, const
     movement["reason"] = reason;
     movement["date"] = QDateTime::fromMSecsSinceEpoch(_now).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString();
     movement["userId"] = "ຈັດຊື້";
+    if (!warehouseId.empty())
+        movement["warehouseId"] = warehouseId;
     std::string id = std::string(kDevice) + "-" + key;
     std::replace(id.begin(), id.end(), '/', '-');
     putDoc("stock_movements", id, movement);
@@ -685,6 +695,7 @@ Json PurchasingBook::receiptCreate(const Json &b)
                      {"expiry", textField(w, "expiry", false)}};
             line["lotId"] = lot["lotId"];
             lots.emplace_back(std::move(lot), q);
+            ledgerMove(productId, double(q), receiptKey + "/" + lineId, "ຮັບເຂົ້າ (ໃບສັ່ງຊື້)", warehouseId);
         } else {
             stockMove(productId, double(q), receiptKey + "/" + lineId, "ຮັບເຂົ້າ (ໃບສັ່ງຊື້)");
         }
@@ -756,6 +767,8 @@ Json PurchasingBook::quickPurchase(const Json &b)
                      {"expiry", ""}};
             line["lotId"] = lot["lotId"];
             addToLot(warehouseId, lot, q);
+            ledgerMove(productId, double(q), receiptKey + "/" + textAt(line, "lineId"), "ຮັບເຂົ້າ (ຊື້ດ່ວນ)",
+                       warehouseId);
         } else {
             stockMove(productId, double(q), receiptKey + "/" + textAt(line, "lineId"), "ຮັບເຂົ້າ (ຊື້ດ່ວນ)");
         }
@@ -925,6 +938,7 @@ Json PurchasingBook::returnCreate(const Json &b)
             if (q > numberAt(bal, "quantity") - numberAt(bal, "reserved"))
                 throw tooMuch();
             setBalance(*balance, numberAt(bal, "quantity") - q, numberAt(bal, "reserved"));
+            ledgerMove(productId, -double(q), returnKey + "/" + lineId, "ສົ່ງກັບຜູ້ສະໜອງ", warehouseId);
             line["lotId"] = lotId;
             line["warehouseId"] = warehouseId;
         } else {
@@ -964,6 +978,8 @@ Json PurchasingBook::returnReverse(const Json &b)
                      Json{{"lotId", textAt(line, "lotId")}, {"productId", textAt(line, "productId")},
                           {"name", textAt(line, "name")}},
                      q);
+            ledgerMove(textAt(line, "productId"), double(q), key + "/" + textAt(line, "lineId"),
+                       "ຍົກເລີກການສົ່ງກັບຜູ້ສະໜອງ", textAt(line, "warehouseId"));
         } else {
             stockMove(textAt(line, "productId"), double(q), key + "/" + textAt(line, "lineId"), "ຍົກເລີກການສົ່ງກັບຜູ້ສະໜອງ");
         }
@@ -1082,6 +1098,8 @@ Json PurchasingBook::transferDispatch(const Json &b)
         const Json &bal = _byId.at(*balance);
         const qint64 q = numberAt(line, "quantity");
         setBalance(*balance, numberAt(bal, "quantity") - q, std::max<qint64>(0, numberAt(bal, "reserved") - q));
+        ledgerMove(textAt(line, "productId"), -double(q), textAt(t, "id") + "/out/" + textAt(line, "lotId"),
+                   "ໂອນອອກ", textAt(t, "fromId"));
     }
     return idReply(change(textAt(t, "id"), Json{{"status", "transit"}}));
 }
@@ -1125,6 +1143,7 @@ Json PurchasingBook::transferArrive(const Json &b, const std::string &mode)
     if (status != "transit" && status != "partial")
         throw stateRefusal();
     const std::string reason = mode == "lost" ? textField(b, "reason") : std::string();
+    const std::string arrivalKey = textAt(t, "id") + "/" + randomText(15);
     Json lines = t["lines"];
     Json moved = Json::array();
     for (const Json &w : linesField(b)) {
@@ -1138,8 +1157,13 @@ Json PurchasingBook::transferArrive(const Json &b, const std::string &mode)
         if (q > open)
             throw tooMuch();
         (*it)[mode] = numberAt(*it, mode.c_str()) + q;
-        if (mode != "lost")
-            addToLot(textAt(t, mode == "received" ? "toId" : "fromId"), *it, q);
+        // What is lost left with the dispatch's movement and comes back to no warehouse.
+        if (mode != "lost") {
+            const std::string into = textAt(t, mode == "received" ? "toId" : "fromId");
+            addToLot(into, *it, q);
+            ledgerMove(textAt(*it, "productId"), double(q), arrivalKey + "/" + lotId,
+                       mode == "received" ? "ໂອນເຂົ້າ" : "ໂອນຄືນ", into);
+        }
         moved.push_back(Json{{"lotId", lotId}, {"name", (*it)["name"]}, {"lotCode", (*it)["lotCode"]}, {"quantity", q}});
     }
     bool done = true;

@@ -123,6 +123,10 @@ private:
     // A change of a product's stock: the stock delta the devices apply, and the stock movement
     // the shop's stock ledger counts it by, under `reason`.
     void stockMove(const std::string &productId, double delta, const std::string &key, const std::string &reason);
+    // The ledger's movement alone, for a lot's stock, which reaches the devices through the
+    // lot's balance; names the lot's warehouse.
+    void ledgerMove(const std::string &productId, double delta, const std::string &key, const std::string &reason,
+                    const std::string &warehouseId);
     base::Json &warehouse(const std::string &id);
     std::optional<std::string> balanceAt(const std::string &warehouseId, const std::string &lotId) const;
     void addToLot(const std::string &warehouseId, const base::Json &lot, qint64 quantity);

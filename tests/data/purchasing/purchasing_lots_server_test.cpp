@@ -152,4 +152,68 @@ TEST_F(PurchasingLots, GoodsReceivedFromAnOrderLandInTheLedgersReceipts)
     EXPECT_EQ(ledger.rows[0].computedClosing(), 10);
 }
 
+// Stock received into lots and moved between warehouses reaches the ledgers too: each
+// movement names its warehouse, so a warehouse's movements close at its lots' stock and the
+// shop's at the stock of every warehouse, from the opening the device counted.
+TEST_F(PurchasingLots, GoodsReceivedIntoLotsAndMovedBetweenWarehousesLandInTheLedgers)
+{
+    core::Product salt(QStringLiteral("salt"), QStringLiteral("Salt"), 3000, QString(), QString());
+    salt.trackStock = true;
+    salt.stock = 4;
+    shop->catalogue().saveProduct(salt);
+    testsupport::run(shop->syncNow());
+    ASSERT_FALSE(shop->lastError()) << shop->lastError()->toStdString();
+
+    const std::string main = command("warehouse.create", Json{{"name", "Main"}, {"branchId", "main"}})["id"];
+    const std::string town = command("warehouse.create", Json{{"name", "Town"}, {"branchId", "town"}})["id"];
+    command("inventory.device", Json{{"deviceId", shop->stockDeviceId().toStdString()}, {"warehouseId", main}});
+    command("inventory.open", Json{{"productId", "salt"},
+                                   {"warehouseId", main},
+                                   {"lines", Json::array({Json{{"warehouseId", main}, {"quantity", 4}, {"code", "OPEN"}, {"expiry", ""}}})}});
+    const std::string sup = command("supplier.create", Json{{"name", "Farm"}, {"creditDays", 0}})["id"];
+    const std::string po = command("po.create", Json{{"supplierId", sup},
+                                                     {"lines", Json::array({Json{{"productId", "salt"}, {"quantity", 6}, {"unitCost", 2000}}})}})["id"];
+    command("po.approve", Json{{"id", po}, {"revision", 1}});
+    command("receipt.create", Json{{"poId", po}, {"revision", 2}, {"warehouseId", main},
+                                   {"lines", Json::array({Json{{"lineId", "1"}, {"quantity", 6}, {"lotCode", "R"}, {"expiry", ""}}})}});
+    command("purchase.quick", Json{{"supplierId", sup}, {"warehouseId", main}, {"payAmount", 0}, {"dueMs", 0},
+                                   {"lines", Json::array({Json{{"productId", "salt"}, {"quantity", 2}, {"unitCost", 2000}}})}});
+    // Three of lot R go to town: two arrive, one comes back.
+    const std::string lot = balance("R")["lotId"];
+    const std::string transfer = command("transfer.create", Json{{"fromId", main}, {"toId", town},
+                                                                 {"lines", Json::array({Json{{"lotId", lot}, {"quantity", 3}}})}})["id"];
+    command("transfer.dispatch", Json{{"id", transfer}, {"revision", 1}});
+    command("transfer.receive", Json{{"id", transfer}, {"revision", 2}, {"lines", Json::array({Json{{"lotId", lot}, {"quantity", 2}}})}});
+    command("transfer.return", Json{{"id", transfer}, {"revision", 3}, {"lines", Json::array({Json{{"lotId", lot}, {"quantity", 1}}})}});
+    testsupport::run(shop->pullNow());
+    const core::Product stored = *shop->catalogue().productById(QStringLiteral("salt"));
+    EXPECT_EQ(stored.stock, 4 + 6 + 2 - 3 + 1); // the device's warehouse
+
+    QList<core::StockMoveEntry> all, mainMoves;
+    for (const Json &doc : shop->documents().docs(QStringLiteral("stock_movements")))
+        if (std::optional<core::StockMoveEntry> e = core::StockMoveEntry::fromMap(doc)) {
+            all.append(*e);
+            if (doc.value("warehouseId", std::string()) == main)
+                mainMoves.append(*e);
+        }
+    ASSERT_EQ(mainMoves.size(), 4); // receipt, quick purchase, dispatch, return
+    const core::StockLedgerResult mainLedger = core::buildStockLedger(true, mainMoves, {stored}, {}, false);
+    ASSERT_EQ(mainLedger.rows.size(), 1);
+    EXPECT_EQ(mainLedger.rows[0].opening, 4);
+    EXPECT_EQ(mainLedger.rows[0].receive, 6 + 2 + 1);
+    EXPECT_EQ(mainLedger.rows[0].adjust, -3);
+    EXPECT_EQ(mainLedger.rows[0].computedClosing(), stored.stock);
+
+    core::Product everywhere = stored;
+    everywhere.stock = 0;
+    for (const Json &b : shop->documents().docs(QStringLiteral("inventory_balances")))
+        everywhere.stock += b.value("quantity", 0);
+    EXPECT_EQ(everywhere.stock, 12);
+    const core::StockLedgerResult shopLedger = core::buildStockLedger(true, all, {everywhere}, {}, false);
+    ASSERT_EQ(shopLedger.rows.size(), 1);
+    EXPECT_EQ(shopLedger.rows[0].opening, 4);
+    EXPECT_EQ(shopLedger.rows[0].receive, 6 + 2 + 1 + 2);
+    EXPECT_EQ(shopLedger.rows[0].computedClosing(), 12);
+}
+
 } // namespace
