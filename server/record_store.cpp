@@ -394,11 +394,39 @@ base::Json RecordStore::create(const CollectionSpec &c, const std::string &shop,
     base::Transaction tx(db());
     if (auto first = replayLocked(shop, idempotencyKey))
         return *first;
+    // A device writes a document it never received when the stored one is kept unreadable
+    // (invariant 8): its write takes the stored record's place, as the write of a device that
+    // had found it would.
+    if (const std::optional<std::string> hidden = unreadableHolderLocked(c, shop, fields)) {
+        bool unreadable = false;
+        base::Json record = updateLocked(c, shop, *hidden, fields, std::nullopt, &unreadable);
+        rememberLocked(shop, idempotencyKey, record);
+        tx.commit();
+        if (!unreadable)
+            notify(c, shop, "update", record);
+        return record;
+    }
     base::Json record = insertLocked(c, shop, std::move(fields), id);
     rememberLocked(shop, idempotencyKey, record);
     tx.commit();
     notify(c, record[c.shopField].get<std::string>(), "create", record);
     return record;
+}
+
+std::optional<std::string> RecordStore::unreadableHolderLocked(const CollectionSpec &c, const std::string &shop,
+                                                               const base::Json &fields)
+{
+    const auto ukey = uniqueKeyOf(c, fields);
+    if (!ukey || shop.empty())
+        return std::nullopt;
+    auto &st = db().cached(
+            "SELECT id FROM records WHERE collection = ?1 AND shop = ?2 AND ukey = ?3 AND unreadable = 1");
+    st.bindAll(std::string(c.name), shop, *ukey);
+    std::optional<std::string> id;
+    if (st.step())
+        id = st.textStd(0);
+    st.reset();
+    return id;
 }
 
 int RecordStore::createBatch(const CollectionSpec &c, const std::string &shop,

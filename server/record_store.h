@@ -24,7 +24,8 @@
 //  8. A document stored before invariant 7 held, with a payload no device can read, is kept
 //     (a delete would spread to the good copies devices hold) but marked unreadable: lists,
 //     cursor pages, served(), the batch's lists and change events leave it out as if it were
-//     not there, so a cursor moves past it. A write that gives it a payload clears the mark.
+//     not there, so a cursor moves past it. A write that gives it a payload clears the mark;
+//     a create under its unique key (a device that never received it) is such a write.
 //     get() and the batch's get() and findUnique() still see it, for the write paths.
 // Access rules are the callers'; the store only ever reads or writes inside the shop given.
 
@@ -190,6 +191,9 @@ private:
                             const base::Json &changes, const std::optional<std::string> &ifUpdated,
                             bool *unreadable = nullptr);
     void markUnreadableRecords();
+    // The id of the record kept unreadable under the unique key `fields` name, if any.
+    std::optional<std::string> unreadableHolderLocked(const CollectionSpec &c, const std::string &shop,
+                                                      const base::Json &fields);
     base::Database &db();
     void notify(const CollectionSpec &c, const std::string &shop, const char *action, const base::Json &record);
     std::optional<base::Json> replayLocked(const std::string &shop, const std::string &key);

@@ -135,6 +135,16 @@ TEST(UnreadableRecords, AStoredPayloadNoDeviceCanReadIsKeptButServedToNobody)
     server.restart();
     EXPECT_EQ(server.get(kDocs + "/" + QString::fromStdString(other), owner.token).status, 404);
     EXPECT_EQ(pulled(server, owner, "notes"), (std::vector<std::string>{last, first, bad}));
+
+    // A device that never received it writes the document anew: the write takes its place.
+    const base::HttpReply anew = server.post(
+            kDocs,
+            Json{{"doc_uid", owner.shopId.toStdString() + "/notes/c"}, {"col", "notes"}, {"doc_id", "c"},
+                 {"payload", Json{{"text", "c again"}}.dump()}},
+            owner.token);
+    ASSERT_EQ(anew.status, 200) << anew.body.toStdString();
+    EXPECT_EQ(replyOf(anew)["id"], other);
+    EXPECT_EQ(pulled(server, owner, "notes"), (std::vector<std::string>{last, first, bad, other}));
 }
 
 } // namespace
