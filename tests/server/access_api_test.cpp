@@ -171,6 +171,20 @@ TEST_F(AccessApi, EveryBackOfficeRouteAndRecordKindAnswersEachCallerByItsRole)
                                      Json{{"action", "delete"}, {"ids", Json::array({onlineOrder()})}}, t);
              },
              {200, 200, 200, 200, 403, 200, 401}},
+            // Every counter numbers its invoices and records online orders: any member's.
+            {"hand out document numbers",
+             [&](const QString &t) {
+                 return server->post(QStringLiteral("/api/docs/numbers"), Json{{"prefix", "INV"}, {"count", 1}}, t);
+             },
+             {200, 200, 200, 200, 200, 200, 401}},
+            {"claim an online order for recording",
+             [&](const QString &t) {
+                 return server->post(QStringLiteral("/api/storefront/order-claims/") + QString::fromStdString(onlineOrder()),
+                                     Json{{"device", "till-" + uuidText().toStdString()}}, t);
+             },
+             {200, 200, 200, 200, 200, 404, 401}},
+            {"read the lives", [&](const QString &t) { return server->get(QStringLiteral("/api/live"), t); },
+             {200, 200, 200, 200, 200, 200, 401}},
             {"vendor console", [&](const QString &t) { return server->get(QStringLiteral("/api/admin/shops"), t); },
              {403, 403, 403, 403, 403, 403, 401}},
             {"read the configuration", [&](const QString &t) { return server->get(configPath, t); },
