@@ -1,11 +1,9 @@
 // A document stored, before the server checked payloads, with one no device can read: the
 // server keeps it but serves it to nobody, on the real vexlo-server over loopback.
 
-#include "event_stream_reader.h"
+#include "base/sqlite.h"
 #include "support/async_test.h"
 #include "support/server_process.h"
-
-#include "base/sqlite.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +13,8 @@
 
 #include <algorithm>
 
+#include "event_stream_reader.h"
+
 namespace {
 
 using base::Json;
@@ -22,14 +22,14 @@ using servertest::EventStreamReader;
 using testsupport::ServerAccount;
 using testsupport::ServerProcess;
 
-const QString kDocs = QStringLiteral("/api/collections/docs/records");
+const QString kUnreadableDocs = QStringLiteral("/api/collections/docs/records");
 
-QString encoded(const QString &filter)
+QString filterValue(const QString &filter)
 {
     return QString::fromUtf8(QUrl::toPercentEncoding(filter));
 }
 
-Json replyOf(const base::HttpReply &r)
+Json jsonReply(const base::HttpReply &r)
 {
     auto j = r.json();
     return j ? *j : Json();
@@ -53,17 +53,20 @@ void plantPayload(const QString &dataDir, const std::string &id, const Json &pay
 }
 
 // Every record a device pulling `col` with the sync's cursor, one record a page, receives.
-std::vector<std::string> pulled(ServerProcess &server, const ServerAccount &who, const std::string &col)
+std::vector<std::string> pulledIds(
+        ServerProcess &server, const ServerAccount &who, const std::string &col)
 {
     std::vector<std::string> ids;
     std::string updated, id;
     for (int page = 0; page < 20; ++page) {
-        QString filter = QStringLiteral("shop=\"%1\" && col=\"%2\"").arg(who.shopId, QString::fromStdString(col));
+        QString filter = QStringLiteral("shop=\"%1\" && col=\"%2\"")
+                                 .arg(who.shopId, QString::fromStdString(col));
         if (!id.empty())
             filter += QStringLiteral(" && (updated>\"%1\" || (updated=\"%1\" && id>\"%2\"))")
                               .arg(QString::fromStdString(updated), QString::fromStdString(id));
-        const Json j = replyOf(
-                server.get(kDocs + "?perPage=1&skipTotal=1&sort=updated,id&filter=" + encoded(filter), who.token));
+        const Json j = jsonReply(server.get(kUnreadableDocs
+                        + "?perPage=1&skipTotal=1&sort=updated,id&filter=" + filterValue(filter),
+                who.token));
         if (!j.contains("items") || j["items"].empty())
             break;
         updated = j["items"][0]["updated"].get<std::string>();
@@ -78,10 +81,12 @@ TEST(UnreadableRecords, AStoredPayloadNoDeviceCanReadIsKeptButServedToNobody)
     ServerProcess server;
     const ServerAccount owner = server.createShopOwner();
     auto doc = [&](const std::string &docId) {
-        return server.createRecord("docs",
-                                   Json{{"doc_uid", owner.shopId.toStdString() + "/notes/" + docId}, {"col", "notes"},
-                                        {"doc_id", docId}, {"payload", Json{{"text", docId}}.dump()}},
-                                   owner.token)["id"]
+        return server
+                .createRecord("docs",
+                        Json{{"doc_uid", owner.shopId.toStdString() + "/notes/" + docId},
+                                {"col", "notes"}, {"doc_id", docId},
+                                {"payload", Json{{"text", docId}}.dump()}},
+                        owner.token)["id"]
                 .get<std::string>();
     };
     const std::string first = doc("a"), bad = doc("b"), other = doc("c"), last = doc("d");
@@ -92,17 +97,22 @@ TEST(UnreadableRecords, AStoredPayloadNoDeviceCanReadIsKeptButServedToNobody)
     server.restart();
 
     // Lists and the cursor pull leave them out, and the cursor moves on past them.
-    EXPECT_EQ(pulled(server, owner, "notes"), (std::vector<std::string>{first, last}));
-    const Json listed = replyOf(server.get(kDocs + "?filter=" + encoded("col=\"notes\""), owner.token));
+    EXPECT_EQ(pulledIds(server, owner, "notes"), (std::vector<std::string>{first, last}));
+    const Json listed = jsonReply(
+            server.get(kUnreadableDocs + "?filter=" + filterValue("col=\"notes\""), owner.token));
     EXPECT_EQ(listed.value("totalItems", -1), 2);
-    EXPECT_EQ(server.get(kDocs + "/" + QString::fromStdString(bad), owner.token).status, 404);
-    EXPECT_EQ(server.get(kDocs + "/" + QString::fromStdString(first), owner.token).status, 200);
+    EXPECT_EQ(server.get(kUnreadableDocs + "/" + QString::fromStdString(bad), owner.token).status,
+            404);
+    EXPECT_EQ(server.get(kUnreadableDocs + "/" + QString::fromStdString(first), owner.token).status,
+            200);
 
     // The operator finds them in the server's log.
     EXPECT_TRUE(testsupport::spinUntil([&] {
-        return server.output().contains(QStringLiteral("unreadable record docs/%1").arg(QString::fromStdString(bad)));
+        return server.output().contains(
+                QStringLiteral("unreadable record docs/%1").arg(QString::fromStdString(bad)));
     }));
-    EXPECT_TRUE(server.output().contains(QStringLiteral("2 stored records hold a payload no device can read")));
+    EXPECT_TRUE(server.output().contains(
+            QStringLiteral("2 stored records hold a payload no device can read")));
 
     // A change that leaves the payload as it is announces nothing; the next record's does.
     QNetworkAccessManager nam;
@@ -110,41 +120,51 @@ TEST(UnreadableRecords, AStoredPayloadNoDeviceCanReadIsKeptButServedToNobody)
     const QString clientId = stream.waitForClientId();
     ASSERT_FALSE(clientId.isEmpty());
     ASSERT_EQ(server.post("/api/realtime",
-                          Json{{"clientId", clientId.toStdString()}, {"subscriptions", Json{"docs"}}}, owner.token)
+                            Json{{"clientId", clientId.toStdString()},
+                                    {"subscriptions", Json{"docs"}}},
+                            owner.token)
                       .status,
-              204);
-    EXPECT_EQ(server.patch(kDocs + "/" + QString::fromStdString(bad), Json{{"seen", true}}, owner.token).status, 200);
-    EXPECT_EQ(server.patch(kDocs + "/" + QString::fromStdString(first), Json{{"seen", true}}, owner.token).status, 200);
+            204);
+    EXPECT_EQ(server.patch(kUnreadableDocs + "/" + QString::fromStdString(bad),
+                            Json{{"seen", true}}, owner.token)
+                      .status,
+            200);
+    EXPECT_EQ(server.patch(kUnreadableDocs + "/" + QString::fromStdString(first),
+                            Json{{"seen", true}}, owner.token)
+                      .status,
+            200);
     // Events come in commit order: an announced first change would come before the second's.
     ASSERT_TRUE(testsupport::spinUntil([&] { return stream.changeCount() >= 1; }));
     const auto change = std::find_if(stream.events().begin(), stream.events().end(),
-                                     [](const servertest::SseEvent &e) { return e.name != "PB_CONNECT"; });
+            [](const servertest::SseEvent &e) { return e.name != "PB_CONNECT"; });
     ASSERT_NE(change, stream.events().end());
     EXPECT_EQ(Json::parse(change->data.toStdString())["record"]["id"], first);
-    EXPECT_EQ(pulled(server, owner, "notes"), (std::vector<std::string>{last, first}));
+    EXPECT_EQ(pulledIds(server, owner, "notes"), (std::vector<std::string>{last, first}));
 
     // A write that gives the document a payload again makes it served as any other.
-    EXPECT_EQ(server.patch(kDocs + "/" + QString::fromStdString(bad), Json{{"payload", Json{{"text", "b"}}.dump()}},
-                           owner.token)
+    EXPECT_EQ(server.patch(kUnreadableDocs + "/" + QString::fromStdString(bad),
+                            Json{{"payload", Json{{"text", "b"}}.dump()}}, owner.token)
                       .status,
-              200);
-    EXPECT_EQ(pulled(server, owner, "notes"), (std::vector<std::string>{last, first, bad}));
-    EXPECT_EQ(server.get(kDocs + "/" + QString::fromStdString(bad), owner.token).status, 200);
+            200);
+    EXPECT_EQ(pulledIds(server, owner, "notes"), (std::vector<std::string>{last, first, bad}));
+    EXPECT_EQ(server.get(kUnreadableDocs + "/" + QString::fromStdString(bad), owner.token).status,
+            200);
 
     // Still marked after a later start: the first start's scan is not needed again.
     server.restart();
-    EXPECT_EQ(server.get(kDocs + "/" + QString::fromStdString(other), owner.token).status, 404);
-    EXPECT_EQ(pulled(server, owner, "notes"), (std::vector<std::string>{last, first, bad}));
+    EXPECT_EQ(server.get(kUnreadableDocs + "/" + QString::fromStdString(other), owner.token).status,
+            404);
+    EXPECT_EQ(pulledIds(server, owner, "notes"), (std::vector<std::string>{last, first, bad}));
 
     // A device that never received it writes the document anew: the write takes its place.
-    const base::HttpReply anew = server.post(
-            kDocs,
-            Json{{"doc_uid", owner.shopId.toStdString() + "/notes/c"}, {"col", "notes"}, {"doc_id", "c"},
-                 {"payload", Json{{"text", "c again"}}.dump()}},
+    const base::HttpReply anew = server.post(kUnreadableDocs,
+            Json{{"doc_uid", owner.shopId.toStdString() + "/notes/c"}, {"col", "notes"},
+                    {"doc_id", "c"}, {"payload", Json{{"text", "c again"}}.dump()}},
             owner.token);
     ASSERT_EQ(anew.status, 200) << anew.body.toStdString();
-    EXPECT_EQ(replyOf(anew)["id"], other);
-    EXPECT_EQ(pulled(server, owner, "notes"), (std::vector<std::string>{last, first, bad, other}));
+    EXPECT_EQ(jsonReply(anew)["id"], other);
+    EXPECT_EQ(
+            pulledIds(server, owner, "notes"), (std::vector<std::string>{last, first, bad, other}));
 }
 
 } // namespace
