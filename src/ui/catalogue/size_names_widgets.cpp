@@ -186,3 +186,5 @@ QWidget *sizeStockHint(std::function<void()> onSwitch, QWidget *parent)
 }
 
 } // namespace ui
+
+#include "moc_size_names_widgets.cpp"
