@@ -47,10 +47,11 @@ std::set<std::string> localNames(const std::string &text)
             continue;
         std::smatch m;
         std::string name;
-        if (std::regex_search(line, m, record))
+        size_t at = 0;
+        if (std::regex_search(line, m, record) || std::regex_search(line, m, function)) {
             name = m[1];
-        else if (std::regex_search(line, m, function))
-            name = m[1];
+            at = size_t(m.position(1));
+        }
         if (name.empty() || skipped.count(name))
             continue;
         bool upper = true;
@@ -58,8 +59,9 @@ std::set<std::string> localNames(const std::string &text)
             upper = upper && !(c >= 'a' && c <= 'z');
         if (upper) // macros
             continue;
-        const std::string head = line.substr(0, line.find('('));
-        if (head.find("::" + name) != std::string::npos)
+        // A member defined out of its class (`Cart::total(`) is not file-local; a qualified
+        // name further on (`= core::sizeCodes()`) says nothing of the one defined here.
+        if (at >= 2 && line.compare(at - 2, 2, "::") == 0)
             continue;
         names.insert(name);
     }

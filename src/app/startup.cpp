@@ -214,3 +214,5 @@ void Startup::showStartupError(const QString &message)
 }
 
 } // namespace app
+
+#include "moc_startup.cpp"

@@ -80,3 +80,5 @@ bool WindowPlacement::eventFilter(QObject *watched, QEvent *event)
 }
 
 } // namespace app
+
+#include "moc_window_placement.cpp"

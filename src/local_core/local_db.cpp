@@ -465,3 +465,5 @@ void LocalDb::setPullCursorFor(const QString &shopId, const QString &kind, const
 }
 
 } // namespace local_core
+
+#include "moc_local_db.cpp"

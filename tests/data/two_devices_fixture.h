@@ -87,10 +87,11 @@ protected:
     {
         if (timeoutMs <= 0)
             timeoutMs = _pumpTimeoutMs;
+        const qint64 limit = testsupport::scaledWaitMs(timeoutMs);
         QElapsedTimer t;
         t.start();
         const qint64 from = clock.nowMs();
-        while (!done() && t.elapsed() < timeoutMs) {
+        while (!done() && t.elapsed() < limit) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             const qint64 moved = _pumpClockSpanMs < 0 ? t.elapsed() : std::min(t.elapsed(), _pumpClockSpanMs);
             clock.setNowMs(std::max(clock.nowMs(), from + moved));

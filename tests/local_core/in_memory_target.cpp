@@ -458,3 +458,5 @@ QCoro::Task<std::vector<local_core::RemoteStockMove>> InMemoryTarget::fetchStock
 }
 
 } // namespace storetest
+
+#include "moc_in_memory_target.cpp"

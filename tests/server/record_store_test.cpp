@@ -251,14 +251,15 @@ TEST_F(RecordStoreTest, IndexedListsReturnWhatAScanReturns)
 
 namespace {
 
-// A record of about 3.9 MB whose sixteen fields sort it: each field a long text that differs
-// from the other records' only at its end, so no short prefix decides the order.
+// A record of about 790 KB whose sixteen fields sort it: each field a text far longer than a
+// sort key's cap that differs from the other records' only at its end, so no short prefix
+// decides the order.
 Json bulkyRecord(int i)
 {
     Json r = Json::object();
     r["order_uid"] = "INV-" + std::to_string(i);
     for (int k = 0; k < 16; ++k)
-        r["k" + std::to_string(k)] = std::string(240 * 1024, char('a' + k)) + std::to_string(1000 - i);
+        r["k" + std::to_string(k)] = std::string(48 * 1024, char('a' + k)) + std::to_string(1000 - i);
     return r;
 }
 
@@ -275,11 +276,11 @@ TEST_F(RecordStoreTest, ASortedListOfLargeRecordsHoldsKeysNotRecords)
     const server::ListPage page = store->list(q);
     EXPECT_EQ(page.totalItems, 40);
     ASSERT_EQ(page.items.size(), 2u);
-    EXPECT_EQ(page.items[0]["k15"].get_ref<const std::string &>().size(), 240u * 1024 + 4);
-    // One row read at a time plus 40 records' 16 capped keys: well under 8 MB, where holding
-    // the records (or a copy of every key) costs 150 MB and more.
-    EXPECT_LT(page.peakHeldBytes, 8LL * 1024 * 1024);
-    EXPECT_GT(page.peakHeldBytes, 3LL * 1024 * 1024); // the row in hand is counted
+    EXPECT_EQ(page.items[0]["k15"].get_ref<const std::string &>().size(), 48u * 1024 + 4);
+    // One row read at a time plus 40 records' 16 capped keys: under 2.5 MB, where holding the
+    // records (or a copy of every key) costs 30 MB and more.
+    EXPECT_LT(page.peakHeldBytes, 2560LL * 1024);
+    EXPECT_GT(page.peakHeldBytes, 700LL * 1024); // the row in hand is counted
     // Texts alike in their first bytes keep the order of the scan: the first two stored.
     EXPECT_EQ(ids(page), (std::vector<std::string>{"INV-0", "INV-1"}));
     // A field named again changes nothing.

@@ -7,6 +7,7 @@
 #include <QCoro/QCoroTask>
 
 #include <QCoreApplication>
+#include <QtGlobal>
 #include <QElapsedTimer>
 
 #include <exception>
@@ -57,12 +58,40 @@ inline void run(QCoro::Task<> task)
         std::rethrow_exception(err);
 }
 
-// Spins the event loop until `done()` holds or `timeoutMs` passes; returns done().
+// How many times longer a wait for a condition may take than its test says: four under the
+// sanitizers, which run the code several times slower and on a loaded machine slower still,
+// and one otherwise; VEXLO_TEST_WAIT_SCALE sets another. A time-out only guards against a
+// hang, so a longer one costs a passing test nothing. (A window in which nothing may happen
+// is asserted on a signal or a counter, never on a time-out.)
+inline int waitScale()
+{
+    static const int scale = [] {
+        bool ok = false;
+        const int set = qEnvironmentVariableIntValue("VEXLO_TEST_WAIT_SCALE", &ok);
+        if (ok && set >= 1)
+            return set;
+#ifdef VEXLO_SANITIZE
+        return 4;
+#else
+        return 1;
+#endif
+    }();
+    return scale;
+}
+
+// A wait's time-out as this build and machine allow it.
+inline qint64 scaledWaitMs(qint64 timeoutMs)
+{
+    return timeoutMs * waitScale();
+}
+
+// Spins the event loop until `done()` holds or `timeoutMs` (scaled) passes; returns done().
 inline bool spinUntil(const std::function<bool()> &done, int timeoutMs = 5000)
 {
+    const qint64 limit = scaledWaitMs(timeoutMs);
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < timeoutMs)
+    while (!done() && t.elapsed() < limit)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return done();
 }

@@ -183,3 +183,5 @@ QCoro::Task<> FirebaseAuth::sendPasswordResetEmail(QString email)
 }
 
 } // namespace core
+
+#include "moc_firebase_auth.cpp"

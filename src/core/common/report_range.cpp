@@ -4,11 +4,11 @@ namespace core {
 
 namespace {
 
-constexpr qint64 kDayMs = 86400000;
+constexpr qint64 kRangeDayMs = 86400000;
 
 QDate dayBack(const QDateTime &now, qint64 days)
 {
-    return now.addMSecs(-days * kDayMs).date();
+    return now.addMSecs(-days * kRangeDayMs).date();
 }
 
 } // namespace

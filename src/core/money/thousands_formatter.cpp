@@ -67,3 +67,5 @@ QValidator::State ThousandsFormatter::validate(QString &input, int &pos) const
 }
 
 } // namespace core
+
+#include "moc_thousands_formatter.cpp"

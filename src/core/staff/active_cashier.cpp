@@ -51,3 +51,5 @@ void ActiveCashier::reset()
 }
 
 } // namespace core
+
+#include "moc_active_cashier.cpp"

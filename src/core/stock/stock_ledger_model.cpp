@@ -85,3 +85,5 @@ QCoro::Task<> StockLedgerModel::runLoad(quint64 generation, StockLedgerRange ran
 }
 
 } // namespace core
+
+#include "moc_stock_ledger_model.cpp"

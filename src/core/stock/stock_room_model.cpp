@@ -179,3 +179,5 @@ QList<StockMoveCard> StockRoomModel::visibleMovements() const
 }
 
 } // namespace core
+
+#include "moc_stock_room_model.cpp"

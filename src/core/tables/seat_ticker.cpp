@@ -56,3 +56,5 @@ void SeatTicker::tick()
 }
 
 } // namespace core
+
+#include "moc_seat_ticker.cpp"

@@ -163,3 +163,5 @@ std::vector<base::Json> AuditLogQuery::displayed(const base::Json &pending) cons
 }
 
 } // namespace data
+
+#include "moc_audit_log_query.cpp"

@@ -47,3 +47,5 @@ void CachedNetImageModel::onLoaded(const QString &url, const std::optional<QByte
 }
 
 } // namespace data
+
+#include "moc_cached_net_image_model.cpp"

@@ -262,3 +262,5 @@ QStringList imageUrlsIn(const base::Json &value)
 }
 
 } // namespace data
+
+#include "moc_net_image_cache.cpp"

@@ -253,3 +253,5 @@ std::optional<core::dashboard::PrevFigures> DashboardLoader::prevFor(
 }
 
 } // namespace data
+
+#include "moc_dashboard_loader.cpp"

@@ -227,3 +227,5 @@ void PosRepository::afterWrite()
 }
 
 } // namespace data
+
+#include "moc_pos_repository.cpp"

@@ -137,3 +137,5 @@ ShopCreatedDialog::ShopCreatedDialog(const QString &welcome, const QUrl &chat, s
 }
 
 } // namespace ui
+
+#include "moc_admin_dialogs.cpp"

@@ -253,3 +253,5 @@ QCoro::Task<std::optional<QString>> AdminPanelModel::createShop(data::NewShopFor
 }
 
 } // namespace ui
+
+#include "moc_admin_panel_model.cpp"

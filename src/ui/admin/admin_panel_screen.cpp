@@ -369,3 +369,5 @@ QCoro::Task<> AdminPanelScreen::purgeTestAccounts()
 }
 
 } // namespace ui
+
+#include "moc_admin_panel_screen.cpp"

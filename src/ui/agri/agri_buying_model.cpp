@@ -63,3 +63,5 @@ QCoro::Task<> AgriBuyingModel::close(core::CropFigures figures)
 }
 
 } // namespace ui
+
+#include "moc_agri_buying_model.cpp"

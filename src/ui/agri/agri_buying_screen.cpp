@@ -571,3 +571,5 @@ void AgriBuyingScreen::showHistory()
 }
 
 } // namespace ui
+
+#include "moc_agri_buying_screen.cpp"

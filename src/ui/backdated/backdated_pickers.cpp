@@ -208,3 +208,5 @@ void BackdatedProductPicker::refill()
 }
 
 } // namespace ui
+
+#include "moc_backdated_pickers.cpp"

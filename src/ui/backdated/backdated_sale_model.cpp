@@ -223,3 +223,5 @@ QString BackdatedSaleModel::voidedMessage()
 }
 
 } // namespace ui
+
+#include "moc_backdated_sale_model.cpp"

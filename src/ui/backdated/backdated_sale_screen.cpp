@@ -491,3 +491,5 @@ QCoro::Task<> BackdatedSaleScreen::save()
 }
 
 } // namespace ui
+
+#include "moc_backdated_sale_screen.cpp"

@@ -74,3 +74,5 @@ QCoro::Task<> BranchSwitch::switchBranchMidShift()
 }
 
 } // namespace ui
+
+#include "moc_branch_switch.cpp"

@@ -349,3 +349,5 @@ QCoro::Task<std::optional<CloseShiftCount>> askCloseShift(QWidget *context, Clos
 }
 
 } // namespace ui
+
+#include "moc_close_shift_dialog.cpp"

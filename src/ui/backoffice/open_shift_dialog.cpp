@@ -156,3 +156,5 @@ QCoro::Task<std::optional<OpenShiftInput>> askOpenShift(QWidget *context, data::
 }
 
 } // namespace ui
+
+#include "moc_open_shift_dialog.cpp"

@@ -237,3 +237,5 @@ void ShiftManager::setBranch(std::optional<QString> branchId)
 }
 
 } // namespace ui
+
+#include "moc_shift_manager.cpp"

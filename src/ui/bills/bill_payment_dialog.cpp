@@ -115,3 +115,5 @@ void BillPaymentDialog::render()
 }
 
 } // namespace ui
+
+#include "moc_bill_payment_dialog.cpp"

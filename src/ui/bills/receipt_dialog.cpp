@@ -417,3 +417,5 @@ void ReceiptDialog::openDocument()
 }
 
 } // namespace ui
+
+#include "moc_receipt_dialog.cpp"

@@ -180,3 +180,5 @@ QCoro::Task<std::optional<core::AddOnPick>> showAddOnSheet(QWidget *context,
 }
 
 } // namespace ui
+
+#include "moc_add_on_sheet.cpp"

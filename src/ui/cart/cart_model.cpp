@@ -219,3 +219,5 @@ void CartModel::setRound(QString table, QHash<QString, qint64> sent)
 }
 
 } // namespace ui
+
+#include "moc_cart_model.cpp"

@@ -304,3 +304,5 @@ void CartPanel::rebuild()
 }
 
 } // namespace ui
+
+#include "moc_cart_panel.cpp"

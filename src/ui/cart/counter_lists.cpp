@@ -643,3 +643,5 @@ void CounterLists::dispose()
 }
 
 } // namespace ui
+
+#include "moc_counter_lists.cpp"

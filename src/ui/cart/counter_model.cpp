@@ -493,3 +493,5 @@ void CounterModel::reloadIngredients()
 }
 
 } // namespace ui
+
+#include "moc_counter_model.cpp"

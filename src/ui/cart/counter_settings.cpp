@@ -277,3 +277,5 @@ void CounterSettings::becomeCashier(
 }
 
 } // namespace ui
+
+#include "moc_counter_settings.cpp"

@@ -68,3 +68,5 @@ LowIngredientsDialog::LowIngredientsDialog(
 }
 
 } // namespace ui
+
+#include "moc_low_ingredients_dialog.cpp"

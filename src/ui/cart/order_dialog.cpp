@@ -219,3 +219,5 @@ void OrderDialog::refresh()
 }
 
 } // namespace ui
+
+#include "moc_order_dialog.cpp"

@@ -129,3 +129,5 @@ PickerFooter addPickerFooter(QBoxLayout *column, QWidget *parent, const QString 
 }
 
 } // namespace ui
+
+#include "moc_picker_parts.cpp"

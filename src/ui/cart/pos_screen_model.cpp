@@ -158,3 +158,5 @@ QCoro::Task<> PosScreenModel::signOut()
 }
 
 } // namespace ui
+
+#include "moc_pos_screen_model.cpp"

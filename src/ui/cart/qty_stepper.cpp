@@ -48,3 +48,5 @@ void QtyStepper::setState(qint64 quantity, bool canLower, bool canRaise)
 }
 
 } // namespace ui
+
+#include "moc_qty_stepper.cpp"

@@ -195,3 +195,5 @@ void CategoryEditDialog::sync()
 }
 
 } // namespace ui
+
+#include "moc_category_edit_dialog.cpp"

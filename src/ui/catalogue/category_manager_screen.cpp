@@ -417,3 +417,5 @@ void CategoryManagerScreen::save()
 }
 
 } // namespace ui
+
+#include "moc_category_manager_screen.cpp"

@@ -171,3 +171,5 @@ void ExpiryScreen::rebuildList()
 }
 
 } // namespace ui
+
+#include "moc_expiry_screen.cpp"

@@ -894,3 +894,5 @@ QCoro::Task<std::optional<core::Product>> openProductDialog(
 }
 
 } // namespace ui
+
+#include "moc_product_dialog.cpp"

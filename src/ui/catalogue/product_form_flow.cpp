@@ -190,3 +190,5 @@ void ProductFormFlow::askDelete(QPointer<QWidget> context, core::Product product
 }
 
 } // namespace ui
+
+#include "moc_product_form_flow.cpp"

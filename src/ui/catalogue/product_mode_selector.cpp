@@ -56,3 +56,5 @@ ProductModeSelector *productModeSelector(
 }
 
 } // namespace ui
+
+#include "moc_product_mode_selector.cpp"

@@ -351,3 +351,5 @@ RecipeSection *buildRecipeSection(RecipeSectionInputs inputs, QWidget *parent)
 }
 
 } // namespace ui
+
+#include "moc_recipe_section.cpp"

@@ -17,7 +17,7 @@ namespace ui {
 
 namespace {
 
-const std::array<QString, 3> &sizeCodes = core::sizeCodes();
+const std::array<QString, 3> &nameSizeCodes = core::sizeCodes();
 
 } // namespace
 
@@ -55,11 +55,11 @@ ProductSizeNamesDialog::ProductSizeNamesDialog(const core::TextMap &productNames
     row->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < 3; ++i) {
         auto *edit = new QLineEdit(_customRow);
-        edit->setObjectName(QStringLiteral("size-name-") + sizeCodes[i]);
-        edit->setPlaceholderText(sizeCodes[i]);
+        edit->setObjectName(QStringLiteral("size-name-") + nameSizeCodes[i]);
+        edit->setPlaceholderText(nameSizeCodes[i]);
         edit->setMaxLength(12);
-        row->addWidget(labelledField(sizeCodes[i], edit, _customRow));
-        const QString code = sizeCodes[i];
+        row->addWidget(labelledField(nameSizeCodes[i], edit, _customRow));
+        const QString code = nameSizeCodes[i];
         connect(edit, &QLineEdit::textEdited, this,
                 [this, code](const QString &text) { _choice.setText(code, text); });
         _fields[i] = edit;
@@ -99,7 +99,7 @@ void ProductSizeNamesDialog::sync()
         setChipSelected(it.value(), it.key() == _choice.choice());
     const bool custom = _choice.choice() == core::SizeNamesChoice::custom;
     for (int i = 0; i < 3; ++i) {
-        const QString text = _choice.text(sizeCodes[i]);
+        const QString text = _choice.text(nameSizeCodes[i]);
         if (_fields[i]->text() != text)
             _fields[i]->setText(text);
     }
@@ -186,3 +186,5 @@ QWidget *sizeStockHint(std::function<void()> onSwitch, QWidget *parent)
 }
 
 } // namespace ui
+
+#include "moc_size_names_widgets.cpp"

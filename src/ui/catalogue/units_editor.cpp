@@ -144,3 +144,5 @@ void UnitsEditor::emitUnits()
 }
 
 } // namespace ui
+
+#include "moc_units_editor.cpp"

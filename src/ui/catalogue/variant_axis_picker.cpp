@@ -110,3 +110,5 @@ void VariantAxisPicker::layoutGrid(int width)
 }
 
 } // namespace ui
+
+#include "moc_variant_axis_picker.cpp"

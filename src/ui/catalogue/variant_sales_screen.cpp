@@ -257,3 +257,5 @@ void VariantSalesScreen::rebuildList()
 }
 
 } // namespace ui
+
+#include "moc_variant_sales_screen.cpp"

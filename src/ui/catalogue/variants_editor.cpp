@@ -778,3 +778,5 @@ void VariantsEditor::openRowSheet(const QString &key)
 }
 
 } // namespace ui
+
+#include "moc_variants_editor.cpp"

@@ -104,3 +104,5 @@ QCoro::Task<VariantsResult> VariantsEditorPage::open(QWidget *context, core::Tex
 }
 
 } // namespace ui
+
+#include "moc_variants_editor_page.cpp"

@@ -99,3 +99,5 @@ void VariantsSummaryCard::mouseReleaseEvent(QMouseEvent *event)
 }
 
 } // namespace ui
+
+#include "moc_variants_summary_card.cpp"

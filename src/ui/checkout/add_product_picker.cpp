@@ -162,3 +162,5 @@ QWidget *AddProductPicker::row(const core::Product &product, QWidget *parent)
 }
 
 } // namespace ui
+
+#include "moc_add_product_picker.cpp"

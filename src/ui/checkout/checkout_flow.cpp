@@ -381,3 +381,5 @@ void CheckoutFlow::showPaymentError(const QString &error)
 }
 
 } // namespace ui
+
+#include "moc_checkout_flow.cpp"

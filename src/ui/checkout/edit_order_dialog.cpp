@@ -244,3 +244,5 @@ void EditOrderDialog::save()
 }
 
 } // namespace ui
+
+#include "moc_edit_order_dialog.cpp"

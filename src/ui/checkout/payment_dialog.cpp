@@ -863,3 +863,5 @@ void PaymentDialog::openQuickAdd()
 }
 
 } // namespace ui
+
+#include "moc_payment_dialog.cpp"

@@ -277,3 +277,5 @@ void PaymentDialogModel::close()
 }
 
 } // namespace ui
+
+#include "moc_payment_dialog_model.cpp"

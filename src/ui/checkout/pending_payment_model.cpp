@@ -100,3 +100,5 @@ QString PendingPaymentModel::handledElsewhereMessage()
 }
 
 } // namespace ui
+
+#include "moc_pending_payment_model.cpp"

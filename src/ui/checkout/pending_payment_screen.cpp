@@ -218,3 +218,5 @@ QCoro::Task<> PendingPaymentScreen::askCancel(QString orderId, QString text)
 }
 
 } // namespace ui
+
+#include "moc_pending_payment_screen.cpp"

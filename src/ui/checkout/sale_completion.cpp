@@ -150,3 +150,5 @@ QCoro::Task<> SaleCompletion::printReceipt(core::Order order, core::CounterPrefs
 }
 
 } // namespace ui
+
+#include "moc_sale_completion.cpp"

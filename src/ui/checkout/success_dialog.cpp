@@ -118,3 +118,5 @@ QCoro::Task<> SuccessDialog::printAgain()
 }
 
 } // namespace ui
+
+#include "moc_success_dialog.cpp"

@@ -199,3 +199,5 @@ QCoro::Task<> DeliveryMonitorModel::cleanSpam()
 }
 
 } // namespace ui
+
+#include "moc_delivery_monitor_model.cpp"

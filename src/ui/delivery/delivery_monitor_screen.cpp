@@ -508,3 +508,5 @@ void DeliveryMonitorScreen::showSlip(const QString &slip)
 }
 
 } // namespace ui
+
+#include "moc_delivery_monitor_screen.cpp"

@@ -94,3 +94,5 @@ QCoro::Task<> CashierSwitch::switchCashier()
 }
 
 } // namespace ui
+
+#include "moc_cashier_sheet.cpp"

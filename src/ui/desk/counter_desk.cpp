@@ -100,3 +100,5 @@ QCoro::Task<> CounterDesk::printReport(core::Shift shift)
 }
 
 } // namespace ui
+
+#include "moc_counter_desk.cpp"

@@ -110,3 +110,5 @@ void DisplaySetupDialog::refresh()
 }
 
 } // namespace ui
+
+#include "moc_display_setup_dialog.cpp"

@@ -274,3 +274,5 @@ void DisplayProductPicker::choose(int shownRow)
 }
 
 } // namespace ui
+
+#include "moc_idle_promo_editor.cpp"

@@ -583,3 +583,5 @@ QCoro::Task<> DocEditorScreen::preview()
 }
 
 } // namespace ui::documents
+
+#include "moc_doc_editor_screen.cpp"

@@ -298,3 +298,5 @@ QCoro::Task<> DocPreviewScreen::pngNow()
 }
 
 } // namespace ui::documents
+
+#include "moc_doc_preview_screen.cpp"

@@ -273,3 +273,5 @@ void DocSettingsScreen::save()
 }
 
 } // namespace ui::documents
+
+#include "moc_doc_settings_screen.cpp"

@@ -61,3 +61,5 @@ void DocTypeSheet::setHeading(const QString &text)
 }
 
 } // namespace ui::documents
+
+#include "moc_doc_type_sheet.cpp"

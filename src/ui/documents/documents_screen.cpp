@@ -779,3 +779,5 @@ void DocumentsScreen::openSettings()
 }
 
 } // namespace ui::documents
+
+#include "moc_documents_screen.cpp"

@@ -89,3 +89,5 @@ void DragBox::mouseReleaseEvent(QMouseEvent *)
 }
 
 } // namespace ui::documents
+
+#include "moc_drag_box.cpp"

@@ -68,3 +68,5 @@ QCoro::Task<std::optional<int>> pickFromSheet(QWidget *context, QString title,
 }
 
 } // namespace ui::documents
+
+#include "moc_pick_sheet.cpp"

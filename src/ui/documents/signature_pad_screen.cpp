@@ -151,3 +151,5 @@ void SignaturePadScreen::finish(std::optional<QString> result)
 }
 
 } // namespace ui::documents
+
+#include "moc_signature_pad_screen.cpp"

@@ -326,3 +326,5 @@ TemplatePicker *showTemplatePicker(QWidget *context, std::shared_ptr<core::Invoi
 }
 
 } // namespace ui::documents
+
+#include "moc_template_picker.cpp"

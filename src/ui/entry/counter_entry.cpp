@@ -246,3 +246,5 @@ void CounterEntry::editProduct(const core::Product &product)
 }
 
 } // namespace ui
+
+#include "moc_counter_entry.cpp"

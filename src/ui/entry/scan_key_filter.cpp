@@ -89,3 +89,5 @@ bool ScanKeyFilter::eventFilter(QObject *watched, QEvent *event)
 }
 
 } // namespace ui
+
+#include "moc_scan_key_filter.cpp"

@@ -68,3 +68,5 @@ void ScanSheet::showEvent(QShowEvent *event)
 }
 
 } // namespace ui
+
+#include "moc_scan_sheet.cpp"

@@ -161,3 +161,5 @@ void SerialSheet::sell(const QString &imei, const QString &variantLabel)
 }
 
 } // namespace ui
+
+#include "moc_serial_sheet.cpp"

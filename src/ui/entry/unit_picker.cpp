@@ -94,3 +94,5 @@ void UnitPicker::refresh()
 }
 
 } // namespace ui
+
+#include "moc_unit_picker.cpp"

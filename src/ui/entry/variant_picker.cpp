@@ -210,3 +210,5 @@ void VariantPicker::refresh()
 }
 
 } // namespace ui
+
+#include "moc_variant_picker.cpp"

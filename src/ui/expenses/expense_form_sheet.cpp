@@ -314,3 +314,5 @@ void ExpenseFormSheet::save()
 }
 
 } // namespace ui
+
+#include "moc_expense_form_sheet.cpp"

@@ -357,3 +357,5 @@ QCoro::Task<> ExpenseScreen::runDelete(core::ExpenseRow row)
 }
 
 } // namespace ui
+
+#include "moc_expense_screen.cpp"

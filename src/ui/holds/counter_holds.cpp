@@ -251,3 +251,5 @@ QCoro::Task<> CounterHolds::loadTicket(core::HoldTicket ticket)
 }
 
 } // namespace ui
+
+#include "moc_counter_holds.cpp"

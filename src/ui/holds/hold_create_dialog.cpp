@@ -300,3 +300,5 @@ QCoro::Task<std::optional<core::HoldTicket>> showHoldCreateDialog(QWidget *conte
 }
 
 } // namespace ui
+
+#include "moc_hold_create_dialog.cpp"

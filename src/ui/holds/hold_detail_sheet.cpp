@@ -302,3 +302,5 @@ QCoro::Task<> HoldDetailSheet::cancelTicket()
 }
 
 } // namespace ui
+
+#include "moc_hold_detail_sheet.cpp"

@@ -259,3 +259,5 @@ void HoldListModel::cancel(const QString &ticketId, const QString &reason, bool 
 }
 
 } // namespace ui
+
+#include "moc_hold_list_model.cpp"

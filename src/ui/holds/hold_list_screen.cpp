@@ -209,3 +209,5 @@ QWidget *HoldListScreen::makeCard(const core::HoldTicket &t, QWidget *parent)
 }
 
 } // namespace ui
+
+#include "moc_hold_list_screen.cpp"

@@ -103,3 +103,5 @@ void showHoldShareDialog(QWidget *context, const core::HoldTicket &ticket, HoldA
 }
 
 } // namespace ui
+
+#include "moc_hold_share_dialog.cpp"

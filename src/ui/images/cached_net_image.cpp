@@ -37,3 +37,5 @@ void CachedNetImage::onModelChanged()
 }
 
 } // namespace ui
+
+#include "moc_cached_net_image.cpp"

@@ -71,3 +71,5 @@ void CropFrameView::wheelEvent(QWheelEvent *event)
 }
 
 } // namespace ui
+
+#include "moc_crop_frame_view.cpp"

@@ -135,3 +135,5 @@ void ImageCropDialog::onConfirm()
 }
 
 } // namespace ui
+
+#include "moc_image_crop_dialog.cpp"

@@ -150,3 +150,5 @@ std::optional<QImage> ImageCropModel::capture(const QImage &picture) const
 }
 
 } // namespace ui
+
+#include "moc_image_crop_model.cpp"

@@ -154,3 +154,5 @@ void ImagePane::paintEvent(QPaintEvent *)
 }
 
 } // namespace ui
+
+#include "moc_image_pane.cpp"

@@ -206,3 +206,5 @@ ExcelImportModel::StockLine ExcelImportModel::stockLine(const core::ImportRow &r
 }
 
 } // namespace ui
+
+#include "moc_excel_import_model.cpp"

@@ -394,3 +394,5 @@ QCoro::Task<> ExcelImportScreen::save()
 }
 
 } // namespace ui
+
+#include "moc_excel_import_screen.cpp"

@@ -77,3 +77,5 @@ void IngredientDialog::onSave()
 }
 
 } // namespace ui
+
+#include "moc_ingredient_dialog.cpp"

@@ -153,3 +153,5 @@ void IngredientReportScreen::rebuild()
 }
 
 } // namespace ui
+
+#include "moc_ingredient_report_screen.cpp"

@@ -364,3 +364,5 @@ void IngredientScreen::maybeIntro()
 }
 
 } // namespace ui
+
+#include "moc_ingredient_screen.cpp"

@@ -115,3 +115,5 @@ void AppIntro::mousePressEvent(QMouseEvent *event)
 }
 
 } // namespace ui
+
+#include "moc_app_intro.cpp"

@@ -59,3 +59,5 @@ void ClockAnimation::onTick()
 }
 
 } // namespace ui
+
+#include "moc_clock_animation.cpp"

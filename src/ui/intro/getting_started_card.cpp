@@ -236,3 +236,5 @@ QWidget *GettingStartedCard::buildFinish()
 }
 
 } // namespace ui
+
+#include "moc_getting_started_card.cpp"

@@ -191,3 +191,5 @@ void IntroPlayer::release()
 }
 
 } // namespace ui
+
+#include "moc_intro_player.cpp"

@@ -166,3 +166,5 @@ void ActionDialog::showHelp()
 }
 
 } // namespace ui
+
+#include "moc_action_dialog.cpp"

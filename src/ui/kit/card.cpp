@@ -31,3 +31,5 @@ Card::Card(QWidget *parent, Look look)
 }
 
 } // namespace ui::kit
+
+#include "moc_card.cpp"

@@ -64,3 +64,5 @@ void CourierLogo::paintInto(QPainter &p) const
 }
 
 } // namespace ui
+
+#include "moc_courier_logo.cpp"

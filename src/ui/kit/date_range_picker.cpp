@@ -52,3 +52,5 @@ std::pair<QDate, QDate> DateRangePicker::range() const
 }
 
 } // namespace ui::kit
+
+#include "moc_date_range_picker.cpp"

@@ -39,3 +39,5 @@ void ErrorView::report(const std::exception &e)
 }
 
 } // namespace ui
+
+#include "moc_error_view.cpp"

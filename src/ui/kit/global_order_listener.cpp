@@ -54,3 +54,5 @@ void GlobalOrderListener::ring()
 }
 
 } // namespace ui
+
+#include "moc_global_order_listener.cpp"

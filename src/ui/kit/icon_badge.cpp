@@ -35,3 +35,5 @@ void IconBadge::paintEvent(QPaintEvent *event)
 }
 
 } // namespace ui::kit
+
+#include "moc_icon_badge.cpp"

@@ -23,3 +23,5 @@ KeyboardDismiss::KeyboardDismiss(QWidget *page, LabelProvider doneLabel, QWidget
 }
 
 } // namespace ui
+
+#include "moc_keyboard_dismiss.cpp"

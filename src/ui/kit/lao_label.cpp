@@ -63,3 +63,5 @@ QString LaoLabel::plainText() const
 }
 
 } // namespace ui::kit
+
+#include "moc_lao_label.cpp"

@@ -88,3 +88,5 @@ void LineClampLabel::paintEvent(QPaintEvent *)
 }
 
 } // namespace ui
+
+#include "moc_line_clamp_label.cpp"

@@ -12,3 +12,5 @@ void LocaleNotifier::setValue(const QString &language)
 }
 
 } // namespace ui
+
+#include "moc_locale_notifier.cpp"

@@ -127,3 +127,5 @@ bool showMessageBar(const QWidget *context, const QString &text, MessageKind kin
 }
 
 } // namespace ui
+
+#include "moc_message_bar_host.cpp"

@@ -300,3 +300,5 @@ QCoro::Task<bool> dialogResult(QPointer<ModalDialog> dialog)
 }
 
 } // namespace ui
+
+#include "moc_modal_dialog.cpp"

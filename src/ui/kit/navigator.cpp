@@ -129,3 +129,5 @@ bool isMounted(const QWidget *widget)
 }
 
 } // namespace ui
+
+#include "moc_navigator.cpp"

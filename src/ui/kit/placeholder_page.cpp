@@ -63,3 +63,5 @@ void openMadePage(QWidget *context, const QString &id, const QString &title,
 }
 
 } // namespace ui
+
+#include "moc_placeholder_page.cpp"

@@ -171,3 +171,5 @@ void RootWindow::updateModalStack()
 }
 
 } // namespace ui
+
+#include "moc_root_window.cpp"

@@ -10,3 +10,5 @@ SectionHeader::SectionHeader(const QString &text, QWidget *parent)
 }
 
 } // namespace ui::kit
+
+#include "moc_section_header.cpp"

@@ -37,3 +37,5 @@ void SheetCell::paintEvent(QPaintEvent *)
 }
 
 } // namespace ui::kit
+
+#include "moc_sheet_cell.cpp"

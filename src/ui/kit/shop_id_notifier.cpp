@@ -12,3 +12,5 @@ void ShopIdNotifier::setValue(const QString &shopId)
 }
 
 } // namespace ui
+
+#include "moc_shop_id_notifier.cpp"

@@ -95,3 +95,5 @@ StartupErrorScreen::StartupErrorScreen(
 }
 
 } // namespace ui
+
+#include "moc_startup_error_screen.cpp"

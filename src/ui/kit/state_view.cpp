@@ -45,3 +45,5 @@ QPushButton *StateView::setAction(const QString &text)
 }
 
 } // namespace ui::kit
+
+#include "moc_state_view.cpp"

@@ -83,3 +83,5 @@ void StepBar::paintEvent(QPaintEvent *)
 }
 
 } // namespace ui::kit
+
+#include "moc_step_bar.cpp"

@@ -93,3 +93,5 @@ StyledDialog *styledDialog(QWidget *content, const QString &icon, QPushButton *p
 }
 
 } // namespace ui
+
+#include "moc_styled_dialog.cpp"

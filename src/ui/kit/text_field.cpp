@@ -112,3 +112,5 @@ void TextField::fitHeight()
 }
 
 } // namespace ui::kit
+
+#include "moc_text_field.cpp"

@@ -12,3 +12,5 @@ void ThemeNotifier::setValue(ThemeMode mode)
 }
 
 } // namespace ui
+
+#include "moc_theme_notifier.cpp"

@@ -58,3 +58,5 @@ void showZoomedImage(QWidget *context, const QImage &image)
 }
 
 } // namespace ui
+
+#include "moc_zoom_image_view.cpp"

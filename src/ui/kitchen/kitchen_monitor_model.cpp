@@ -292,3 +292,5 @@ QCoro::Task<> KitchenMonitorModel::printKitchen(QString orderId)
 }
 
 } // namespace ui
+
+#include "moc_kitchen_monitor_model.cpp"

@@ -639,3 +639,5 @@ void KitchenMonitorScreen::printOrder(const QString &orderId)
 }
 
 } // namespace ui
+
+#include "moc_kitchen_monitor_screen.cpp"

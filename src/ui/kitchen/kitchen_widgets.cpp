@@ -62,3 +62,5 @@ void TapFrame::mouseReleaseEvent(QMouseEvent *event)
 }
 
 } // namespace ui::kitchen
+
+#include "moc_kitchen_widgets.cpp"

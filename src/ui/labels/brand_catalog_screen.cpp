@@ -306,3 +306,5 @@ QCoro::Task<> BrandCatalogScreen::exportPages(bool print)
 }
 
 } // namespace ui
+
+#include "moc_brand_catalog_screen.cpp"

@@ -114,3 +114,5 @@ QString LabelPrintModel::subline(const core::Product &p)
 }
 
 } // namespace ui
+
+#include "moc_label_print_model.cpp"

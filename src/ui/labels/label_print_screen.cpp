@@ -188,3 +188,5 @@ QCoro::Task<> LabelPrintScreen::doPrint()
 }
 
 } // namespace ui
+
+#include "moc_label_print_screen.cpp"

@@ -53,3 +53,5 @@ GroupedMenu::GroupedMenu(QList<core::MenuItemData> items, core::MenuIdSet hidden
 }
 
 } // namespace ui
+
+#include "moc_grouped_menu.cpp"

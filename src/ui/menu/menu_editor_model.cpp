@@ -108,3 +108,5 @@ core::MenuIdSet MenuEditorModel::result() const
 }
 
 } // namespace ui
+
+#include "moc_menu_editor_model.cpp"

@@ -177,3 +177,5 @@ QCoro::Task<std::optional<core::MenuIdSet>> showMenuEditor(
 }
 
 } // namespace ui
+
+#include "moc_menu_editor_screen.cpp"

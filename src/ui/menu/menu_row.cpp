@@ -89,3 +89,5 @@ MenuRow::MenuRow(const core::MenuItemData &item, const QString &lang, bool curre
 }
 
 } // namespace ui
+
+#include "moc_menu_row.cpp"

@@ -228,3 +228,5 @@ void CounterNotices::editDisplayConfig()
 }
 
 } // namespace ui
+
+#include "moc_counter_notices.cpp"

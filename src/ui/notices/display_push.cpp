@@ -183,3 +183,5 @@ QCoro::Task<> DisplayPush::showPaid(Extras extras)
 }
 
 } // namespace ui
+
+#include "moc_display_push.cpp"

@@ -114,3 +114,5 @@ void NoticeStrip::place()
 }
 
 } // namespace ui
+
+#include "moc_notice_strip.cpp"

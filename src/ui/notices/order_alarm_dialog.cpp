@@ -93,3 +93,5 @@ OrderAlarmDialog *OrderAlarmDialog::show(OrderAlarm &alarm, QWidget *context)
 }
 
 } // namespace ui
+
+#include "moc_order_alarm_dialog.cpp"

@@ -67,3 +67,5 @@ void FeatureTile::setOn(bool on)
 }
 
 } // namespace ui
+
+#include "moc_feature_tile.cpp"

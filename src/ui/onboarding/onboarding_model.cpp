@@ -237,3 +237,5 @@ QCoro::Task<> OnboardingModel::skipAll()
 }
 
 } // namespace ui
+
+#include "moc_onboarding_model.cpp"

@@ -428,3 +428,5 @@ QCoro::Task<std::optional<bool>> showOnboarding(QWidget *parent, core::FirebaseF
 }
 
 } // namespace ui
+
+#include "moc_onboarding_screen.cpp"

@@ -355,3 +355,5 @@ void showLabelPrintDialog(QWidget *context, QList<core::ShippingLabel> labels, b
 }
 
 } // namespace ui
+
+#include "moc_label_print_sheet.cpp"

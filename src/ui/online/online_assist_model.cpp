@@ -278,3 +278,5 @@ void OnlineAssistModel::again(const QString &newRequestId)
 }
 
 } // namespace ui
+
+#include "moc_online_assist_model.cpp"

@@ -760,3 +760,5 @@ void OnlineAssistScreen::rebuild()
 }
 
 } // namespace ui
+
+#include "moc_online_assist_screen.cpp"

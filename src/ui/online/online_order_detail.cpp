@@ -693,3 +693,5 @@ QWidget *OnlineOrderDetail::buildActionBar(QWidget *parent)
 }
 
 } // namespace ui
+
+#include "moc_online_order_detail.cpp"

@@ -168,3 +168,5 @@ QCoro::Task<std::optional<base::Json>> OnlineOrderEditModel::save()
 }
 
 } // namespace ui
+
+#include "moc_online_order_edit_model.cpp"

@@ -246,3 +246,5 @@ void OnlineOrderEditScreen::save()
 }
 
 } // namespace ui
+
+#include "moc_online_order_edit_screen.cpp"

@@ -351,3 +351,5 @@ QCoro::Task<> OnlineOrdersModel::fix(base::Json order)
 }
 
 } // namespace ui
+
+#include "moc_online_orders_model.cpp"

@@ -611,3 +611,5 @@ void OnlineOrdersScreen::openDetail(const QString &id)
 }
 
 } // namespace ui
+
+#include "moc_online_orders_screen.cpp"

@@ -65,3 +65,5 @@ QLabel *onlineTextLabel(const QString &text, const QString &role, QWidget *paren
 }
 
 } // namespace ui
+
+#include "moc_online_pill.cpp"

@@ -69,3 +69,5 @@ void BarAction::placeBadge()
 }
 
 } // namespace ui
+
+#include "moc_bar_action.cpp"

@@ -143,3 +143,5 @@ void CounterBar::refresh()
 }
 
 } // namespace ui
+
+#include "moc_counter_bar.cpp"

@@ -62,3 +62,5 @@ void CounterDocuments::openDocuments(const QString &title)
 }
 
 } // namespace ui
+
+#include "moc_counter_documents.cpp"

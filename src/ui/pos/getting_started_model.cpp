@@ -189,3 +189,5 @@ QString GettingStartedModel::howToClose()
 }
 
 } // namespace ui
+
+#include "moc_getting_started_model.cpp"

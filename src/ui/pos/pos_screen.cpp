@@ -946,3 +946,5 @@ void PosScreen::onSignedOut()
 }
 
 } // namespace ui
+
+#include "moc_pos_screen.cpp"

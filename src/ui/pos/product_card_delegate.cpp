@@ -275,3 +275,5 @@ void ProductCardDelegate::paint(
 }
 
 } // namespace ui
+
+#include "moc_product_card_delegate.cpp"

@@ -110,3 +110,5 @@ QVariant ProductGridModel::data(const QModelIndex &index, int role) const
 }
 
 } // namespace ui
+
+#include "moc_product_grid_model.cpp"

@@ -325,3 +325,5 @@ void ProductGridView::keyPressEvent(QKeyEvent *event)
 }
 
 } // namespace ui
+
+#include "moc_product_grid_view.cpp"

@@ -296,3 +296,5 @@ QCoro::Task<std::optional<core::PrintRoute>> showPrintTargetPicker(QWidget *cont
 }
 
 } // namespace ui
+
+#include "moc_print_target_picker.cpp"

@@ -55,3 +55,5 @@ PrinterPickerDialog::PrinterPickerDialog(const QString &title, const QList<Row> 
 }
 
 } // namespace ui
+
+#include "moc_printer_picker_dialog.cpp"

@@ -262,3 +262,5 @@ bool PromotionEditorSheet::save()
 }
 
 } // namespace ui
+
+#include "moc_promotion_editor_sheet.cpp"

@@ -273,3 +273,5 @@ void PromotionManagementDialog::confirmDelete(const QString &id, const QString &
 }
 
 } // namespace ui
+
+#include "moc_promotion_management_dialog.cpp"

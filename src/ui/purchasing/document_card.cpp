@@ -380,3 +380,5 @@ QCoro::Task<> runCardAction(PurchasingFlows f, Json record, CardAct act)
 }
 
 } // namespace ui
+
+#include "moc_document_card.cpp"

@@ -396,3 +396,5 @@ void StockView::redraw()
 }
 
 } // namespace ui
+
+#include "moc_home_stock_views.cpp"

@@ -271,3 +271,5 @@ QCoro::Task<std::optional<core::Product>> pickProduct(QWidget *context, std::vec
 }
 
 } // namespace ui::purchasing
+
+#include "moc_purchase_dialogs.cpp"

@@ -164,3 +164,5 @@ QCoro::Task<> PurchasingModel::retry()
 }
 
 } // namespace ui
+
+#include "moc_purchasing_model.cpp"

@@ -254,3 +254,5 @@ void PurchasingScreen::resizeEvent(QResizeEvent *event)
 }
 
 } // namespace ui
+
+#include "moc_purchasing_screen.cpp"

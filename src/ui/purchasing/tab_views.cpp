@@ -398,3 +398,5 @@ void SuppliersView::redraw()
 }
 
 } // namespace ui
+
+#include "moc_tab_views.cpp"

@@ -764,3 +764,5 @@ void RentScreen::editClosed()
 }
 
 } // namespace ui
+
+#include "moc_rent_screen.cpp"

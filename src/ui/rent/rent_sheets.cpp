@@ -294,3 +294,5 @@ void ClosedDaysSheet::refresh()
 }
 
 } // namespace ui
+
+#include "moc_rent_sheets.cpp"

@@ -302,3 +302,5 @@ QWidget *zoneSalesCard(const std::vector<core::dashboard::ZoneRow> &rows, const 
 }
 
 } // namespace ui
+
+#include "moc_dashboard_cards.cpp"

@@ -247,3 +247,5 @@ QCoro::Task<> SalesDashboardModel::manualRollup(std::function<void(const QString
 }
 
 } // namespace ui
+
+#include "moc_dashboard_model.cpp"

@@ -140,3 +140,5 @@ void DashboardProductSheet::render()
 }
 
 } // namespace ui
+
+#include "moc_dashboard_product_sheet.cpp"

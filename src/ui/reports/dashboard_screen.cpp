@@ -586,3 +586,5 @@ QCoro::Task<> SalesDashboardScreen::longAction(bool rollup)
 }
 
 } // namespace ui
+
+#include "moc_dashboard_screen.cpp"

@@ -169,3 +169,5 @@ std::optional<double> LocalDataModel::progress() const
 }
 
 } // namespace ui
+
+#include "moc_local_data_model.cpp"

@@ -156,3 +156,5 @@ void ProfitShareDialog::render()
 }
 
 } // namespace ui
+
+#include "moc_profit_share_dialog.cpp"

@@ -602,3 +602,5 @@ void ReportOverview::build()
 }
 
 } // namespace ui
+
+#include "moc_report_overview.cpp"

@@ -93,3 +93,5 @@ void ReportPeriodBar::place()
 }
 
 } // namespace ui
+
+#include "moc_report_period_bar.cpp"

@@ -90,3 +90,5 @@ void ReportRangeBar::render()
 }
 
 } // namespace ui
+
+#include "moc_report_range_bar.cpp"

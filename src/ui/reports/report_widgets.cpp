@@ -91,3 +91,5 @@ void ShareBarWidget::paintEvent(QPaintEvent *)
 }
 
 } // namespace ui
+
+#include "moc_report_widgets.cpp"

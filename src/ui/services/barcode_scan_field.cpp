@@ -18,3 +18,5 @@ void BarcodeScanField::onReturnPressed()
 }
 
 } // namespace ui
+
+#include "moc_barcode_scan_field.cpp"

@@ -186,3 +186,5 @@ void BranchManagementScreen::confirmDelete(const core::Branch &branch)
 }
 
 } // namespace ui
+
+#include "moc_branch_management_screen.cpp"

@@ -120,3 +120,5 @@ QString SettingsModel::setSound(const QString &sound)
 }
 
 } // namespace ui
+
+#include "moc_settings_model.cpp"

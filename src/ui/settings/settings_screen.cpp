@@ -399,3 +399,5 @@ void SettingsScreen::chooseSound(const QString &sound)
 }
 
 } // namespace ui
+
+#include "moc_settings_screen.cpp"

@@ -334,3 +334,5 @@ void TaxSettingsScreen::pickExempt()
 }
 
 } // namespace ui
+
+#include "moc_tax_settings_screen.cpp"

@@ -68,3 +68,5 @@ QCoro::Task<> ZoneSettingsPage::save()
 }
 
 } // namespace ui
+
+#include "moc_zone_settings_page.cpp"

@@ -756,3 +756,5 @@ void ShopConfigDialog::save()
 }
 
 } // namespace ui
+
+#include "moc_shop_config_dialog.cpp"

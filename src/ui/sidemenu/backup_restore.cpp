@@ -101,3 +101,5 @@ void BackupRestore::saveMirrors()
 }
 
 } // namespace ui
+
+#include "moc_backup_restore.cpp"

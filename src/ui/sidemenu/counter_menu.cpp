@@ -489,3 +489,5 @@ void CounterMenu::logout()
 }
 
 } // namespace ui
+
+#include "moc_counter_menu.cpp"

@@ -187,3 +187,5 @@ void SideMenu::paintEvent(QPaintEvent *)
 }
 
 } // namespace ui
+
+#include "moc_side_menu.cpp"

@@ -132,3 +132,5 @@ void UpdateCheck::showUpdateDialog(const core::UpdateManifest &manifest)
 }
 
 } // namespace ui
+
+#include "moc_update_check.cpp"

@@ -112,3 +112,5 @@ QCoro::Task<> CloudLoginModel::signInDemoOnce()
 }
 
 } // namespace ui
+
+#include "moc_cloud_login_model.cpp"

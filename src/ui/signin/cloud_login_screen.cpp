@@ -337,3 +337,5 @@ QCoro::Task<> CloudLoginScreen::sendReset(QString email)
 }
 
 } // namespace ui
+
+#include "moc_cloud_login_screen.cpp"

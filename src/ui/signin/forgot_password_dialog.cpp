@@ -68,3 +68,5 @@ ForgotPasswordDialog::ForgotPasswordDialog(const QString &email)
 }
 
 } // namespace ui
+
+#include "moc_forgot_password_dialog.cpp"

@@ -43,3 +43,5 @@ void ProgressRing::hideEvent(QHideEvent *event)
 }
 
 } // namespace ui
+
+#include "moc_progress_ring.cpp"

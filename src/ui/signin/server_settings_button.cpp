@@ -96,3 +96,5 @@ void ServerSettingsButton::openDialog()
 }
 
 } // namespace ui
+
+#include "moc_server_settings_button.cpp"

@@ -98,3 +98,5 @@ ServerSettingsDialog *showServerSettingsDialog(QWidget *context, SignInServices 
 }
 
 } // namespace ui
+
+#include "moc_server_settings_dialog.cpp"

@@ -123,3 +123,5 @@ QCoro::Task<> ShopSignUpModel::signUp(Form form)
 }
 
 } // namespace ui
+
+#include "moc_shop_sign_up_model.cpp"

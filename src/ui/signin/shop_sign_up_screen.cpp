@@ -217,3 +217,5 @@ void ShopSignUpScreen::leave()
 }
 
 } // namespace ui
+
+#include "moc_shop_sign_up_screen.cpp"

@@ -220,3 +220,5 @@ QCoro::Task<> SplashModel::refreshProfileCache(SignInServices services, QString 
 }
 
 } // namespace ui
+
+#include "moc_splash_model.cpp"

@@ -118,3 +118,5 @@ void SplashScreen::onNavigateRequested(std::optional<core::ShopUser> user)
 }
 
 } // namespace ui
+
+#include "moc_splash_screen.cpp"

@@ -248,3 +248,5 @@ QCoro::Task<bool> showPinCheck(QWidget *context, PinPadModel::Check check, QStri
 }
 
 } // namespace ui
+
+#include "moc_pin_pad.cpp"

@@ -392,3 +392,5 @@ void askPositionName(QWidget *context, const QString &initial, std::function<voi
 }
 
 } // namespace ui
+
+#include "moc_staff_permissions_screen.cpp"

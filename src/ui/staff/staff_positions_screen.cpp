@@ -205,3 +205,5 @@ void StaffPositionsScreen::remove(const core::StaffPosition &position, int membe
 }
 
 } // namespace ui
+
+#include "moc_staff_positions_screen.cpp"

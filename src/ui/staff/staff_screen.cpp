@@ -401,3 +401,5 @@ QCoro::Task<> StaffScreen::removeStaff(QString uid, QString name)
 }
 
 } // namespace ui
+
+#include "moc_staff_screen.cpp"

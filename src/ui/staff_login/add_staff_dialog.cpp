@@ -109,3 +109,5 @@ QCoro::Task<> AddStaffDialog::createStaff()
 }
 
 } // namespace ui
+
+#include "moc_add_staff_dialog.cpp"

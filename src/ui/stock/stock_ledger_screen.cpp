@@ -378,3 +378,5 @@ QCoro::Task<> StockLedgerScreen::runExport()
 }
 
 } // namespace ui
+
+#include "moc_stock_ledger_screen.cpp"

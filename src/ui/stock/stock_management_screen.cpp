@@ -638,3 +638,5 @@ void StockManagementScreen::refreshMovements()
 }
 
 } // namespace ui
+
+#include "moc_stock_management_screen.cpp"

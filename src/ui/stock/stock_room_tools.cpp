@@ -275,3 +275,5 @@ void StockRoomTools::addProduct(StockManagementScreen *screen)
 }
 
 } // namespace ui
+
+#include "moc_stock_room_tools.cpp"

@@ -321,3 +321,5 @@ void CouponsEditor::edit(std::optional<size_t> index)
 }
 
 } // namespace ui
+
+#include "moc_coupons_editor.cpp"

@@ -218,3 +218,5 @@ ListingEtaEditor::ListingEtaEditor(std::optional<core::EtaDays> window, bool pre
 }
 
 } // namespace ui
+
+#include "moc_eta_editors.cpp"

@@ -178,3 +178,5 @@ void FlashEditor::redraw()
 }
 
 } // namespace ui
+
+#include "moc_flash_editor.cpp"

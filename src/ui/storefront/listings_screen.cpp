@@ -450,3 +450,5 @@ QCoro::Task<> ListingEditor::makePost()
 }
 
 } // namespace ui
+
+#include "moc_listings_screen.cpp"

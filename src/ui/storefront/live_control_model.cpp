@@ -217,3 +217,5 @@ QCoro::Task<> LiveControlModel::setQty(QString code, qint64 qty)
 }
 
 } // namespace ui
+
+#include "moc_live_control_model.cpp"

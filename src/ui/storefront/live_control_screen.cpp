@@ -811,3 +811,5 @@ void LiveControlScreen::copyLink()
 }
 
 } // namespace ui
+
+#include "moc_live_control_screen.cpp"

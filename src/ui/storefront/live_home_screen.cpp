@@ -191,3 +191,5 @@ void LiveHomeScreen::startLive()
 }
 
 } // namespace ui
+
+#include "moc_live_home_screen.cpp"

@@ -369,3 +369,5 @@ QCoro::Task<> LiveSetupScreen::save()
 }
 
 } // namespace ui
+
+#include "moc_live_setup_screen.cpp"

@@ -119,3 +119,5 @@ QCoro::Task<> showPostImage(QWidget *context, PostBuilder builder, QString image
 }
 
 } // namespace ui
+
+#include "moc_post_image_flow.cpp"

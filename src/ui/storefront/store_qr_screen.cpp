@@ -439,3 +439,5 @@ QCoro::Task<> StoreQrScreen::share(QString id)
 }
 
 } // namespace ui
+
+#include "moc_store_qr_screen.cpp"

@@ -334,3 +334,5 @@ std::optional<QString> StorefrontSettingsModel::save()
 }
 
 } // namespace ui
+
+#include "moc_storefront_settings_model.cpp"

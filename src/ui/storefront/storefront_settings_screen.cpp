@@ -871,3 +871,5 @@ void StorefrontSettingsScreen::leave()
 }
 
 } // namespace ui
+
+#include "moc_storefront_settings_screen.cpp"

@@ -305,3 +305,5 @@ QCoro::Task<> StoreTemplateSection::pickCategory(QString value)
 }
 
 } // namespace ui
+
+#include "moc_storefront_template.cpp"

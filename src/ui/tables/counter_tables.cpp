@@ -285,3 +285,5 @@ QCoro::Task<std::optional<QString>> CounterTables::pickTable()
 }
 
 } // namespace ui
+
+#include "moc_counter_tables.cpp"

@@ -340,3 +340,5 @@ QList<QWidget *> makeZoneBadges(const core::TableZone &zone, QWidget *parent)
 }
 
 } // namespace ui
+
+#include "moc_seat_views.cpp"

@@ -226,3 +226,5 @@ QCoro::Task<std::optional<QString>> showSpotPicker(QWidget *context, BusySpots b
 }
 
 } // namespace ui
+
+#include "moc_spot_picker.cpp"

@@ -92,3 +92,5 @@ int SpotPickerModel::columnsFor(int width)
 }
 
 } // namespace ui
+
+#include "moc_spot_picker_model.cpp"

@@ -393,3 +393,5 @@ QCoro::Task<> TableDetailSheet::addOn(core::CartItem line, QString title)
 }
 
 } // namespace ui
+
+#include "moc_table_detail_sheet.cpp"

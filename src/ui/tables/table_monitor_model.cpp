@@ -148,3 +148,5 @@ void TableMonitorModel::orderFor(const QString &tableName)
 }
 
 } // namespace ui
+
+#include "moc_table_monitor_model.cpp"

@@ -521,3 +521,5 @@ void TableMonitorScreen::onFinished(const TableMonitorResult &result)
 }
 
 } // namespace ui
+
+#include "moc_table_monitor_screen.cpp"

@@ -408,3 +408,5 @@ QCoro::Task<> TableQrScreen::printAllQrs()
 }
 
 } // namespace ui
+
+#include "moc_table_qr_screen.cpp"

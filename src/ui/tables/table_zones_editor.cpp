@@ -420,3 +420,5 @@ void ZoneSheet::onSave()
 }
 
 } // namespace ui
+
+#include "moc_table_zones_editor.cpp"

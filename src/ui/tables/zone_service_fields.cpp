@@ -232,3 +232,5 @@ void ZoneServiceFields::refresh()
 }
 
 } // namespace ui
+
+#include "moc_zone_service_fields.cpp"

@@ -128,3 +128,5 @@ void ZoneServiceFieldsModel::emitValue()
 }
 
 } // namespace ui
+
+#include "moc_zone_service_fields_model.cpp"

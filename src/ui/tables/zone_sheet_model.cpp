@@ -130,3 +130,5 @@ std::optional<core::TableZone> ZoneSheetModel::save()
 }
 
 } // namespace ui
+
+#include "moc_zone_sheet_model.cpp"

@@ -328,3 +328,5 @@ TicketDetailSheet::TicketDetailSheet(
 }
 
 } // namespace ui
+
+#include "moc_ticket_sheets.cpp"

@@ -448,3 +448,5 @@ void TicketTypesScreen::redraw()
 }
 
 } // namespace ui
+
+#include "moc_ticket_types_screen.cpp"

@@ -285,3 +285,5 @@ QCoro::Task<> TicketsModel::collect(QString method)
 }
 
 } // namespace ui
+
+#include "moc_tickets_model.cpp"

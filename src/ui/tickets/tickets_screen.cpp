@@ -765,3 +765,5 @@ ModalDialog *TicketsScreen::confirmVoid(const core::Ticket &ticket)
 }
 
 } // namespace ui
+
+#include "moc_tickets_screen.cpp"

@@ -463,3 +463,5 @@ void CounterWatches::onStockReconciled()
 }
 
 } // namespace ui
+
+#include "moc_counter_watches.cpp"

@@ -126,3 +126,5 @@ void OrderAlarm::view()
 }
 
 } // namespace ui
+
+#include "moc_order_alarm.cpp"

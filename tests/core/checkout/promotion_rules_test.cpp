@@ -11,7 +11,7 @@ using namespace core;
 
 namespace {
 
-QDateTime at(int y, int m, int d, int h = 10, int min = 0, int s = 0, int ms = 0)
+QDateTime when(int y, int m, int d, int h = 10, int min = 0, int s = 0, int ms = 0)
 {
     return QDateTime(QDate(y, m, d), QTime(h, min, s, ms));
 }
@@ -41,19 +41,19 @@ TEST(PromotionStatus, FollowsTheEngineDayBoundsAndTheSwitch)
         PromotionStatus expected;
     };
     const Case cases[] = {
-            {"end today, just after midnight", true, today.addDays(-3), today, at(2026, 3, 4, 0, 0),
+            {"end today, just after midnight", true, today.addDays(-3), today, when(2026, 3, 4, 0, 0),
                     PromotionStatus::Running},
             {"end today, last millisecond", true, today.addDays(-3), today,
-                    at(2026, 3, 4, 23, 59, 59, 999), PromotionStatus::Running},
-            {"end yesterday", true, today.addDays(-3), today, at(2026, 3, 5, 0, 0),
+                    when(2026, 3, 4, 23, 59, 59, 999), PromotionStatus::Running},
+            {"end yesterday", true, today.addDays(-3), today, when(2026, 3, 5, 0, 0),
                     PromotionStatus::Expired},
-            {"off after its end", false, today.addDays(-3), today, at(2026, 3, 6),
+            {"off after its end", false, today.addDays(-3), today, when(2026, 3, 6),
                     PromotionStatus::Expired},
-            {"off within its days", false, today.addDays(-3), today, at(2026, 3, 4),
+            {"off within its days", false, today.addDays(-3), today, when(2026, 3, 4),
                     PromotionStatus::Off},
-            {"on, starts tomorrow", true, today.addDays(1), today.addDays(9), at(2026, 3, 4, 23, 0),
+            {"on, starts tomorrow", true, today.addDays(1), today.addDays(9), when(2026, 3, 4, 23, 0),
                     PromotionStatus::Off},
-            {"on, starts today", true, today, today.addDays(9), at(2026, 3, 4, 0, 0),
+            {"on, starts today", true, today, today.addDays(9), when(2026, 3, 4, 0, 0),
                     PromotionStatus::Running},
     };
     for (const Case &c : cases) {
@@ -104,7 +104,7 @@ TEST(PromoSummary, ReadsKindTargetDatesAndExtras)
 
 TEST(PromotionDraft, NewWithOnlyANameStoresTheDefaults)
 {
-    base::ManualClock clock(at(2026, 3, 4, 9, 30).toMSecsSinceEpoch());
+    base::ManualClock clock(when(2026, 3, 4, 9, 30).toMSecsSinceEpoch());
     PromotionDraft draft = PromotionDraft::fresh(clock);
     EXPECT_TRUE(draft.isNew());
     EXPECT_EQ(draft.refusal(), QStringLiteral("ກະລຸນາໃສ່ຊື່ໂປຣ"));

@@ -31,7 +31,7 @@ Promotion promo(const QString &type, double value, const QString &target = {})
     return p;
 }
 
-CartItem line(const char *productId, qint64 qty, double total)
+CartItem promoLine(const char *productId, qint64 qty, double total)
 {
     return CartItem(Product(productId, productId, total / double(qty), "Drink", ""), "M", "", {},
             qty, total, ShopCurrency::kip);
@@ -53,31 +53,31 @@ TEST(PromotionEngine, DiscountsAndFreeUnits)
     };
     Promotion minimum = promo(Promotion::amount, 5000);
     minimum.minOrderAmount = 100000;
-    const QList<CartItem> threeX = {line("x", 3, 30000), line("y", 1, 10000)};
+    const QList<CartItem> threeX = {promoLine("x", 3, 30000), promoLine("y", 1, 10000)};
     const Case cases[] = {
             {"AmountPerTargetUnit", {promo(Promotion::amount, 5000, "x")}, threeX, 40000, 15000,
                     0},
             {"AmountOncePerBill", {promo(Promotion::amount, 5000)}, threeX, 40000, 5000, 0},
             {"PercentAndAmountAddUp",
                     {promo(Promotion::percent, 10), promo(Promotion::amount, 2000)},
-                    {line("y", 1, 50000)}, 50000, 7000, 0},
+                    {promoLine("y", 1, 50000)}, 50000, 7000, 0},
             {"PercentOnTargetLine", {promo(Promotion::percent, 10, "x")}, threeX, 40000, 3000, 0},
-            {"BuyOneGetOne", {promo(Promotion::buyOneGetOne, 0, "x")}, {line("x", 5, 50000)},
+            {"BuyOneGetOne", {promo(Promotion::buyOneGetOne, 0, "x")}, {promoLine("x", 5, 50000)},
                     50000, 20000, 2},
             {"BuyOneGetOneSingleUnit", {promo(Promotion::buyOneGetOne, 0, "x")},
-                    {line("x", 1, 10000)}, 10000, 0, 0},
+                    {promoLine("x", 1, 10000)}, 10000, 0, 0},
             {"BuyOneGetOneWithoutTarget", {promo(Promotion::buyOneGetOne, 0)},
-                    {line("x", 4, 40000)}, 40000, 0, 0},
-            {"BelowMinimumSkipped", {minimum}, {line("y", 1, 99999)}, 99999, 0, 0},
-            {"AtMinimumApplies", {minimum}, {line("y", 1, 100000)}, 100000, 5000, 0},
-            {"CappedAtSubtotal", {promo(Promotion::percent, 150)}, {line("y", 1, 20000)}, 20000,
+                    {promoLine("x", 4, 40000)}, 40000, 0, 0},
+            {"BelowMinimumSkipped", {minimum}, {promoLine("y", 1, 99999)}, 99999, 0, 0},
+            {"AtMinimumApplies", {minimum}, {promoLine("y", 1, 100000)}, 100000, 5000, 0},
+            {"CappedAtSubtotal", {promo(Promotion::percent, 150)}, {promoLine("y", 1, 20000)}, 20000,
                     20000, 0},
             {"UnknownTypeAddsNothing", {promo(QStringLiteral("bogus"), 9000)},
-                    {line("y", 1, 20000)}, 20000, 0, 0},
+                    {promoLine("y", 1, 20000)}, 20000, 0, 0},
             {"NoLines", {promo(Promotion::amount, 5000)}, {}, 0, 0, 0},
             // 10% of three lines of 1,005 is 301.5 in all: the sum is rounded, not each part.
             {"PartsRoundedOnceAsASum", {promo(Promotion::percent, 10, "x")},
-                    {line("x", 1, 1005), line("x", 1, 1005), line("x", 1, 1005)}, 3015, 302, 0},
+                    {promoLine("x", 1, 1005), promoLine("x", 1, 1005), promoLine("x", 1, 1005)}, 3015, 302, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -13,7 +13,7 @@ using core::PrintRoutes;
 using core::PrintTarget;
 
 // A route as one line of text: "none", "same", "kitchen" or "target bt AA:BB Name".
-std::string show(const PrintRoute &r)
+std::string routeText(const PrintRoute &r)
 {
     std::string s = PrintRoute::modeName(r.mode()).toStdString();
     if (r.target())
@@ -124,8 +124,8 @@ TEST(PrintRoute, ReadsWithItsFallback)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(show(PrintRoute::fromJson(c.json)), c.withNone);
-        EXPECT_EQ(show(PrintRoute::fromJson(c.json, PrintRoute::kitchen())), c.withKitchen);
+        EXPECT_EQ(routeText(PrintRoute::fromJson(c.json)), c.withNone);
+        EXPECT_EQ(routeText(PrintRoute::fromJson(c.json, PrintRoute::kitchen())), c.withKitchen);
     }
     EXPECT_EQ(PrintRoute::same().toJson().dump(), R"({"mode":"same"})");
     EXPECT_EQ(PrintRoute::to(*PrintTarget::fromJson(bt)).toJson().dump(),
@@ -182,10 +182,10 @@ TEST(PrintRoutes, LoadsCurrentAndOlderFormsWithoutWriting)
             prefs.setValue(QString::fromStdString(k), v);
         const QStringList before = prefs.keys();
         const PrintRoutes r = PrintRoutes::load(prefs);
-        EXPECT_EQ(show(r.kitchen), c.kitchen);
+        EXPECT_EQ(routeText(r.kitchen), c.kitchen);
         std::string st;
         for (const auto &[id, route] : r.stations)
-            st += (st.empty() ? "" : ";") + id.toStdString() + "=" + show(route);
+            st += (st.empty() ? "" : ";") + id.toStdString() + "=" + routeText(route);
         EXPECT_EQ(st, c.stations);
         EXPECT_EQ(r.onPay, c.onPay);
         EXPECT_EQ(r.onTable, c.onTable);

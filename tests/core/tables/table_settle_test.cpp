@@ -11,7 +11,7 @@ using base::Json;
 
 namespace {
 
-Json line(const char *id, qint64 qty, double total)
+Json settleLine(const char *id, qint64 qty, double total)
 {
     return {{"product",
                     {{"id", id}, {"name", std::string("N-") + id}, {"priceM", 0.0},
@@ -40,10 +40,10 @@ TEST(TablePull, QueueNameAndLines)
     };
     const Case cases[] = {
             {"smallest positive queue",
-                    {round(Json::array({line("a", 1, 10)}), 7), round(Json::array({line("b", 1, 10)}), 0),
-                            round(Json::array({line("c", 1, 10)}), 5)},
+                    {round(Json::array({settleLine("a", 1, 10)}), 7), round(Json::array({settleLine("b", 1, 10)}), 0),
+                            round(Json::array({settleLine("c", 1, 10)}), 5)},
                     5, QStringLiteral("Table 3"), 3},
-            {"no positive queue", {round(Json::array({line("a", 1, 10)}), 0), round(Json::array({line("a", 2, 20)}), nullptr)},
+            {"no positive queue", {round(Json::array({settleLine("a", 1, 10)}), 0), round(Json::array({settleLine("a", 2, 20)}), nullptr)},
                     std::nullopt, QStringLiteral("Table 3"), 1},
             {"first non-empty trimmed name",
                     {round({}, 2, "  "), round({}, 3, " Table 9 "), round({}, 1, "Table 4")}, 1,
@@ -68,8 +68,8 @@ TEST(TablePull, EqualLinesMergeAfterTheSeatCharges)
             hut, QStringLiteral("Hut 1"), std::nullopt, 1'000'000, ShopCurrency::kip);
     ASSERT_EQ(seats.size(), 1);
     const TablePull pull =
-            tablePull({round(Json::array({line("a", 2, 30000)}), 1),
-                              round(Json::array({line("a", 1, 15000), line("b", 1, 5000)}), 1)},
+            tablePull({round(Json::array({settleLine("a", 2, 30000)}), 1),
+                              round(Json::array({settleLine("a", 1, 15000), settleLine("b", 1, 5000)}), 1)},
                     seats, QStringLiteral("Hut 1"), ShopCurrency::kip);
     ASSERT_EQ(pull.items.size(), 3);
     EXPECT_EQ(pull.items[0].product.id, seats[0].product.id) << "the charge line first";
@@ -84,7 +84,7 @@ TEST(TablePull, EqualLinesMergeAfterTheSeatCharges)
 TEST(TableCheckBill, IsATakeAwayBillNeverStored)
 {
     const Order bill = checkBillOrder(1234, QStringLiteral("Table 3"),
-            {CartItem::fromJson(line("a", 1, 9000), ShopCurrency::kip)}, 5, 29000,
+            {CartItem::fromJson(settleLine("a", 1, 9000), ShopCurrency::kip)}, 5, 29000,
             ShopCurrency::kip);
     const Json j = bill.toJson();
     EXPECT_EQ(j["id"], "CHECK-1234");

@@ -471,7 +471,8 @@ TEST_F(CounterScreenFit, ATapLowInAScrolledGridSellsTheCardUnderItFromATabsFocus
         grid->selectionModel()->clearCurrentIndex();
         grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
         testsupport::spin();
-        ASSERT_GT(grid->verticalScrollBar()->value(), 0) << "the grid scrolls at this size";
+        const int scrolled = grid->verticalScrollBar()->value();
+        ASSERT_GT(scrolled, 0) << "the grid scrolls at this size";
         const int row = grid->rowsInView().second - 1;
         ASSERT_GT(row, 0);
         const QModelIndex index = grid->model()->index(row, 0);
@@ -485,8 +486,9 @@ TEST_F(CounterScreenFit, ATapLowInAScrolledGridSellsTheCardUnderItFromATabsFocus
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
         testsupport::spin();
         EXPECT_EQ(watch.mouseFocusIns, 1) << "the tap gave the grid the focus";
-        EXPECT_EQ(grid->verticalScrollBar()->value(), grid->verticalScrollBar()->maximum())
-                << "the grid stayed where it was scrolled";
+        // Against the value it was scrolled to, not the end: on a loaded machine cards may
+        // still be joining the grid's end, which moves the end and no card above it.
+        EXPECT_EQ(grid->verticalScrollBar()->value(), scrolled) << "the grid stayed where it was scrolled";
         ASSERT_EQ(lines().size(), 1);
         EXPECT_EQ(lines().at(0).product.name, name);
     }

@@ -220,7 +220,7 @@ TEST_F(ZoneEditorTest, DeleteAndUnknownIcon)
 
 namespace {
 
-QCoro::Task<> pickInto(std::optional<std::optional<QString>> *out, QWidget *context,
+QCoro::Task<> pickZoneInto(std::optional<std::optional<QString>> *out, QWidget *context,
         ui::BusySpots busy, QList<core::TableZone> zones)
 {
     *out = co_await ui::showSpotPicker(context, std::move(busy), QStringLiteral("ເລືອກໂຕະ"), std::move(zones));
@@ -233,7 +233,7 @@ protected:
     {
         uitest::flushDeletes();
         result.reset();
-        task.emplace(pickInto(&result, root.get(), std::move(busy), std::move(zones)));
+        task.emplace(pickZoneInto(&result, root.get(), std::move(busy), std::move(zones)));
         testsupport::spin();
         return root->findChild<SpotPicker *>();
     }

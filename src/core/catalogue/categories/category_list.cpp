@@ -146,3 +146,5 @@ QCoro::Task<CategoryManagerModel::SaveOutcome> CategoryManagerModel::save()
 }
 
 } // namespace core
+
+#include "moc_category_list.cpp"

@@ -129,3 +129,5 @@ void ExpiryOverviewModel::onSnapshot(const QuerySnapshot &snapshot)
 }
 
 } // namespace core
+
+#include "moc_expiry_overview.cpp"

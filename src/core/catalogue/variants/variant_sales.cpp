@@ -170,3 +170,5 @@ QCoro::Task<> VariantSalesModel::run(quint64 generation, QString shopId, SalesPe
 }
 
 } // namespace core
+
+#include "moc_variant_sales.cpp"

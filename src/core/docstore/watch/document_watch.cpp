@@ -44,3 +44,5 @@ void DocumentWatch::publish()
 }
 
 } // namespace core
+
+#include "moc_document_watch.cpp"

@@ -40,3 +40,5 @@ void QueryWatch::publish()
 }
 
 } // namespace core
+
+#include "moc_query_watch.cpp"

@@ -132,3 +132,5 @@ void SnapshotWatch::emitNow()
 }
 
 } // namespace core
+
+#include "moc_snapshot_watch.cpp"

@@ -205,3 +205,5 @@ QCoro::Task<int> PrintStationRunner::process()
 }
 
 } // namespace core
+
+#include "moc_print_station_runner.cpp"

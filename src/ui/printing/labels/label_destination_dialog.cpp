@@ -288,3 +288,5 @@ QCoro::Task<int> pickLabelDestination(
 }
 
 } // namespace ui
+
+#include "moc_label_destination_dialog.cpp"

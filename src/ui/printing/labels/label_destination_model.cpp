@@ -145,3 +145,5 @@ QString LabelDestinationModel::rollSubtitle() const
 }
 
 } // namespace ui
+
+#include "moc_label_destination_model.cpp"

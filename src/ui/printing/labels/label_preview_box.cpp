@@ -42,3 +42,5 @@ void LabelPreviewBox::paintEvent(QPaintEvent *)
 }
 
 } // namespace ui
+
+#include "moc_label_preview_box.cpp"

@@ -107,3 +107,5 @@ QCoro::Task<> DocPrinterSettingsModel::printTestPage()
 }
 
 } // namespace ui
+
+#include "moc_doc_printer_settings_model.cpp"

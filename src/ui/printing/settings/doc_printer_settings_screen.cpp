@@ -236,3 +236,5 @@ QCoro::Task<> DocPrinterSettingsScreen::test()
 }
 
 } // namespace ui
+
+#include "moc_doc_printer_settings_screen.cpp"

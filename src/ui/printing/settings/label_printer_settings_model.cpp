@@ -243,3 +243,5 @@ QCoro::Task<QString> LabelPrinterSettingsModel::printTestRow()
 }
 
 } // namespace ui
+
+#include "moc_label_printer_settings_model.cpp"

@@ -299,3 +299,5 @@ QCoro::Task<> LabelPrinterSettingsScreen::testPrint()
 }
 
 } // namespace ui
+
+#include "moc_label_printer_settings_screen.cpp"

@@ -167,3 +167,5 @@ QCoro::Task<> PrintRolesModel::testStation(core::KitchenStation station)
 }
 
 } // namespace ui
+
+#include "moc_print_roles_model.cpp"

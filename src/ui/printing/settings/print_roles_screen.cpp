@@ -274,3 +274,5 @@ QCoro::Task<> PrintRolesScreen::pickStation(core::KitchenStation station)
 }
 
 } // namespace ui
+
+#include "moc_print_roles_screen.cpp"

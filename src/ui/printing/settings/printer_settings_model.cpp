@@ -338,3 +338,5 @@ void PrinterSettingsModel::setDensity(int level)
 }
 
 } // namespace ui
+
+#include "moc_printer_settings_model.cpp"

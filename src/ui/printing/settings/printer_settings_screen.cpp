@@ -888,3 +888,5 @@ void PrinterSettingsScreen::showPrintFailed(const QString &error)
 }
 
 } // namespace ui
+
+#include "moc_printer_settings_screen.cpp"

@@ -277,3 +277,5 @@ void PuquPickers::refresh()
 }
 
 } // namespace ui
+
+#include "moc_puqu_pickers.cpp"
