@@ -163,16 +163,15 @@ QCoro::Task<> ShiftManager::closeShift()
     const std::optional<CloseShiftCount> count = co_await std::move(asking);
     if (!self || _disposed || !count)
         co_return; // invariant 2
-    QCoro::Task<> writing = writeClose(shift, g.totals, expected, *count);
+    QCoro::Task<> writing = writeClose(shift, g.totals, *count);
     co_await std::move(writing);
 }
 
 QCoro::Task<> ShiftManager::writeClose(
-        core::Shift shift, data::ShiftTotals totals, base::Money expected, CloseShiftCount count)
+        core::Shift shift, data::ShiftTotals totals, CloseShiftCount count)
 {
     const QString closedBy = _s.actingName ? _s.actingName() : QString();
     const core::DateTime now = core::DateTime::now(_s.clock);
-    (void)expected; // what the dialog showed; the store counts again as it closes
     data::ShiftBook::Closed closed;
     try {
         data::ShiftBook::Close c;
