@@ -8,8 +8,9 @@ namespace core {
 
 namespace {
 
-void readCommon(const FieldReader &r, Member &m, const QString &currency)
+void readMemberCommon(const base::Json &map, Member &m, const QString &currency)
 {
+    const FieldReader r(map);
     m.points = r.integer("points");
     m.freeSpins = r.integer("freeSpins");
     m.balance = shopMoney(r.real("balance"), currency);
@@ -20,6 +21,11 @@ void readCommon(const FieldReader &r, Member &m, const QString &currency)
         for (const base::Json &e : *history)
             m.rewardHistory << FieldReader::textOf(e);
     }
+    // Prizes won since each went into a field of its own, in the order of their keys.
+    if (map.is_object())
+        for (auto it = map.begin(); it != map.end(); ++it)
+            if (it.key().starts_with(kMemberPrizePrefix) && it.value().is_string())
+                m.rewardHistory << QString::fromStdString(it.value().get<std::string>());
 }
 
 } // namespace
@@ -28,7 +34,7 @@ Member Member::fromJson(const base::Json &map, const QString &currency)
 {
     const FieldReader r(map);
     Member m(r.anyText("id"), r.anyText("name"), r.anyText("phone"));
-    readCommon(r, m, currency);
+    readMemberCommon(map, m, currency);
     return m;
 }
 
@@ -37,7 +43,7 @@ Member Member::fromFirestore(const QString &docId, const base::Json &data, const
     requireDocData(data, QStringLiteral("member"), docId);
     const FieldReader r(data);
     Member m(docIdOf(docId), r.text("name"), r.text("phone"));
-    readCommon(r, m, currency);
+    readMemberCommon(data, m, currency);
     return m;
 }
 

@@ -12,6 +12,12 @@
 
 namespace core {
 
+// A prize won is a field of its own of the member's document, this prefix and a key that
+// sorts by the time it was won ("prize_" + 13-digit milliseconds + "_" + an id), so prizes
+// won on two devices at once both stay; `rewardHistory` lists the older list's texts first,
+// then these fields' in key order.
+inline constexpr char kMemberPrizePrefix[] = "prize_";
+
 struct Member
 {
     QString id;
@@ -38,6 +44,11 @@ struct Member
     static Member fromFirestore(
             const QString &docId, const base::Json &data, const QString &currency);
     base::Json toJson() const;
+
+    // What the shop holds of the member's beyond the debt: payments taken for one debt on two
+    // counters before either saw the other's merge, and can leave the balance below 0. Zero
+    // unless the balance is below 0.
+    base::Money overpaid() const { return (-balance).atLeastZero(); }
 };
 
 } // namespace core

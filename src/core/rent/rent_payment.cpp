@@ -101,6 +101,13 @@ QString RentPayment::receiptNo() const
     return (u'R' + id.right(6)).toUpper();
 }
 
+QStringList RentPayment::sales() const
+{
+    if (!saleIds.isEmpty())
+        return saleIds;
+    return saleId.isEmpty() ? QStringList() : QStringList{saleId};
+}
+
 std::optional<RentPayment> RentPayment::fromJson(const base::Json &value)
 {
     if (!value.is_object())
@@ -124,6 +131,10 @@ std::optional<RentPayment> RentPayment::fromJson(const base::Json &value)
     p.ms = rentWhole(value, "ms", false);
     p.by = base::jAnyText(value, "by");
     p.saleId = base::jAnyText(value, "saleId");
+    if (const auto list = value.find("saleIds"); list != value.end() && list->is_array())
+        for (const base::Json &k : *list)
+            if (k.is_string())
+                p.saleIds.append(QString::fromStdString(k.get<std::string>()));
     const auto voided = value.find("voided");
     p.voided = voided != value.end() && voided->is_boolean() && voided->get<bool>();
     return p;
@@ -147,6 +158,12 @@ base::Json RentPayment::toJson() const
         j["by"] = by.toStdString();
     if (!saleId.isEmpty())
         j["saleId"] = saleId.toStdString();
+    if (!saleIds.isEmpty()) {
+        base::Json sales = base::Json::array();
+        for (const QString &k : saleIds)
+            sales.push_back(k.toStdString());
+        j["saleIds"] = sales;
+    }
     if (voided)
         j["voided"] = true;
     return j;

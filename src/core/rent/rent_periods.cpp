@@ -322,6 +322,7 @@ RentOverview RentOverview::of(const std::vector<Tenant> &tenants, const std::vec
     RentOverview o;
     const QDate today = now.date();
     QSet<QString> paidBy;
+    QSet<QString> countedToday;
     // One paid set per tenant from one pass over the receipts, its keys as numbers: hashing
     // texts cost more than all the rest of the figures.
     QHash<QString, QSet<qint64>> paid;
@@ -334,7 +335,17 @@ RentOverview RentOverview::of(const std::vector<Tenant> &tenants, const std::vec
         if (p.voided)
             continue;
         if (p.ms >= dayBegins && p.ms < dayEnds) {
-            o.collectedToday += p.amount;
+            // A period on two receipts (collected on two devices at once) is charged once:
+            // its one sale, and its one share of today's figure.
+            qsizetype fresh = 0;
+            for (const QString &k : p.periods) {
+                const QString key = p.tenantId + u'\n' + k;
+                if (!countedToday.contains(key)) {
+                    countedToday.insert(key);
+                    ++fresh;
+                }
+            }
+            o.collectedToday += fresh == p.periods.size() ? p.amount : p.amount / p.periods.size() * fresh;
             paidBy.insert(p.tenantId);
         }
         // A tenant's receipts mostly come one after another: the last set is reused.

@@ -84,7 +84,7 @@ RentDay dayStatus(const Tenant &tenant, const QDate &date, const QSet<QString> &
 // The figures at the top of the rent screen.
 struct RentOverview
 {
-    qint64 collectedToday = 0; // today's receipts that are not voided
+    qint64 collectedToday = 0; // today's receipts that are not voided, each period once
     qint64 paidToday = 0; // tenants among them
     qint64 outstanding = 0; // rate x due periods over the active tenants
     qint64 activeTenants = 0;

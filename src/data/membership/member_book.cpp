@@ -194,12 +194,12 @@ void MemberBook::recordPrize(const QString &memberId, const QString &history, qi
 {
     _repo.atomically([&] {
         const core::Member m = stored(memberId);
+        // The history line goes into a field of its own: a whole list written back would
+        // drop a prize another counter recorded for the member meanwhile.
         if (!m.rewardHistory.contains(history)) {
-            base::Json list = base::Json::array();
-            for (const QString &h : m.rewardHistory)
-                list.push_back(h.toStdString());
-            list.push_back(history.toStdString());
-            _repo.documents().setDoc(kMembers, memberId, base::Json{{"rewardHistory", list}},
+            const QString key = QLatin1String(core::kMemberPrizePrefix)
+                    + QString::number(_clock.nowMs()).rightJustified(13, u'0') + u'_' + _repo.newId();
+            _repo.documents().setDoc(kMembers, memberId, base::Json{{base::toStd(key), base::toStd(history)}},
                     PosRepository::Merge::Yes);
         }
         if (points != 0)

@@ -6,7 +6,11 @@
 // or game that changed the member meanwhile is kept:
 //  - points change by an increment, held so the total never goes below 0;
 //  - a payment adds its ledger entry and lowers the balance by an increment together, capped
-//    at the stored balance, and only while the member still exists;
+//    at the stored balance, and only while the member still exists. Two counters that take
+//    a payment for one debt before either has the other's (offline, or at the same moment)
+//    can together go past it: the payments merge as increments, every one kept in the
+//    ledger and its cash in its shift, and the balance goes below 0, which the debt screen
+//    shows the owner as overpaid (core::Member::overpaid) to give back or keep as credit;
 //  - a member who still owes cannot be deleted.
 // Failures are base::Error with a Lao message. Event-loop thread; borrows the repository,
 // which must outlive it.

@@ -7,6 +7,8 @@
 #include "data/orders/service_sale.h"
 #include "data/store/pos_repository.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace data {
@@ -67,22 +69,33 @@ core::RentPayment RentBook::collect(const core::Tenant &tenant, const QStringLis
         if (!taken.isEmpty())
             throw base::Error(alreadyCollected() + taken.join(QStringLiteral(", ")),
                     QStringLiteral("rent period collected already"));
+        // Every period is its own sale, whose id follows from the tenant, the period and how
+        // many voided receipts held it: two devices that collect one period, on receipts that
+        // begin alike or not, book one sale for it, and the second device's create meets the
+        // first's instead of charging the period again.
+        const auto generationOf = [&](const QString &key) {
+            return int(std::count_if(stored.begin(), stored.end(),
+                    [&](const core::RentPayment &p) { return p.voided && p.periods.contains(key); }));
+        };
         const QString first = payment.periods.value(0);
-        const int generation = int(std::count_if(stored.begin(), stored.end(), [&](const core::RentPayment &p) {
-            return p.voided && p.periods.contains(first);
-        }));
-        payment.id = core::rentReceiptId(tenant.id, first, generation);
+        payment.id = core::rentReceiptId(tenant.id, first, generationOf(first));
+        QStringList sales;
         if (!payment.saleId.isEmpty())
-            payment.saleId = QStringLiteral("RNT-") + payment.id;
+            for (const QString &k : payment.periods)
+                sales << QStringLiteral("RNT-") + core::rentReceiptId(tenant.id, k, generationOf(k));
+        payment.saleId = sales.value(0);
+        if (sales.size() > 1)
+            payment.saleIds = sales;
 
         _repo.documents().setDoc(kPayments, payment.id, payment.toJson());
-        if (payment.saleId.isEmpty())
-            return;
-        const core::CartItem line = core::serviceLineQty(QStringLiteral("rent:") + tenant.id,
-                core::rentLineName(tenant, payment.periods), double(tenant.rate),
-                payment.periods.size(), currency);
-        const base::Json extra = {{"rentPaymentId", base::toStd(payment.id)}, {"tenantId", base::toStd(tenant.id)}};
-        ServiceSale(_repo).record(by, extra, payment.saleId, {line}, payment.method, shiftId);
+        for (qsizetype i = 0; i < sales.size(); ++i) {
+            const QString &k = payment.periods.at(i);
+            const core::CartItem line = core::serviceLineQty(QStringLiteral("rent:") + tenant.id,
+                    core::rentLineName(tenant, {k}), double(tenant.rate), 1, currency);
+            const base::Json extra = {{"rentPaymentId", base::toStd(payment.id)},
+                    {"tenantId", base::toStd(tenant.id)}, {"rentPeriod", base::toStd(k)}};
+            ServiceSale(_repo).record(by, extra, sales.at(i), {line}, payment.method, shiftId);
+        }
     });
     return payment;
 }
@@ -99,9 +112,17 @@ bool RentBook::voidPayment(const QString &paymentId, const QString &by)
             return;
         _repo.documents().setDoc(kPayments, paymentId,
                 {{"voided", true}, {"voidBy", base::toStd(by)}}, PosRepository::Merge::Yes);
-        if (!payment->saleId.isEmpty())
-            ServiceSale(_repo).reverse(payment->saleId,
-                                       QStringLiteral("ຍົກເລີກໃບຮັບຄ່າເຊົ່າ ") + payment->receiptNo());
+        // A period's sale another receipt still holds (the same period collected on two
+        // devices) stays: that receipt still charges it.
+        QSet<QString> heldElsewhere;
+        for (const base::Json &doc : _repo.documents().docs(kPayments))
+            if (std::optional<core::RentPayment> p = core::RentPayment::fromJson(doc);
+                    p && p->id != payment->id && !p->voided && p->tenantId == payment->tenantId)
+                for (const QString &sale : p->sales())
+                    heldElsewhere.insert(sale);
+        for (const QString &sale : payment->sales())
+            if (!heldElsewhere.contains(sale))
+                ServiceSale(_repo).reverse(sale, QStringLiteral("ຍົກເລີກໃບຮັບຄ່າເຊົ່າ ") + payment->receiptNo());
         done = true;
     });
     return done;

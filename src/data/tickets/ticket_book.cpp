@@ -63,6 +63,32 @@ void TicketBook::write(const core::Ticket &ticket, bool offline)
     _repo.documents().setDoc(kTicketDocs, ticket.code, doc);
 }
 
+std::optional<core::Ticket> TicketBook::stored(const QString &code) const
+{
+    const std::optional<base::Json> doc = _repo.documents().doc(kTicketDocs, code);
+    return doc ? core::Ticket::fromJson(*doc) : std::nullopt;
+}
+
+std::optional<core::Ticket> TicketBook::settleExit(const Exit &exit, const QString &currency)
+{
+    std::optional<core::Ticket> out;
+    _repo.atomically([&] {
+        const core::Ticket &t = exit.settled;
+        if (exit.offline)
+            if (const std::optional<core::Ticket> now = stored(t.code); now && !now->open())
+                return;
+        write(t, exit.offline);
+        if (exit.fee > 0) {
+            const core::CartItem line = core::serviceLineQty(
+                    QStringLiteral("parking:") + t.typeId, exit.lineName, double(exit.fee), 1, currency);
+            ServiceSale(_repo).record(exit.by, base::Json{{"tickets", base::Json::array({base::toStd(t.code)})}},
+                    QStringLiteral("PRK-") + t.code, {line}, exit.method, exit.shiftId);
+        }
+        out = t;
+    });
+    return out;
+}
+
 void TicketBook::voidTicket(const QString &code, const QString &by, qint64 nowMs)
 {
     _repo.documents().setDoc(kTicketDocs, code,

@@ -47,6 +47,26 @@ public:
     // Stores the ticket whole under its code (replacing it), marked `offline` when it was
     // changed while the shop's server could not be asked.
     void write(const core::Ticket &ticket, bool offline = false);
+    struct Exit
+    {
+        core::Ticket settled; // the ticket as it leaves: used, with its fee
+        bool offline = false; // the server could not be asked
+        qint64 fee = 0; // the fee taken
+        QString lineName; // the fee's line on the sale
+        QString method = QStringLiteral("Cash");
+        QString by;
+        std::optional<QString> shiftId;
+    };
+    // A parked car leaves: the ticket written as `settled` (marked offline when so) and, when
+    // `fee` is above 0, the fee's sale "PRK-" + code of one line "parking:" + type id, in one
+    // transaction that re-reads the ticket. Decided offline, a ticket the store holds used or
+    // void already (another gate's exit, synced meanwhile) is refused: none, nothing written.
+    // Gives the ticket written. The sale's id follows from the code, so two gates settling one
+    // ticket offline book its fee once.
+    std::optional<core::Ticket> settleExit(const Exit &exit, const QString &currency);
+    // The stored ticket of `code`, none when the shop has none or it cannot be read.
+    std::optional<core::Ticket> stored(const QString &code) const;
+
     // Marks the ticket "void" by `by` at `nowMs` (merged into its document). No money moves.
     void voidTicket(const QString &code, const QString &by, qint64 nowMs);
 

@@ -163,38 +163,33 @@ QCoro::Task<> ShiftManager::closeShift()
     const std::optional<CloseShiftCount> count = co_await std::move(asking);
     if (!self || _disposed || !count)
         co_return; // invariant 2
-    QCoro::Task<> writing = writeClose(shift, g.totals, expected, *count);
+    QCoro::Task<> writing = writeClose(shift, g.totals, *count);
     co_await std::move(writing);
 }
 
 QCoro::Task<> ShiftManager::writeClose(
-        core::Shift shift, data::ShiftTotals totals, base::Money expected, CloseShiftCount count)
+        core::Shift shift, data::ShiftTotals totals, CloseShiftCount count)
 {
     const QString closedBy = _s.actingName ? _s.actingName() : QString();
     const core::DateTime now = core::DateTime::now(_s.clock);
-    const base::Money difference = count.counted - expected;
+    data::ShiftBook::Closed closed;
     try {
-        base::Json fields = base::Json::object();
-        fields["closeTime"] = now.toTimestampValue();
-        fields["endCash"] = base::jReal(count.counted.toDouble());
-        fields["expectedCash"] = base::jReal(expected.toDouble());
-        fields["cashSales"] = base::jReal(totals.cashSales.toDouble());
-        fields["cashExpenses"] = base::jReal(totals.cashExpenses.toDouble());
-        if (!totals.depositCash.isZero())
-            fields["depositCash"] = base::jReal(totals.depositCash.toDouble());
-        // `debtCash` stays as the payments' increments made it: a value written here would
-        // undo a payment another counter sends later.
-        fields["cashDifference"] = base::jReal(difference.toDouble());
-        fields["totalSales"] = base::jReal(totals.totalSales.toDouble());
-        fields["totalExpenses"] = base::jReal(totals.totalExpenses.toDouble());
-        fields["foreignCash"] = core::moneyMapJson(totals.foreignCash);
-        if (!count.countedForeign.isEmpty())
-            fields["countedForeign"] = core::moneyMapJson(count.countedForeign);
-        fields["isOpen"] = false;
-        fields["closedBy"] = base::toStd(closedBy);
-        data::ShiftBook(_s.repo).close(shift.id.value_or(QString()), fields);
+        data::ShiftBook::Close c;
+        c.shiftId = shift.id.value_or(QString());
+        c.openMs = shift.openTime.toMs();
+        c.startCash = shift.startCash;
+        c.counted = count.counted;
+        c.countedForeign = count.countedForeign;
+        c.closedBy = closedBy;
+        c.closeTime = now.toTimestampValue();
+        c.currency = _s.finance.code();
+        c.fallback = totals;
+        closed = data::ShiftBook(_s.repo).close(c);
     } catch (const std::exception &e) {
-        _prompts.showError(QStringLiteral("ເກີດຂໍ້ຜິດພາດ"), base::errorText(e));
+        std::optional<QString> reason;
+        if (const auto *own = dynamic_cast<const base::Error *>(&e))
+            reason = own->message();
+        _prompts.showError(QStringLiteral("ເກີດຂໍ້ຜິດພາດ"), reason.value_or(base::errorText(e)));
         co_return;
     }
     applyShift();
@@ -204,15 +199,15 @@ QCoro::Task<> ShiftManager::writeClose(
     core::Shift report = shift;
     report.closeTime = now;
     report.endCash = count.counted;
-    report.expectedCash = expected;
-    report.totalSales = totals.totalSales;
-    report.totalExpenses = totals.totalExpenses;
-    report.cashSales = totals.cashSales;
-    report.cashExpenses = totals.cashExpenses;
-    report.cashDifference = difference;
-    report.depositCash = totals.depositCash;
-    report.debtCash = totals.debtCash;
-    report.foreignCash = totals.foreignCash;
+    report.expectedCash = closed.expected;
+    report.totalSales = closed.totals.totalSales;
+    report.totalExpenses = closed.totals.totalExpenses;
+    report.cashSales = closed.totals.cashSales;
+    report.cashExpenses = closed.totals.cashExpenses;
+    report.cashDifference = closed.difference;
+    report.depositCash = closed.totals.depositCash;
+    report.debtCash = closed.totals.debtCash;
+    report.foreignCash = closed.totals.foreignCash;
     report.countedForeign = count.countedForeign;
     report.isOpen = false;
     report.closedBy = closedBy;

@@ -140,8 +140,9 @@ Q_SIGNALS:
 private:
     QCoro::Task<> openShift();
     QCoro::Task<> closeShift();
-    QCoro::Task<> writeClose(core::Shift shift, data::ShiftTotals totals, base::Money expected,
-            CloseShiftCount count);
+    // The close as the store counts it in its transaction; `totals` (what the dialog showed)
+    // stand only when the store's records cannot be read.
+    QCoro::Task<> writeClose(core::Shift shift, data::ShiftTotals totals, CloseShiftCount count);
 
     Services _s;
     ShiftPrompts &_prompts;

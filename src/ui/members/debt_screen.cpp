@@ -255,8 +255,26 @@ void DebtScreen::rebuild()
     const DebtListView view = DebtListView::build(_book.members(), _search->text());
     _total->setWrappedText(debtMoney(view.total) + debtThbHint(view.total, _rate));
     _count->setWrappedText(QString::number(view.count));
-    fillMemberCards(_list, _listBox, view.shown, u"🎉 ບໍ່ມີລູກໜີ້ຄ້າງຊຳລະ"_s, u"debtEmpty"_s,
-            [this](const core::Member &m) { return makeCard(m, _listBox); });
+    // Debtors first, then the members paid past their debt on two counters at once.
+    std::vector<core::Member> cards = view.shown;
+    cards.insert(cards.end(), view.overpaid.begin(), view.overpaid.end());
+    fillMemberCards(_list, _listBox, cards, u"🎉 ບໍ່ມີລູກໜີ້ຄ້າງຊຳລະ"_s, u"debtEmpty"_s,
+            [this](const core::Member &m) {
+                return m.overpaid().isPositive() ? makeOverpaidCard(m, _listBox) : makeCard(m, _listBox);
+            });
+}
+
+QWidget *DebtScreen::makeOverpaidCard(const core::Member &member, QWidget *parent)
+{
+    auto *card = new kit::TapCard(parent, [this, member] { openStatement(member); });
+    card->setObjectName(u"debtOverpaid-"_s + member.id);
+    auto *text = new QVBoxLayout;
+    text->addWidget(memberText(member.name, kit::Tone::Strong, u"debtName"_s, card));
+    text->addWidget(memberText(member.phone + u"\n💵 ຈ່າຍເກີນ "_s + debtMoney(member.overpaid()),
+            kit::Tone::Success, u"debtOverpaidLine"_s, card));
+    text->addWidget(memberText(kOverpaidNote, kit::Tone::Caption, u"debtOverpaidNote"_s, card));
+    card->body()->addLayout(text);
+    return card;
 }
 
 QWidget *DebtScreen::makeCard(const core::Member &member, QWidget *parent)

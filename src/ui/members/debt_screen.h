@@ -9,7 +9,10 @@
 // with "statementBalance", "statementEmpty", rows "statementRow<i>" with "statementAmount",
 // "statementWhen"; the payment dialog "debtCollectDialog" with "collectOwed", "collectAmount",
 // "collectKip", "collectBaht", "collectBahtLine", "collectCash", "collectTransfer",
-// "collectCancel", "collectConfirm". Event-loop thread.
+// "collectCancel", "collectConfirm". Below the debtors, a member paid past the debt (two
+// counters took a payment for it at once) has a card "debtOverpaid-" + id with "debtName",
+// "debtOverpaidLine" (the amount) and "debtOverpaidNote" (kOverpaidNote), opening the
+// statement. Event-loop thread.
 
 #include "data/membership/member_book.h"
 
@@ -42,8 +45,12 @@ public:
     void openStatement(const core::Member &member);
     void openCollect(const core::Member &member);
 
+    static inline const QString kOverpaidNote = QStringLiteral(
+            "ຮັບຊຳລະຈາກຫຼາຍເຄື່ອງພ້ອມກັນ ເກີນຍອດໜີ້ — ເຈົ້າຂອງຮ້ານກວດ: ທອນເງິນຄືນລູກຄ້າ ຫຼື ເກັບໄວ້ຫັກໜີ້ຄັ້ງຕໍ່ໄປ");
+
 private:
     QWidget *makeCard(const core::Member &member, QWidget *parent);
+    QWidget *makeOverpaidCard(const core::Member &member, QWidget *parent);
 
     data::MemberBook _book;
     double _rate = 0;

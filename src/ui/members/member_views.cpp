@@ -96,9 +96,17 @@ DebtListView DebtListView::build(const std::vector<core::Member> &members, const
         view.total += m.balance;
     view.count = int(debtors.size());
     const QString needle = search.toLower();
+    const auto matches = [&](const core::Member &m) {
+        return needle.isEmpty() || m.name.toLower().contains(needle) || m.phone.contains(search);
+    };
     for (const core::Member &m : debtors)
-        if (needle.isEmpty() || m.name.toLower().contains(needle) || m.phone.contains(search))
+        if (matches(m))
             view.shown.push_back(m);
+    for (const core::Member &m : members)
+        if (m.overpaid().isPositive() && matches(m))
+            view.overpaid.push_back(m);
+    std::stable_sort(view.overpaid.begin(), view.overpaid.end(),
+            [](const core::Member &a, const core::Member &b) { return a.overpaid() > b.overpaid(); });
     return view;
 }
 

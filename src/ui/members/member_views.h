@@ -55,6 +55,9 @@ struct DebtListView
     base::Money total;
     int count = 0;
     std::vector<core::Member> shown; // largest balance first
+    // Members whose balance went below 0 (payments for one debt taken on two counters at
+    // once), largest overpayment first, matched by the same search.
+    std::vector<core::Member> overpaid;
 
     // `search` as typed (not trimmed), lower-cased for the name, as is for the phone.
     static DebtListView build(const std::vector<core::Member> &members, const QString &search);

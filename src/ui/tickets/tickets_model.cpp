@@ -264,21 +264,30 @@ QCoro::Task<> TicketsModel::collect(QString method)
     } else if (reply->ticket) {
         settled = *reply->ticket;
     }
-    // The exit and its money together: a store failure leaves neither.
-    _s.repo.atomically([&] {
-        writeTicket(settled, isOffline);
-        if (fee > 0) {
-            QString name = QStringLiteral("ຄ່າຈອດ ") + ticket.typeName;
-            if (!ticket.plate.isEmpty())
-                name += QStringLiteral(" ") + ticket.plate;
-            name += QStringLiteral(" (") + core::durationText(core::Duration(now - ticket.issuedMs)) + QStringLiteral(")");
-            const core::CartItem line =
-                    core::serviceLineQty(QStringLiteral("parking:") + ticket.typeId, name,
-                            double(fee), 1, _s.finance.code());
-            data::ServiceSale(_s.repo).record(_s.by, base::Json{{"tickets", base::Json::array({base::toStd(ticket.code)})}},
-                    QStringLiteral("PRK-") + ticket.code, {line}, method, _s.shiftId);
-        }
-    });
+    // The exit and its money together, decided from the stored ticket: a store failure
+    // leaves neither.
+    data::TicketBook::Exit exit;
+    exit.settled = settled;
+    exit.offline = isOffline;
+    exit.fee = fee;
+    exit.lineName = QStringLiteral("ຄ່າຈອດ ") + ticket.typeName;
+    if (!ticket.plate.isEmpty())
+        exit.lineName += QStringLiteral(" ") + ticket.plate;
+    exit.lineName += QStringLiteral(" (") + core::durationText(core::Duration(now - ticket.issuedMs)) + QStringLiteral(")");
+    exit.method = method;
+    exit.by = _s.by;
+    exit.shiftId = _s.shiftId;
+    if (!_book->settleExit(exit, _s.finance.code())) {
+        // Another gate let the car out meanwhile: show the ticket as the store holds it.
+        const std::optional<core::Ticket> stored = _book->stored(ticket.code);
+        const core::Ticket shown = stored.value_or(ticket);
+        _tickets.insert(shown.code, shown);
+        _current = ScanView{shown.status == QLatin1String("void") ? core::ScanVerdict::Voided : core::ScanVerdict::Used,
+                shown, true};
+        Q_EMIT changed();
+        co_return;
+    }
+    _tickets.insert(settled.code, settled);
     _current = ScanView{core::ScanVerdict::Ok, settled, isOffline, true};
     Q_EMIT exitSettled();
     Q_EMIT changed();

@@ -253,6 +253,66 @@ TEST_F(MemberBookTwoDevices, CashTakenOnTwoCountersIsInTheShift)
     })) << expected(a).toDouble() << " / " << expected(b).toDouble();
 }
 
+// Two counters collect 60,000 each for a debt of 100,000 before either has the other's
+// payment. Both took the cash, so both payments stay: they merge as increments, the balance
+// goes to 20,000 below 0 on both devices, shown as overpaid, and both drawers expect their
+// cash. Nothing more can be collected from an overpaid member.
+TEST_F(MemberBookTwoDevices, PaymentsPastTheDebtOnTwoCountersMergeAndShowTheOverpayment)
+{
+    const QString id = *MemberBook(*a.shop, clock, core::ShopCurrency::kip).add(QStringLiteral("Ann"), QStringLiteral("020"), false);
+    a.shop->documents().incField(MemberBook::kMembers, id, QStringLiteral("balance"), Json(100000));
+    a.shop->documents().setDoc(QStringLiteral("shifts"), QStringLiteral("S1"), Json{{"isOpen", true}});
+    ASSERT_TRUE(pumpUntil([&] {
+        auto m = at(b, id);
+        return m && m->balance == testmoney::kip(100000)
+                && b.shop->documents().doc(QStringLiteral("shifts"), QStringLiteral("S1"));
+    }));
+    // Neither device has the other's payment when it takes its own.
+    const auto onA = MemberBook(*a.shop, clock, core::ShopCurrency::kip).collect(id, testmoney::kip(60000), QStringLiteral("Cash"));
+    const auto onB = MemberBook(*b.shop, clock, core::ShopCurrency::kip).collect(id, testmoney::kip(60000), QStringLiteral("Cash"));
+    ASSERT_TRUE(onA && onB);
+    EXPECT_EQ(onA->amount, testmoney::kip(60000));
+    EXPECT_EQ(onB->amount, testmoney::kip(60000));
+    const auto expected = [&](testsupport::ServerDevice &d) {
+        return data::shiftTotalsFromStore(*d.shop, QStringLiteral("S1"), 0, core::ShopCurrency::kip)
+                .expectedCash(testmoney::kip(0));
+    };
+    ASSERT_TRUE(pumpUntil([&] {
+        for (testsupport::ServerDevice *d : {&a, &b}) {
+            const auto m = at(*d, id);
+            if (!m || m->balance != testmoney::kip(-20000) || expected(*d) != testmoney::kip(120000)
+                    || d->shop->documents().docs(MemberBook::ledgerOf(id)).size() != 2u || d->shop->pending() != 0)
+                return false;
+        }
+        return true;
+    })) << at(a, id)->balance.toDouble() << " / " << at(b, id)->balance.toDouble() << ", cash "
+        << expected(a).toDouble() << " / " << expected(b).toDouble();
+    EXPECT_EQ(at(a, id)->overpaid(), testmoney::kip(20000));
+    EXPECT_EQ(at(b, id)->overpaid(), testmoney::kip(20000));
+    EXPECT_FALSE(MemberBook(*a.shop, clock, core::ShopCurrency::kip).collect(id, testmoney::kip(1000), QStringLiteral("Cash")));
+    EXPECT_EQ(expected(a), testmoney::kip(120000)) << "nothing more taken";
+}
+
+// Prizes won for one member on two counters at once: each history line is a field of its
+// own, so both stay (a list written back whole kept only the later device's).
+TEST_F(MemberBookTwoDevices, PrizesWonOnTwoCountersAtOnceBothStay)
+{
+    const QString id = *MemberBook(*a.shop, clock, core::ShopCurrency::kip).add(QStringLiteral("Ann"), QStringLiteral("020"), false);
+    ASSERT_TRUE(pumpUntil([&] { return at(b, id).has_value(); }));
+    MemberBook(*a.shop, clock, core::ShopCurrency::kip).recordPrize(id, QStringLiteral("07/03 14:05: 🎡 A"), 10, false);
+    MemberBook(*b.shop, clock, core::ShopCurrency::kip).recordPrize(id, QStringLiteral("07/03 14:05: 🎰 B"), 20, true);
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto x = at(a, id);
+        const auto y = at(b, id);
+        return x && y && x->rewardHistory.size() == 2 && y->rewardHistory.size() == 2 && x->points == 30
+                && y->points == 30 && a.shop->pending() == 0 && b.shop->pending() == 0;
+    })) << at(a, id)->rewardHistory.join(u'|').toStdString() << " / "
+        << at(b, id)->rewardHistory.join(u'|').toStdString();
+    EXPECT_EQ(at(a, id)->rewardHistory, at(b, id)->rewardHistory);
+    EXPECT_TRUE(at(a, id)->rewardHistory.contains(QStringLiteral("07/03 14:05: 🎡 A")));
+    EXPECT_EQ(at(b, id)->freeSpins, 1);
+}
+
 } // namespace
 
 namespace {

@@ -50,25 +50,34 @@ TEST_F(RentBookTest, CollectStoresReceiptAndSaleThenVoidUndoesBoth)
     EXPECT_EQ(core::RentOverview::of(after.tenants, after.payments, now(), after.closed).collectedToday, 30000);
     EXPECT_TRUE(core::duePeriods(t, after.payments, now(), after.closed).isEmpty());
 
-    const Json o = orderPayload(p.saleId);
-    EXPECT_EQ(o["orderType"], "Service");
-    EXPECT_EQ(o["status"], "completed");
-    EXPECT_EQ(o["shiftId"], "sh1");
-    EXPECT_EQ(o["paymentMethod"], "Transfer");
-    EXPECT_EQ(o["rentPaymentId"], base::toStd(p.id));
-    EXPECT_EQ(o["tenantId"], "tnA");
-    EXPECT_EQ(o["finalAmount"], 30000.0);
-    ASSERT_EQ(o["items"].size(), 1u);
-    EXPECT_EQ(o["items"][0]["quantity"], 3);
+    // One sale per period, the first under the receipt's own sale id.
+    ASSERT_EQ(p.sales().size(), 3);
+    EXPECT_EQ(p.sales().front(), p.saleId);
+    EXPECT_EQ(p.saleId, QStringLiteral("RNT-") + p.id);
+    for (qsizetype i = 0; i < p.sales().size(); ++i) {
+        const Json o = orderPayload(p.sales().at(i));
+        EXPECT_EQ(o["orderType"], "Service");
+        EXPECT_EQ(o["status"], "completed");
+        EXPECT_EQ(o["shiftId"], "sh1");
+        EXPECT_EQ(o["paymentMethod"], "Transfer");
+        EXPECT_EQ(o["rentPaymentId"], base::toStd(p.id));
+        EXPECT_EQ(o["tenantId"], "tnA");
+        EXPECT_EQ(o["rentPeriod"], base::toStd(p.periods.at(i)));
+        EXPECT_EQ(o["finalAmount"], 10000.0);
+        ASSERT_EQ(o["items"].size(), 1u);
+        EXPECT_EQ(o["items"][0]["quantity"], 1);
+    }
 
     EXPECT_TRUE(book.voidPayment(p.id, QStringLiteral("Boss")));
     EXPECT_FALSE(book.voidPayment(p.id, QStringLiteral("Other"))) << "voided once";
     const Json stored = *shop->documents().doc(QStringLiteral("rent_payments"), p.id);
     EXPECT_EQ(stored["voided"], true);
     EXPECT_EQ(stored["voidBy"], "Boss");
-    const Json voided = orderPayload(p.saleId);
-    EXPECT_EQ(voided["status"], "voided");
-    EXPECT_EQ(voided["voidReason"], base::toStd(QStringLiteral("ຍົກເລີກໃບຮັບຄ່າເຊົ່າ ") + p.receiptNo()));
+    for (const QString &sale : p.sales()) {
+        const Json voided = orderPayload(sale);
+        EXPECT_EQ(voided["status"], "voided");
+        EXPECT_EQ(voided["voidReason"], base::toStd(QStringLiteral("ຍົກເລີກໃບຮັບຄ່າເຊົ່າ ") + p.receiptNo()));
+    }
     const data::RentLoad undone = book.load();
     EXPECT_EQ(core::RentOverview::of(undone.tenants, undone.payments, now(), undone.closed).collectedToday, 0);
     EXPECT_EQ(core::duePeriods(t, undone.payments, now(), undone.closed), due);
@@ -216,6 +225,49 @@ TEST_F(RentBookTwoDevices, OnePeriodCollectedOnTwoDevicesIsChargedOnce)
     EXPECT_THROW(data::RentBook(*a.shop).collect(t, jan, QStringLiteral("Cash"), {}, std::nullopt,
                          QStringLiteral("LAK")),
             base::Error);
+}
+
+// One counter collects January to March while the other, not having seen it, collects
+// February: both receipts stay, but February is one sale, so the tenant is charged 900,000
+// on both devices, today's figure says the same, and voiding the February receipt leaves the
+// sale the other receipt still holds.
+TEST_F(RentBookTwoDevices, ReceiptsOverlappingOnOtherFirstPeriodsChargeAPeriodOnce)
+{
+    core::Tenant t;
+    t.id = QStringLiteral("tnA");
+    t.stall = QStringLiteral("A1");
+    t.rate = 300000;
+    t.period = core::RentPeriod::Month;
+    t.start = QStringLiteral("2024-12-01");
+    const core::RentPayment quarter = data::RentBook(*a.shop).collect(t,
+            {QStringLiteral("2025-01"), QStringLiteral("2025-02"), QStringLiteral("2025-03")}, QStringLiteral("Cash"),
+            QStringLiteral("Ann"), std::nullopt, QStringLiteral("LAK"));
+    const core::RentPayment feb = data::RentBook(*b.shop).collect(
+            t, {QStringLiteral("2025-02")}, QStringLiteral("Cash"), QStringLiteral("Bee"), std::nullopt, QStringLiteral("LAK"));
+    EXPECT_NE(quarter.id, feb.id);
+    EXPECT_EQ(quarter.sales().at(1), feb.saleId) << "February's sale follows from the period";
+    ASSERT_TRUE(pumpUntil([&] {
+        return receipts(a).size() == 2 && receipts(b).size() == 2 && rentSales(a).first == 3
+                && rentSales(b).first == 3 && a.shop->pending() == 0 && b.shop->pending() == 0;
+    })) << receipts(a).size() << " / " << receipts(b).size() << ", sales " << rentSales(a).first << " / "
+        << rentSales(b).first;
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(clock.nowMs());
+    for (testsupport::ServerDevice *d : {&a, &b}) {
+        EXPECT_EQ(rentSales(*d).second, 900000.0);
+        const data::RentLoad l = data::RentBook(*d->shop).load();
+        EXPECT_EQ(core::RentOverview::of({t}, l.payments, now, l.closed).collectedToday, 900000);
+    }
+
+    ASSERT_TRUE(data::RentBook(*b.shop).voidPayment(feb.id, QStringLiteral("Boss")));
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto ra = receipts(a);
+        return std::any_of(ra.begin(), ra.end(), [&](const core::RentPayment &p) { return p.id == feb.id && p.voided; })
+                && a.shop->pending() == 0 && b.shop->pending() == 0;
+    }));
+    for (testsupport::ServerDevice *d : {&a, &b})
+        EXPECT_EQ(rentSales(*d), std::make_pair(3, 900000.0)) << "the quarter still holds February";
+    ASSERT_TRUE(data::RentBook(*a.shop).voidPayment(quarter.id, QStringLiteral("Boss")));
+    ASSERT_TRUE(pumpUntil([&] { return rentSales(a).first == 0 && rentSales(b).first == 0; }));
 }
 
 } // namespace

@@ -6,10 +6,33 @@
 // device holds the server's stock. It runs against the stand-in as it is by default and with
 // --contract field, where the server keeps no write keys and honours no If-Match, as the
 // shops' own servers. Seeded: a failure prints its seed and the last steps.
+//
+// Beside the raw writes, the devices run the back office's own operations on their stores
+// through the repository: delivery payments, rent collections, document numbers, debt payments
+// in cash and crop entries, all into one shift opened before the run. At the end each is there
+// once: a delivery paid once, a rent period charged once whichever receipts hold it, every
+// document stored once with its number, every debt payment in the ledger, the balance and the
+// shift's cash, every crop entry in the session; and every device's shift totals and closed
+// shift agree with the bills it stores.
 
 #include "base/clock.h"
 #include "base/random.h"
 #include "base/sqlite.h"
+#include "core/agri/crop_session.h"
+#include "core/docstore/firebase_firestore.h"
+#include "core/money/shop_currency.h"
+#include "core/rent/rent_payment.h"
+#include "core/tables/service_line.h"
+#include "data/agri/crop_session_book.h"
+#include "data/docstore/repo_fs_backend.h"
+#include "data/documents/doc_numbers_api.h"
+#include "data/documents/doc_store.h"
+#include "data/membership/member_book.h"
+#include "data/orders/delivery_orders.h"
+#include "data/rent/rent_book.h"
+#include "data/shift/shift_book.h"
+#include "data/shift/shift_totals.h"
+#include "data/store/pos_repository.h"
 #include "data/sync/inventory_sync_target.h"
 #include "local_core/local_db.h"
 #include "local_core/sync/sync_engine.h"
@@ -52,7 +75,12 @@ struct Device
 {
     QString name;
     std::unique_ptr<base::SeededRandom> random;
-    std::unique_ptr<LocalDb> db;
+    // The device's store, opened without sync links: the run drives its sync itself, over
+    // the repository's own store.
+    std::unique_ptr<data::PosRepository> root;
+    data::PosRepository *repo = nullptr; // the shop's repository
+    std::unique_ptr<core::FirebaseFirestore> facade; // the crop book's documents
+    LocalDb *db = nullptr;
     QString token;
     std::unique_ptr<local_core::SyncTarget> target;
     std::unique_ptr<SyncEngine> engine;
@@ -84,7 +112,12 @@ protected:
             Device d;
             d.name = QStringLiteral("dev%1").arg(i);
             d.random = std::make_unique<base::SeededRandom>(seed * 10 + quint64(i));
-            d.db = LocalDb::open(path(d.name + q(".db")), clock, *d.random);
+            d.root = testsupport::run(data::PosRepository::open(
+                    {&clock, d.random.get(), nullptr, {}}, path(d.name + q(".db"))));
+            d.repo = &d.root->forShop(shop);
+            d.db = &d.root->localDb();
+            d.facade = std::make_unique<core::FirebaseFirestore>();
+            d.facade->useBackend(std::make_shared<data::RepoFsBackend>(*d.root));
             // Power-cut durability is not under test here; this keeps the run short.
             d.db->database().exec("PRAGMA synchronous = OFF");
             d.token = i == 0 ? owner.token : server.signIn(owner.email, owner.password).token;
@@ -93,6 +126,7 @@ protected:
         }
         kills = {50 + int(rng->bounded(80)), 150 + int(rng->bounded(80))};
         signOutAt = 100 + int(rng->bounded(100));
+        openBackOffice();
     }
 
     void TearDown() override
@@ -105,6 +139,7 @@ protected:
         for (Device &d : devices) {
             d.engine.reset();
             d.target.reset();
+            d.facade.reset();
         }
     }
 
@@ -288,7 +323,10 @@ protected:
         }
         const quint32 roll = rng->bounded(100);
         if (roll < 62) {
-            write(d, rng->bounded(100));
+            if (chance(20))
+                backOffice(d);
+            else
+                write(d, rng->bounded(100));
         } else if (roll < 80) {
             const bool faulty = chance(60);
             if (faulty)
@@ -330,6 +368,16 @@ protected:
         std::vector<QString> ids;
         for (const Json &row : d.db->ordersRaw(shop, all))
             ids.push_back(QString::fromStdString(row["id"].get<std::string>()));
+        return ids;
+    }
+    // The raw sales of the run, which its updates and deletes pick from: the back office's
+    // bills change only through its own operations.
+    std::vector<QString> ownSales(Device &d)
+    {
+        std::vector<QString> ids;
+        for (const QString &id : localOrders(d))
+            if (id.startsWith(q("dev")))
+                ids.push_back(id);
         return ids;
     }
     std::vector<QString> localProducts(Device &d)
@@ -392,7 +440,7 @@ protected:
             created.insert(id);
             log << q("sale ") + id;
         } else if (roll < 36) {
-            const auto ids = localOrders(d);
+            const auto ids = ownSales(d);
             if (ids.empty())
                 return;
             const QString id = chance(50) ? ids.front() : pick(ids);
@@ -400,7 +448,7 @@ protected:
             d.db->updateOrderFields(shop, id, Json{{"status", statuses[rng->bounded(4)]}, {"note", n}});
             log << q("update ") + id;
         } else if (roll < 40) {
-            const auto ids = localOrders(d);
+            const auto ids = ownSales(d);
             if (ids.empty())
                 return;
             const QString id = pick(ids);
@@ -488,6 +536,241 @@ protected:
         }
     }
 
+    // --- The back office -------------------------------------------------------------------
+
+    static constexpr int kDeliveries = 4;
+    static constexpr double kDeliveryAmount = 30000;
+    static constexpr qint64 kRent = 300000;
+    static constexpr double kDebt = 100000;
+    static inline const char *const kTenants[] = {"tnA", "tnB"};
+    static inline const char *const kDebtors[] = {"debtor0", "debtor1"};
+
+    static core::Tenant tenant(const char *id)
+    {
+        core::Tenant t;
+        t.id = q(id);
+        t.stall = q(id).toUpper();
+        t.rate = kRent;
+        t.period = core::RentPeriod::Month;
+        t.start = q("2024-12-01");
+        return t;
+    }
+    static QString deliveryId(int i) { return QStringLiteral("DLV-%1").arg(i); }
+
+    data::DocNumberSource numbersOf(const Device &d)
+    {
+        data::ServerAccess access;
+        access.url = [url = server.baseUrl()] { return url; };
+        access.token = [token = d.token] { return std::optional<QString>(token); };
+        return data::docNumbersFromServer(access, kTimeoutMs);
+    }
+    data::DocStore docStore(Device &d) { return data::DocStore(*d.repo, clock, numbersOf(d)); }
+
+    // Before the faults: the first device opens the shift and the crop session, stores the
+    // debts, tenants and delivery orders; every device then holds them and a block of
+    // document numbers.
+    void openBackOffice()
+    {
+        Device &first = devices.front();
+        data::PosRepository &shopRepo = *first.repo;
+        openMs = clock.nowMs();
+        shiftId = data::ShiftBook(shopRepo).open({{"isOpen", true}, {"startCash", 0}, {"openedBy", "Noy"}});
+        for (const char *id : kDebtors) {
+            shopRepo.documents().setDoc(data::MemberBook::kMembers, q(id), Json{{"name", id}, {"phone", "020"}, {"points", 0}});
+            shopRepo.documents().incField(data::MemberBook::kMembers, q(id), q("balance"), Json(kDebt));
+        }
+        for (const char *id : kTenants)
+            data::RentBook(shopRepo).saveTenant(tenant(id));
+        for (int i = 0; i < kDeliveries; ++i) {
+            const QString id = deliveryId(i);
+            const Json order = {{"id", id.toStdString()}, {"orderType", "Delivery"}, {"status", "Pending"},
+                    {"paymentMethod", "Pending"}, {"finalAmount", kDeliveryAmount}, {"totalAmount", kDeliveryAmount},
+                    {"dateMs", clock.nowMs()},
+                    {"items", Json::array({core::serviceLineQty(q("p0"), q("ຊາ"), kDeliveryAmount, 1,
+                                      core::ShopCurrency::kip).toJson()})}};
+            shopRepo.orders().saveOrderMap(order);
+            created.insert(id);
+        }
+        cropSession = testsupport::run(data::CropSessionBook(*first.facade, shop, clock).open(q("Noy"), core::CropBuckets()));
+        for (int i = 0; i < 10 && first.db->outboxCount() > 0; ++i)
+            drain(first);
+        ASSERT_EQ(first.db->outboxCount(), 0);
+        for (Device &d : devices) {
+            pull(d);
+            if (&d != &first)
+                ASSERT_EQ(data::ShiftBook(*d.repo).openShiftId(), shiftId) << d.name.toStdString();
+            data::DocStore numbers = docStore(d);
+            testsupport::run(numbers.reserveNumbers());
+            ASSERT_GT(numbers.numbersLeft(core::DocType::invoice), 0) << d.name.toStdString();
+        }
+    }
+
+    void backOffice(Device &d)
+    {
+        const int n = ++written;
+        const QString by = d.name;
+        switch (rng->bounded(5)) {
+        case 0: { // a delivery paid in cash, maybe one another counter paid already
+            const QString id = deliveryId(int(rng->bounded(kDeliveries)));
+            try {
+                data::DeliveryOrders(*d.repo, by, shiftId).pay(id, q("Cash"), core::ShopCurrency::kip);
+                deliveriesPaid.insert(id);
+                log << q("deliver ") + id + q(" on ") + d.name;
+            } catch (const base::Error &e) {
+                log << q("deliver ") + id + q(" refused: ") + e.message();
+            }
+            return;
+        }
+        case 1: { // rent: one to three months from a random month on, maybe overlapping
+            const core::Tenant t = tenant(kTenants[rng->bounded(2)]);
+            const int from = 1 + int(rng->bounded(6));
+            QStringList keys;
+            for (int m = from, count = 1 + int(rng->bounded(3)); m < from + count && m <= 6; ++m)
+                keys << QStringLiteral("2025-%1").arg(m, 2, 10, QLatin1Char('0'));
+            try {
+                const core::RentPayment p = data::RentBook(*d.repo).collect(t, keys, q("Cash"), by, shiftId, core::ShopCurrency::kip);
+                for (const QString &k : p.periods)
+                    rentCollected[t.id].insert(k);
+                for (const QString &sale : p.sales())
+                    created.insert(sale);
+                log << q("rent ") + t.id + q(" ") + keys.join(u',') + q(" on ") + d.name;
+            } catch (const base::Error &e) {
+                log << q("rent ") + t.id + q(" refused: ") + e.message();
+            }
+            return;
+        }
+        case 2: { // an invoice numbered on the device, from its block while it lasts
+            data::DocStore numbers = docStore(d);
+            if (numbers.numbersLeft(core::DocType::invoice) < data::DocStore::kRefillBelow)
+                testsupport::run(numbers.reserveNumbers());
+            const core::InvoiceDoc doc = numbers.save(numbers.blank(core::DocType::invoice, core::ShopCurrency::kip));
+            invoices[doc.id] = doc.number;
+            log << q("invoice ") + doc.number + q(" on ") + d.name;
+            return;
+        }
+        case 3: { // a debt paid in cash, which two counters may together take past the debt
+            const QString id = q(kDebtors[rng->bounded(2)]);
+            const base::Money amount = base::Money::ofUnits(10000 * qint64(1 + rng->bounded(6)), core::ShopCurrency::kip);
+            const std::optional<data::MemberBook::Payment> paid =
+                    data::MemberBook(*d.repo, clock, core::ShopCurrency::kip).collect(id, amount, q("Cash"));
+            if (paid) {
+                debtPaid[id] += paid->amount.units();
+                ++debtPayments[id];
+            }
+            log << q("debt ") + id + q(" %1 on ").arg(paid ? paid->amount.units() : 0) + d.name;
+            return;
+        }
+        default: { // a crop weighed into the open session
+            const core::CropEntry e = core::CropEntry::purchase(
+                    q("ເຂົ້າ"), double(1 + rng->bounded(50)), 5000, q("cash"), q("LAK"), clock.nowMs() + n);
+            testsupport::run(data::CropSessionBook(*d.facade, shop, clock).addEntry(cropSession, e));
+            ++cropEntries;
+            log << q("crop on ") + d.name;
+            return;
+        }
+        }
+    }
+
+    // Every back-office operation once, on every device as on the server.
+    void checkBackOffice(const std::map<QString, Json> &liveOrders)
+    {
+        // The run did each kind of operation.
+        EXPECT_FALSE(deliveriesPaid.empty());
+        EXPECT_FALSE(rentCollected.empty());
+        EXPECT_FALSE(invoices.empty());
+        EXPECT_FALSE(debtPaid.empty());
+        EXPECT_GT(cropEntries, 0);
+        // Deliveries: each on the server once, and paid in the shift on every device when
+        // any device paid it.
+        for (int i = 0; i < kDeliveries; ++i) {
+            const QString id = deliveryId(i);
+            ASSERT_TRUE(liveOrders.count(id)) << id.toStdString();
+            const bool paid = deliveriesPaid.count(id) > 0;
+            for (Device &d : devices) {
+                const Json o = d.repo->orders().orderDoc(id).value_or(Json::object());
+                EXPECT_EQ(o.value("paymentMethod", std::string()), paid ? "Cash" : "Pending")
+                        << id.toStdString() << " on " << d.name.toStdString();
+                if (paid)
+                    EXPECT_EQ(o.value("shiftId", std::string()), shiftId.toStdString()) << id.toStdString();
+            }
+        }
+        // Rent: one live sale per tenant and period collected, whatever receipts hold it, on
+        // every device.
+        for (Device &d : devices) {
+            std::map<QString, std::multiset<QString>> charged;
+            local_core::OrderFilter all;
+            all.limit = -1;
+            for (const Json &o : d.repo->orders().orderDocs(all))
+                if (o.contains("tenantId") && o.value("status", std::string()) != "voided") {
+                    EXPECT_TRUE(liveOrders.count(QString::fromStdString(o.value("id", std::string()))));
+                    charged[QString::fromStdString(o["tenantId"].get<std::string>())].insert(
+                            QString::fromStdString(o.value("rentPeriod", std::string())));
+                }
+            for (const char *t : kTenants) {
+                const std::set<QString> &periods = rentCollected[q(t)];
+                EXPECT_EQ(std::multiset<QString>(periods.begin(), periods.end()), charged[q(t)])
+                        << t << " on " << d.name.toStdString();
+            }
+        }
+        // Documents: each stored once, with the number it was given.
+        std::map<QString, QString> storedInvoices;
+        std::map<QString, int> numberCopies;
+        for (const Json &r : serverRecords("docs")) {
+            if (r.value("col", std::string()) != "documents" || r.value("kind", std::string()) == "inc"
+                    || r.value("deleted", Json()) == Json(true))
+                continue;
+            const Json payload = payloadOf(r);
+            const QString number = QString::fromStdString(payload.value("number", std::string()));
+            storedInvoices[QString::fromStdString(r.value("doc_id", std::string()))] = number;
+            ++numberCopies[number];
+        }
+        EXPECT_EQ(storedInvoices, invoices);
+        QSet<QString> duplicates;
+        for (const auto &[number, copies] : numberCopies)
+            if (copies > 1)
+                duplicates.insert(number);
+        // Amounts the shift holds, as the run made them.
+        qint64 debtCash = 0;
+        for (const auto &[id, units] : debtPaid)
+            debtCash += units;
+        for (Device &d : devices) {
+            SCOPED_TRACE(d.name.toStdString());
+            EXPECT_EQ(docStore(d).duplicateNumbers(), duplicates) << "a duplicate that arrived anyway is shown";
+            data::MemberBook members(*d.repo, clock, core::ShopCurrency::kip);
+            for (const char *id : kDebtors) {
+                const std::optional<core::Member> m = members.member(q(id));
+                ASSERT_TRUE(m);
+                EXPECT_EQ(m->balance.units(), qint64(kDebt) - debtPaid[q(id)]) << id;
+                EXPECT_EQ(int(members.ledger(q(id)).size()), debtPayments[q(id)]) << id;
+            }
+            const std::optional<Json> session = d.repo->documents().doc(q("agri_sessions"), cropSession);
+            ASSERT_TRUE(session);
+            EXPECT_EQ(int(core::cropEntrySlots(*session).size()), cropEntries);
+
+            // The shift's totals: its bills as this device stores them, the debt cash paid.
+            const data::ShiftTotals totals = data::shiftTotalsFromStore(*d.repo, shiftId, openMs, core::ShopCurrency::kip);
+            base::Money cash;
+            local_core::OrderFilter ofShift;
+            ofShift.shiftId = shiftId;
+            qint64 rentSales = 0;
+            for (const Json &o : d.repo->orders().orderDocs(ofShift))
+                if (o.value("status", std::string()) == "completed" && o.value("paymentMethod", std::string()) == "Cash") {
+                    cash += base::Money::fromDouble(o.value("finalAmount", 0.0), core::ShopCurrency::kip);
+                    rentSales += o.contains("tenantId") ? 1 : 0;
+                }
+            qint64 periods = 0;
+            for (const auto &[t, keys] : rentCollected)
+                periods += qint64(keys.size());
+            EXPECT_EQ(rentSales, periods);
+            EXPECT_EQ(cash.units(), periods * kRent + qint64(deliveriesPaid.size()) * qint64(kDeliveryAmount));
+            EXPECT_GE(totals.cashSales, cash) << "the shift counts its own bills";
+            EXPECT_EQ(totals.debtCash.units(), debtCash);
+            shiftCash.push_back(totals.cashSales);
+        }
+        for (const base::Money &c : shiftCash)
+            EXPECT_EQ(c, shiftCash.front()) << "every device counts the same shift";
+    }
+
     // --- The end --------------------------------------------------------------------------
 
     void settle()
@@ -558,6 +841,17 @@ protected:
     std::map<std::pair<QString, QString>, double> issuedVariantStock;
     int issuedMoves = 0;
     int issuedIncrements = 0;
+    // The back office's.
+    QString shiftId;
+    qint64 openMs = 0;
+    QString cropSession;
+    int cropEntries = 0;
+    std::set<QString> deliveriesPaid;
+    std::map<QString, std::set<QString>> rentCollected;
+    std::map<QString, QString> invoices; // document id → number
+    std::map<QString, qint64> debtPaid;
+    std::map<QString, int> debtPayments;
+    std::vector<base::Money> shiftCash;
     QStringList log;
 };
 
@@ -609,6 +903,8 @@ TEST_P(RandomServerSync, ThreeDevicesConvergeThroughFaultsAndRestarts)
     for (const Json &r : serverRecords("docs")) {
         if (r.value("kind", std::string()) == "inc") {
             const std::string of = r.value("inc_of", std::string());
+            if (of.find("/tallies/") == std::string::npos)
+                continue; // the back office's, checked apart
             ledger[QString::fromStdString(of.substr(of.rfind('/') + 1))] += r.value("delta", qint64(0));
             ++entries;
             continue;
@@ -617,7 +913,12 @@ TEST_P(RandomServerSync, ThreeDevicesConvergeThroughFaultsAndRestarts)
             continue;
         const QString col = QString::fromStdString(r.value("col", std::string()));
         const QString id = QString::fromStdString(r.value("doc_id", std::string()));
-        (col == q("tallies") ? tallies : col == q("members") ? members : products)[id] = payloadOf(r);
+        if (col == q("tallies"))
+            tallies[id] = payloadOf(r);
+        else if (col == q("members") && !id.startsWith(q("debtor")))
+            members[id] = payloadOf(r);
+        else if (col == q("products"))
+            products[id] = payloadOf(r);
     }
     ASSERT_FALSE(issuedTally.empty());
     EXPECT_EQ(entries, issuedIncrements);
@@ -654,6 +955,8 @@ TEST_P(RandomServerSync, ThreeDevicesConvergeThroughFaultsAndRestarts)
         std::map<QString, Json> memberDocs;
         for (Json doc : d.db->docs(shop, q("members"))) {
             const QString id = QString::fromStdString(doc["id"].get<std::string>());
+            if (id.startsWith(q("debtor")))
+                continue;
             doc.erase("id");
             memberDocs[id] = doc;
         }
@@ -678,6 +981,31 @@ TEST_P(RandomServerSync, ThreeDevicesConvergeThroughFaultsAndRestarts)
     }
     for (const auto &[key, stock] : serverVariantStock)
         EXPECT_EQ(stock, issuedVariantStock[key]) << key.first.toStdString();
+
+    checkBackOffice(live);
+
+    // The shift closes on one device from what it stores; every device then holds the
+    // closed shift with the figures its own bills give.
+    Device &closer = devices[rng->bounded(kDevices)];
+    data::ShiftBook::Close close;
+    close.shiftId = shiftId;
+    close.openMs = openMs;
+    close.counted = shiftCash.front();
+    close.closedBy = closer.name;
+    close.closeTime = Json(clock.nowMs());
+    close.currency = core::ShopCurrency::kip;
+    const data::ShiftBook::Closed closed = data::ShiftBook(*closer.repo).close(close);
+    EXPECT_FALSE(closed.fromMemory);
+    settle();
+    for (Device &d : devices) {
+        SCOPED_TRACE(d.name.toStdString());
+        const Json shift = d.repo->documents().doc(q("shifts"), shiftId).value_or(Json::object());
+        EXPECT_EQ(shift.value("isOpen", Json()), Json(false));
+        EXPECT_EQ(base::Money::fromDouble(shift.value("cashSales", 0.0), core::ShopCurrency::kip), closed.totals.cashSales);
+        EXPECT_EQ(base::Money::fromDouble(shift.value("debtCash", 0.0), core::ShopCurrency::kip), closed.totals.debtCash);
+        EXPECT_EQ(data::shiftTotalsFromStore(*d.repo, shiftId, openMs, core::ShopCurrency::kip).cashSales,
+                closed.totals.cashSales);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomServerSync,

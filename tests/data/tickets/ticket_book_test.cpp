@@ -139,6 +139,43 @@ TEST_F(TicketBookTest, AFailingSaleLeavesNoTickets)
     EXPECT_TRUE(shop->documents().docs(u"tickets"_s).empty());
 }
 
+// A car leaves through a gate that could not ask the server: the ticket and its fee's sale
+// together. A second gate settling it from the copy it showed before the first exit reached
+// it is refused from the stored ticket, and books nothing.
+TEST_F(TicketBookTest, AParkedCarLeavesOnceAndPaysItsFeeOnce)
+{
+    const core::TimeRate hourly{5000, 5000, 60, 0, 0, 30000, 500};
+    const core::Ticket parked =
+            made->sell(request(type("car", core::TicketKind::Parking, 0, hourly), 1), clock.nowMs(),
+                    core::ShopCurrency::kip)
+                    .front();
+    clock.advance(3600000);
+    data::TicketBook::Exit exit;
+    exit.settled = parked.used(clock.nowMs(), u"A · Noy"_s, 5000);
+    exit.offline = true;
+    exit.fee = 5000;
+    exit.lineName = u"ຄ່າຈອດ ລົດຈັກ"_s;
+    exit.by = u"Noy"_s;
+    exit.shiftId = u"sh1"_s;
+    ASSERT_TRUE(made->settleExit(exit, core::ShopCurrency::kip));
+    const auto sale = shop->orders().orderDoc(u"PRK-"_s + parked.code);
+    ASSERT_TRUE(sale);
+    EXPECT_EQ((*sale)["finalAmount"], 5000.0);
+    EXPECT_EQ((*sale)["shiftId"], "sh1");
+    EXPECT_EQ(made->stored(parked.code)->status, u"used"_s);
+    EXPECT_EQ(shop->documents().doc(u"tickets"_s, parked.code).value()["offline"], true);
+
+    const auto snapshot = [&] {
+        return scalar("SELECT (SELECT count(*) FROM orders) || '|' || (SELECT count(*) FROM outbox) || '|'"
+                      " || (SELECT coalesce(group_concat(id || '=' || json), '') FROM docs)");
+    };
+    const QString before = snapshot();
+    exit.settled = parked.used(clock.nowMs() + 60000, u"B · Keo"_s, 5000);
+    EXPECT_FALSE(made->settleExit(exit, core::ShopCurrency::kip));
+    EXPECT_EQ(snapshot(), before) << "nothing written";
+    EXPECT_EQ(made->stored(parked.code)->usedBy, u"A · Noy"_s);
+}
+
 TEST_F(TicketBookTest, VoidsAndKeepsTheConfiguration)
 {
     const std::vector<core::Ticket> sold =

@@ -50,6 +50,18 @@ TEST(MemberViews, InitialsSearchAndDebtors)
     ASSERT_EQ(debts.shown.size(), 1u);
     EXPECT_EQ(ui::DebtListView::build({ann, bo, cy}, {}).shown.front().id, u"c"_s) << "largest first";
     EXPECT_TRUE(ui::DebtListView::build({ann}, u"Ann "_s).shown.empty()) << "the search is not trimmed";
+    // Paid past the debt on two counters: not a debtor, listed apart, largest first.
+    core::Member dee(u"d"_s, u"Dee"_s, u"090"_s);
+    dee.balance = testmoney::kip(-20000);
+    core::Member eve(u"e"_s, u"Eve"_s, u"091"_s);
+    eve.balance = testmoney::kip(-30000);
+    const auto paidPast = ui::DebtListView::build({ann, dee, eve}, {});
+    EXPECT_EQ(paidPast.count, 1);
+    EXPECT_EQ(paidPast.total, ann.balance);
+    ASSERT_EQ(paidPast.overpaid.size(), 2u);
+    EXPECT_EQ(paidPast.overpaid[0].id, u"e"_s);
+    EXPECT_EQ(paidPast.overpaid[1].overpaid(), testmoney::kip(20000));
+    EXPECT_TRUE(ui::DebtListView::build({ann, dee, eve}, u"Eve"_s).overpaid.size() == 1u);
 
     const QString lak = core::ShopCurrency::kip;
     EXPECT_EQ(ui::debtThbHint(testmoney::kip(65000), 650), u" ≈ 100 ບາດ"_s);
@@ -232,6 +244,7 @@ TEST_F(MemberScreensTest, DebtorsPaymentsInBahtAndTheStatement)
     EXPECT_FALSE(card(u"debtCard-"_s + ann)->isHidden());
     EXPECT_TRUE(textIn(card(u"debtCard-"_s + ann), "debtLine").endsWith(u"65,000 ₭ ≈ 100 ບາດ"_s));
 
+
     // Bo pays everything at once: off the list.
     card(u"debtCard-"_s + bo)->findChild<QPushButton *>(u"debtCollect"_s)->click();
     settle();
@@ -289,6 +302,15 @@ TEST_F(MemberScreensTest, DebtorsPaymentsInBahtAndTheStatement)
     const auto entries = data::MemberBook(*shop, clock, finance.code()).ledger(ann);
     EXPECT_EQ(entries.front()["method"], "Transfer");
     EXPECT_DOUBLE_EQ(entries.front()["amount"].get<double>(), 65000);
+
+    // Two counters took 60,000 each for a debt of 100,000: the owner sees the 20,000 over.
+    const QString gus = addMember(u"Gus"_s, u"060"_s, 0, -20000);
+    settle();
+    EXPECT_EQ(labelText("debtCount"), u"0"_s);
+    ASSERT_TRUE(card(u"debtOverpaid-"_s + gus));
+    EXPECT_TRUE(textIn(card(u"debtOverpaid-"_s + gus), "debtOverpaidLine").endsWith(u"ຈ່າຍເກີນ 20,000 ₭"_s));
+    EXPECT_EQ(textIn(card(u"debtOverpaid-"_s + gus), "debtOverpaidNote"), ui::DebtScreen::kOverpaidNote);
+    EXPECT_FALSE(card(u"debtCard-"_s + gus)) << "nothing to collect";
 }
 
 } // namespace
