@@ -675,11 +675,12 @@ void registerPages(ui::PageRegistry &pages, const PageServices &services)
         return new ui::StaffSalesScreen(
                 runtime.repoFor(args.user->shopId), finance.code(), base::Clock::system());
     });
-    pages.add(ui::pages::audit, [&runtime](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::audit, [&runtime, categories = std::make_shared<data::ShopCategoryStore>(docs)](
+                                        const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("change history without a shop"));
-        return new ui::AuditLogScreen(
-                runtime.serverUrl(), runtime.serverAccess().token, args.user->shopId, runtime.audit());
+        return new ui::AuditLogScreen(runtime.serverUrl(), runtime.serverAccess().token, args.user->shopId,
+                runtime.audit(), categories.get());
     });
     pages.add(ui::pages::commission, [&docs, &finance](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
