@@ -113,6 +113,10 @@ QWidget *makeStockScreen(data::LegacyRuntime &runtime, const std::shared_ptr<Sto
                         QString shopName) {
                     return exportLedgerWorkbook(parts, range, std::move(rows), std::move(shopName));
                 });
+        // The cards name each category by its label, as the stock room's chips do.
+        ledger->setCategories(screen->model().categories());
+        QObject::connect(&screen->model(), &core::StockRoomModel::categoriesChanged, ledger,
+                [ledger, screen] { ledger->setCategories(screen->model().categories()); });
         // The ledger follows the stock as it moves: a restock, a write-off or a sale, here or
         // from another device, loads the period again, once for a burst of writes.
         auto *again = new QTimer(ledger);

@@ -1,7 +1,7 @@
 // Every page of the shop the program opens, on the screens shops have (1024×600 and 1366×768):
 // the page lets the window keep that size, each of its buttons is inside the window or inside a
 // scroll area that can bring it there, and so is each button of every sheet and dialog its
-// buttons open. Every page is left by its back arrow and by Escape.
+// buttons open. Every page, whatever it is opened with, is left by its back arrow and by Escape.
 
 #include "core/docstore/firebase_firestore.h"
 #include "base/prefs.h"
@@ -9,6 +9,7 @@
 #include "app/report_services.h"
 #include "base/secrets.h"
 #include "core/membership/member.h"
+#include "core/sale/order.h"
 #include "core/staff/perms.h"
 #include "core/money/shop_currency.h"
 #include "core/staff/shop_user.h"
@@ -18,14 +19,24 @@
 #include "core/print/transport/system_printing.h"
 #include "ui/printing/printing_services.h"
 #include "data/store/pos_repository.h"
+#include "data/storefront/storefront_api.h"
+#include "docs/doc_bridge.h"
+#include "ui/holds/hold_list_context.h"
+#include "ui/kit/bill_args.h"
+#include "ui/kit/doc_pages.h"
+#include "ui/kit/live_pages.h"
 #include "ui/kit/modal_dialog.h"
 #include "ui/kit/navigator.h"
+#include "ui/online/online_assist_screen.h"
+#include "ui/online/online_order_edit_screen.h"
 #include "ui/runtime_root_fixture.h"
+#include "ui/tables/table_monitor_model.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QMenu>
+#include <QNetworkAccessManager>
 #include <QPointer>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -152,11 +163,15 @@ protected:
     // factory refuses (a right this user lacks, a service the page needs).
     QWidget *show(const ShopPage &p)
     {
+        return show(p.name, [&] { return pages.make(p.id, ui::ShopArgs{owner, tools}); });
+    }
+    QWidget *show(const char *name, const std::function<QWidget *()> &make)
+    {
         QWidget *page = nullptr;
         try {
-            page = pages.make(p.id, ui::ShopArgs{owner, tools});
+            page = make();
         } catch (const std::exception &e) {
-            std::cout << "[ not made ] " << p.name << ": " << e.what() << std::endl;
+            std::cout << "[ not made ] " << name << ": " << e.what() << std::endl;
             return nullptr;
         }
         if (auto *dialog = qobject_cast<ui::ModalDialog *>(page))
@@ -250,6 +265,125 @@ protected:
     std::unique_ptr<app::ReportServices> reports;
     core::ShopUser owner;
     ui::CounterTools tools;
+
+    // What each kind of page is opened with, as its openers hand it over: the signed-in owner,
+    // the shop's store and document host, a storefront client of a server nobody answers.
+    QNetworkAccessManager nam;
+    data::StorefrontApi storefront{u"http://127.0.0.1:9"_s, [] { return std::optional<QString>(); }, nam, 500};
+    std::optional<ui::NoArgs> argsOf(std::type_identity<ui::NoArgs>) { return ui::NoArgs{}; }
+    std::optional<ui::ShopArgs> argsOf(std::type_identity<ui::ShopArgs>) { return ui::ShopArgs{owner, tools}; }
+    std::optional<core::ShopUser> argsOf(std::type_identity<core::ShopUser>) { return owner; }
+    std::optional<ui::TableMonitorArgs> argsOf(std::type_identity<ui::TableMonitorArgs>)
+    {
+        return ui::TableMonitorArgs{owner, {}};
+    }
+    std::optional<ui::HoldListContext> argsOf(std::type_identity<ui::HoldListContext>)
+    {
+        ui::HoldListContext c;
+        c.repo = &runtime.repoFor(owner.shopId);
+        c.random = &random;
+        c.staffName = owner.name;
+        return c;
+    }
+    std::optional<ui::MenuEditorArgs> argsOf(std::type_identity<ui::MenuEditorArgs>)
+    {
+        return ui::MenuEditorArgs{{u"stock"_s, u"report"_s}, {}, u"lo"_s};
+    }
+    data::DocHost docHost()
+    {
+        docs::DocHostSources sources;
+        sources.repo = &runtime.repoFor(owner.shopId);
+        sources.prefs = &prefs;
+        sources.clock = &clock;
+        sources.products = [] { return QList<core::Product>{}; };
+        return docs::buildDocHost(std::move(sources));
+    }
+    core::Order sampleBill()
+    {
+        return core::Order(u"o1"_s, owner.name, core::DateTime::fromMs(clock.nowMs()), {}, u"Cash"_s,
+                base::Money(), base::Money(), base::Money(), 1);
+    }
+    std::optional<ui::DocEditorArgs> argsOf(std::type_identity<ui::DocEditorArgs>)
+    {
+        const data::DocHost host = docHost();
+        return ui::DocEditorArgs{host,
+                std::make_shared<core::InvoiceDoc>(docs::docFromOrder(host, sampleBill(), core::DocType::invoice))};
+    }
+    std::optional<ui::DocumentsArgs> argsOf(std::type_identity<ui::DocumentsArgs>) { return ui::DocumentsArgs{docHost()}; }
+    std::optional<ui::OnlineOrderEditArgs> argsOf(std::type_identity<ui::OnlineOrderEditArgs>)
+    {
+        return ui::OnlineOrderEditArgs{base::Json{{"id", "w1"}, {"status", "new"}, {"customerName", "Keo"},
+                                               {"items", base::Json::array()}},
+                &storefront, std::nullopt};
+    }
+    std::optional<ui::OnlineAssistArgs> argsOf(std::type_identity<ui::OnlineAssistArgs>)
+    {
+        ui::OnlineAssistArgs a;
+        a.api = &storefront;
+        a.shopName = u"Shop"_s;
+        return a;
+    }
+    std::optional<ui::BillArgs> argsOf(std::type_identity<ui::BillArgs>)
+    {
+        ui::BillArgs b;
+        b.user = owner;
+        b.order = sampleBill();
+        return b;
+    }
+    std::optional<ui::OrderDocumentArgs> argsOf(std::type_identity<ui::OrderDocumentArgs>)
+    {
+        return ui::OrderDocumentArgs{owner, sampleBill(), {}};
+    }
+    std::optional<ui::ExcelImportArgs> argsOf(std::type_identity<ui::ExcelImportArgs>)
+    {
+        return ui::ExcelImportArgs{owner.shopId, {}};
+    }
+    std::optional<ui::LabelPrintArgs> argsOf(std::type_identity<ui::LabelPrintArgs>)
+    {
+        return ui::LabelPrintArgs{owner.shopId, {}};
+    }
+    std::optional<ui::LiveHomeArgs> argsOf(std::type_identity<ui::LiveHomeArgs>)
+    {
+        return ui::LiveHomeArgs{&runtime.repoFor(owner.shopId), &storefront};
+    }
+    std::optional<ui::StaffPermsArgs> argsOf(std::type_identity<ui::StaffPermsArgs>)
+    {
+        ui::StaffPermsArgs a;
+        a.shop = ui::ShopArgs{owner, tools};
+        a.uid = u"c1"_s;
+        a.name = u"Noy"_s;
+        a.role = u"Cashier"_s;
+        return a;
+    }
+
+    // Every built page with what it is opened with: a page with a result is heard by nobody.
+    struct AnyPage
+    {
+        const char *name;
+        std::function<QWidget *()> make;
+    };
+    template <class A, class R>
+    void addAnyPage(std::vector<AnyPage> &out, const char *name, ui::PageId<A, R> id, ui::PageStage stage)
+    {
+        if (stage != ui::PageStage::Built)
+            return;
+        out.push_back(AnyPage{name, [this, id]() -> QWidget * {
+                                  const std::optional<A> args = argsOf(std::type_identity<A>{});
+                                  if constexpr (std::is_void_v<R>)
+                                      return pages.make(id, *args);
+                                  else
+                                      return pages.make(id, *args, ui::PageDone<R>{});
+                              }});
+    }
+    std::vector<AnyPage> everyPage()
+    {
+        using namespace ui;
+        std::vector<AnyPage> out;
+#define VEXLO_FIT_ANY_PAGE(id, Args, Result, stage) addAnyPage(out, #id, ui::pages::id, ui::PageStage::stage);
+        VEXLO_PAGE_LIST(VEXLO_FIT_ANY_PAGE)
+#undef VEXLO_FIT_ANY_PAGE
+        return out;
+    }
 };
 
 TEST_F(PagesFitTest, EveryShopPageAndItsSheetsKeepTheWindowAtShopScreensAndTheirButtonsInReach)
@@ -287,20 +421,27 @@ TEST_F(PagesFitTest, EveryShopPageAndItsSheetsKeepTheWindowAtShopScreensAndTheir
     }
 }
 
-TEST_F(PagesFitTest, EveryShopPageIsLeftByItsBackArrowAndByEscape)
+TEST_F(PagesFitTest, EveryPageIsLeftByItsBackArrowAndByEscape)
 {
     root->activateWindow();
     QApplication::setActiveWindow(root.get());
     testsupport::spin();
-    const std::vector<ShopPage> list = shopPages();
-    for (const ShopPage &p : list) {
+    notifiers.shopId.setValue(owner.shopId); // the signed-in shop, as a bill's document reads it
+    const std::vector<AnyPage> list = everyPage();
+    size_t made = 0;
+    for (const AnyPage &p : list) {
+        // The sign-in page and the sale screen are where the program stands: nothing is under
+        // them to go back to.
+        if (std::string_view(p.name) == "login" || std::string_view(p.name) == "pos")
+            continue;
         SCOPED_TRACE(p.name);
         for (const bool byEscape : {false, true}) {
             SCOPED_TRACE(byEscape ? "Escape" : "back arrow");
             root->resize(kFitScreens[0]);
-            QPointer<QWidget> shown(show(p));
+            QPointer<QWidget> shown(show(p.name, p.make));
             if (!shown)
                 continue;
+            made += byEscape ? 0 : 1;
             // A window of its own (the set-up wizard): its Escape closes it, and its own
             // buttons are its way back.
             if (auto *window = qobject_cast<QDialog *>(shown.data())) {
@@ -339,6 +480,7 @@ TEST_F(PagesFitTest, EveryShopPageIsLeftByItsBackArrowAndByEscape)
             dismiss(shown);
         }
     }
+    EXPECT_GE(made + 2, list.size()) << "every page but the two homes is made";
 }
 
 } // namespace

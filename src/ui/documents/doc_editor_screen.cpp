@@ -110,6 +110,7 @@ DocEditorScreen::DocEditorScreen(data::DocHost host, std::shared_ptr<core::Invoi
     auto *head = new QHBoxLayout;
     auto *back = new QToolButton(this);
     back->setObjectName(QStringLiteral("editorBack"));
+    back->setProperty("pageBack", true); // Escape presses it, and it asks before unsaved edits go
     back->setText(QStringLiteral("←"));
     head->addWidget(back);
     _title = new QLabel(this);

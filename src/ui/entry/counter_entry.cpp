@@ -36,15 +36,7 @@ CounterEntry::CounterEntry(QWidget *screen, CounterModel &counter, CounterSettin
     , _repo(repo)
     , _user(std::move(user))
     , _keys(new ScanKeyFilter(clock, screen,
-              [this](const QString &code) {
-                  // The filter sees the whole application: a code scanned while another page
-                  // (a ticket gate, the stock screen) is pushed over the counter is not its.
-                  const Navigator *nav = Navigator::of(_screen);
-                  const QWidget *top = nav ? nav->top() : nullptr;
-                  if (top && top != _screen && !top->isAncestorOf(_screen))
-                      return;
-                  addByBarcode(code);
-              },
+              [this](const QString &code) { addByBarcode(code); },
               this))
 {
     connect(&counter, &CounterModel::productPickerRequested, this, &CounterEntry::openPicker);

@@ -1,6 +1,7 @@
 #include "ui/entry/scan_key_filter.h"
 
 #include "ui/kit/modal_dialog.h"
+#include "ui/kit/navigator.h"
 #include "ui/kit/root_window.h"
 
 #include <QAbstractSpinBox>
@@ -52,6 +53,15 @@ bool isDialogOpen(const QWidget *screen)
     return false;
 }
 
+bool isPageOnTop(const QWidget *screen)
+{
+    if (!screen)
+        return false;
+    const Navigator *nav = Navigator::of(const_cast<QWidget *>(screen));
+    const QWidget *top = nav ? nav->top() : nullptr;
+    return !top || top == screen || top->isAncestorOf(screen);
+}
+
 ScanKeyFilter::ScanKeyFilter(const base::Clock &clock, const QWidget *screen,
         std::function<void(const QString &)> onCode, QObject *parent)
     : QObject(parent)
@@ -72,6 +82,10 @@ bool ScanKeyFilter::eventFilter(QObject *watched, QEvent *event)
     // A key press passes the application's filters once for the window and again for each
     // widget it propagates through; the window's pass is the one hardware delivers first.
     if (event->type() != QEvent::KeyPress || !watched->isWindowType())
+        return false;
+    // While another page (a ticket gate, the stock room) is pushed over the counter, its keys
+    // are that page's: nothing is read, kept for a later code or swallowed.
+    if (!isPageOnTop(_screen))
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
     core::ScanWedge::Key k;

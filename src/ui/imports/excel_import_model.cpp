@@ -9,6 +9,9 @@
 #include "core/staff/perms.h"
 #include "data/stock/import_saving.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <algorithm>
 #include <cmath>
 
@@ -137,10 +140,31 @@ int ExcelImportModel::read(const QString &fileName, const QByteArray &bytes)
     qint64 unread = 0;
     QList<core::ImportRow> rows;
     if (_mode == core::ImportMode::Products) {
+        // A row names its category by its value or by the label the screens and the category
+        // choice show; a label takes its category's value. A label two categories share, or
+        // one that is another category's value, names none by itself.
         QStringList values;
         for (const core::CategoryChoice &c : std::as_const(_categories))
             values << c.value;
-        rows = core::parseProductRows(sheets, core::ImportLookup::of(stored), values, &unread);
+        QHash<QString, QString> valueOfLabel;
+        QSet<QString> shared;
+        for (const core::CategoryChoice &c : std::as_const(_categories)) {
+            if (values.contains(c.label) || shared.contains(c.label))
+                continue;
+            if (valueOfLabel.contains(c.label)) {
+                valueOfLabel.remove(c.label);
+                shared.insert(c.label);
+            } else {
+                valueOfLabel.insert(c.label, c.value);
+            }
+        }
+        QStringList accepted = values;
+        accepted += valueOfLabel.keys();
+        rows = core::parseProductRows(sheets, core::ImportLookup::of(stored),
+                values.isEmpty() ? values : accepted, &unread);
+        for (core::ImportRow &row : rows)
+            if (const auto it = valueOfLabel.constFind(row.category); it != valueOfLabel.cend())
+                row.category = *it;
     } else {
         QHash<QString, core::Product> byId;
         for (const core::Product &p : stored)

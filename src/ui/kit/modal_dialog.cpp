@@ -243,8 +243,18 @@ void ModalDialog::mousePressEvent(QMouseEvent *event)
 void ModalDialog::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
-        if (_dismissible)
+        if (_dismissible) {
             done(false);
+        } else {
+            // A sheet that a tap beside does not close is left by its own back arrow, which may
+            // ask first or hand something back.
+            for (QAbstractButton *b : _card->findChildren<QAbstractButton *>()) {
+                if (b->property("pageBack").toBool() && b->isVisibleTo(this) && b->isEnabled()) {
+                    b->click();
+                    break;
+                }
+            }
+        }
         event->accept();
         return;
     }

@@ -119,7 +119,7 @@ using PageDone = std::function<void(const Result &)>;
 enum class PageStage { Built, Later };
 
 // The program's pages: X(id, Args, Result, stage). A new screen adds its line here and its
-// factory in src/app/app_pages.cpp.
+// factory in its area's src/app/<area>_pages.cpp.
 #define VEXLO_PAGE_LIST(X) \
     X(login, NoArgs, void, Built) \
     X(shopSignUp, NoArgs, void, Built) \

@@ -55,6 +55,7 @@ OnlineOrderEditScreen::OnlineOrderEditScreen(const OnlineOrderEditArgs &args, Pa
     back->setObjectName(QStringLiteral("edit-back"));
     back->setAutoRaise(true);
     back->setIcon(materialIcon(QStringLiteral("arrow_back"), Qt::white));
+    back->setProperty("pageBack", true); // Escape presses it
     connect(back, &QToolButton::clicked, this, [this] { finish(std::nullopt); });
     barRow->addWidget(back);
     auto *title = new QLabel(_model->title(), bar);

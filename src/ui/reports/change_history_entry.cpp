@@ -1,6 +1,7 @@
 #include "ui/reports/change_history_entry.h"
 
 #include "base/json_reader.h"
+#include "ui/kit/category_text.h"
 #include "ui/kit/app_colors.h"
 
 #include <QDateTime>
@@ -60,7 +61,7 @@ QString auditActionLabel(const QString &action)
     return labels.value(action, action);
 }
 
-AuditEntryText AuditEntryText::of(const base::Json &entry)
+AuditEntryText AuditEntryText::of(const base::Json &entry, const QList<core::CategoryDef> &categories)
 {
     AuditEntryText t;
     t.key = QStringLiteral("audit-") + auditText(entry, "id");
@@ -74,8 +75,13 @@ AuditEntryText AuditEntryText::of(const base::Json &entry)
         for (const base::Json &c : *changes) {
             if (!c.is_object())
                 continue;
-            t.changes.push_back({auditText(c, "l") + QStringLiteral(": "), auditText(c, "from"),
-                    auditText(c, "to")});
+            QString from = auditText(c, "from");
+            QString to = auditText(c, "to");
+            if (auditText(c, "f") == u"category") { // stored as the value products carry
+                from = from.isEmpty() ? from : categoryText(categories, from);
+                to = categoryText(categories, to);
+            }
+            t.changes.push_back({auditText(c, "l") + QStringLiteral(": "), from, to});
         }
     }
     const QString note = auditText(entry, "note");

@@ -5,6 +5,7 @@
 // the kit's colours; event-loop thread.
 
 #include "base/json.h"
+#include "core/catalogue/category_def.h"
 
 #include <QColor>
 #include <QString>
@@ -38,7 +39,9 @@ struct AuditEntryText
     QString note;   // "ໝາຍເຫດ: ..." or empty
     QString footer; // "👤 who · dd/MM/yyyy HH:mm[ · device]"
 
-    static AuditEntryText of(const base::Json &entry);
+    // A category change names the categories by the labels of `categories` (a value none of
+    // them has stays as stored).
+    static AuditEntryText of(const base::Json &entry, const QList<core::CategoryDef> &categories = {});
 };
 
 // The chips, in order: the kind each sets ("" for all) and its label.

@@ -1,6 +1,7 @@
 #include "ui/reports/change_history_screen.h"
 
 #include "base/async.h"
+#include "core/catalogue/categories/category_list.h"
 #include "data/audit/audit_log.h"
 #include "ui/kit/app_colors.h"
 #include "ui/kit/buttons.h"
@@ -46,7 +47,7 @@ QCoro::Task<> auditFlushThenReload(data::AuditLog *audit, QPointer<data::AuditLo
 } // namespace
 
 AuditLogScreen::AuditLogScreen(const QString &serverUrl, data::AuditLogQuery::TokenProvider token,
-        const QString &shopId, data::AuditLog *audit, QWidget *parent)
+        const QString &shopId, data::AuditLog *audit, core::CategoryStore *categories, QWidget *parent)
     : QWidget(parent)
     , _query(new data::AuditLogQuery(serverUrl, std::move(token), shopId, nullptr, this))
     , _audit(audit)
@@ -114,6 +115,18 @@ AuditLogScreen::AuditLogScreen(const QString &serverUrl, data::AuditLogQuery::To
         base::spawn(_audit->flush(), u"change history: send waiting entries"_s);
     render();
     reloadNow();
+    if (categories)
+        base::spawn(loadCategories(categories, shopId), u"change history: categories"_s);
+}
+
+QCoro::Task<> AuditLogScreen::loadCategories(core::CategoryStore *store, QString shopId)
+{
+    QPointer<AuditLogScreen> self(this);
+    QList<core::CategoryDef> list = co_await store->load(shopId);
+    if (!self)
+        co_return;
+    _categories = std::move(list);
+    render();
 }
 
 void AuditLogScreen::chooseKind(const QString &kind)
@@ -172,7 +185,7 @@ void AuditLogScreen::render()
 
 QWidget *AuditLogScreen::makeCard(const base::Json &entry, QWidget *parent)
 {
-    const AuditEntryText t = AuditEntryText::of(entry);
+    const AuditEntryText t = AuditEntryText::of(entry, _categories);
     auto *card = new kit::Card(parent, kit::Card::Look::Outlined);
     card->setObjectName(t.key);
     auto *row = new QHBoxLayout;

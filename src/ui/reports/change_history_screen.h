@@ -8,6 +8,7 @@
 // "auditLoading", "auditList", cards "audit-" + id. The waiting entries are those of the
 // device's change log handed in; without one there are none. Event-loop thread.
 
+#include "core/catalogue/category_def.h"
 #include "data/audit/audit_log_query.h"
 
 #include <QWidget>
@@ -16,6 +17,10 @@ class QLineEdit;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
+
+namespace core {
+class CategoryStore;
+}
 
 namespace data {
 class AuditLog;
@@ -30,9 +35,11 @@ class LaoLabel;
 class AuditLogScreen : public QWidget
 {
 public:
-    // `audit` outlives the screen; a flush it started may end after it.
+    // `audit` outlives the screen; a flush it started may end after it. `categories`, when
+    // given, outlives the screen too: a category change reads with the categories' labels.
     AuditLogScreen(const QString &serverUrl, data::AuditLogQuery::TokenProvider token,
-            const QString &shopId, data::AuditLog *audit, QWidget *parent = nullptr);
+            const QString &shopId, data::AuditLog *audit, core::CategoryStore *categories = nullptr,
+            QWidget *parent = nullptr);
 
     data::AuditLogQuery *query() const { return _query; }
 
@@ -42,6 +49,7 @@ private:
     void maybeMore();
     void render();
     QWidget *makeCard(const base::Json &entry, QWidget *parent);
+    QCoro::Task<> loadCategories(core::CategoryStore *store, QString shopId);
 
     data::AuditLogQuery *_query;
     data::AuditLog *_audit;
@@ -51,6 +59,7 @@ private:
     QScrollArea *_scroll;
     QWidget *_listBox;
     QVBoxLayout *_list;
+    QList<core::CategoryDef> _categories;
 };
 
 } // namespace ui

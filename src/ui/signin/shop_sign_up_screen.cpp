@@ -95,6 +95,7 @@ ShopSignUpScreen::ShopSignUpScreen(SignInServices services, QWidget *parent)
     barLayout->setContentsMargins(8, 6, 16, 6);
     auto *back = new QPushButton(bar);
     back->setObjectName(u"signUpBack"_s);
+    back->setProperty("pageBack", true); // Escape presses it
     kit::setButtonKind(back, kit::ButtonKind::OnBrand);
     back->setToolTip(u"ກັບຄືນ"_s);
     back->setIcon(materialIcon(u"arrow_back"_s, AppColors::onFill()));

@@ -4,6 +4,7 @@
 #include "base/clock.h"
 #include "base/money.h"
 #include "core/money/shop_currency.h"
+#include "ui/kit/category_text.h"
 #include "core/stock/stock_ledger_view.h"
 #include "ui/catalogue/catalogue_widgets.h"
 #include "ui/kit/date_range_picker.h"
@@ -110,6 +111,35 @@ StockLedgerScreen::StockLedgerScreen(const QString &shopId, const QString &shopN
     rebuild();
 }
 
+void StockLedgerScreen::setCategories(QList<core::CategoryDef> categories)
+{
+    if (categories == _categories)
+        return;
+    _categories = std::move(categories);
+    rebuild();
+}
+
+QList<core::StockLedgerRow> StockLedgerScreen::listedRows() const
+{
+    if (_categories.isEmpty() || !_model->result())
+        return _model->visible();
+    // The search finds a row by the label its card shows as well as by the stored value: the
+    // rule runs over both, one per line (a search field holds no line break).
+    core::StockLedgerResult labelled = *_model->result();
+    for (core::StockLedgerRow &row : labelled.rows)
+        row.category = categoryText(_categories, row.category) + u'\n' + row.category;
+    QList<core::StockLedgerRow> rows = core::visibleLedgerRows(labelled, _model->query(), _model->onlyMoved());
+    for (core::StockLedgerRow &row : rows)
+        row.category = row.category.section(u'\n', 1);
+    return rows;
+}
+
+QString StockLedgerScreen::categoryLine(const core::StockLedgerRow &row) const
+{
+    const QString label = categoryText(_categories, row.category);
+    return row.unit.isEmpty() ? label : label + QStringLiteral(" · ") + row.unit;
+}
+
 void StockLedgerScreen::rebuild()
 {
     if (_model->isLoading()) {
@@ -131,7 +161,7 @@ void StockLedgerScreen::rebuild()
     }
     const core::StockLedgerResult &result = *_model->result();
     _contentLayout->addWidget(header(result));
-    const QList<core::StockLedgerRow> rows = _model->visible();
+    const QList<core::StockLedgerRow> rows = listedRows();
     if (rows.isEmpty()) {
         auto *empty = roleLabel(QStringLiteral("ບໍ່ມີຂໍ້ມູນໃນຊ່ວງນີ້"), "muted", _content);
         empty->setObjectName(QStringLiteral("ledger-empty"));
@@ -250,7 +280,9 @@ QWidget *StockLedgerScreen::rowCard(const core::StockLedgerRow &row, int index)
     auto *name = roleLabel((row.isIngredient ? QStringLiteral("🥩 ") : QString()) + row.name, "rowTitle", card);
     name->setObjectName(QStringLiteral("ledger-row-name"));
     texts->addWidget(name);
-    texts->addWidget(roleLabel(row.unit.isEmpty() ? row.category : row.category + QStringLiteral(" · ") + row.unit, "hint", card));
+    auto *category = roleLabel(categoryLine(row), "hint", card);
+    category->setObjectName(QStringLiteral("ledger-row-category"));
+    texts->addWidget(category);
     QStringList minis = {QStringLiteral("ຍົກມາ ") + core::ledgerMini(row.opening, core::LedgerSign::None),
             QStringLiteral("ຮັບ ") + core::ledgerMini(row.receive, core::LedgerSign::Plus),
             QStringLiteral("ອອກ ") + core::ledgerMini(row.sale, core::LedgerSign::Minus)};
@@ -285,7 +317,9 @@ void StockLedgerScreen::showStockCard(const core::StockLedgerRow &row)
     auto *title = roleLabel(QStringLiteral("🧾 ບັດສະຕັອກ · ") + row.name, "sectionTitle", body);
     title->setObjectName(QStringLiteral("stock-card-title"));
     v->addWidget(title);
-    v->addWidget(roleLabel(row.unit.isEmpty() ? row.category : row.category + QStringLiteral(" · ") + row.unit, "hint", body));
+    auto *category = roleLabel(categoryLine(row), "hint", body);
+    category->setObjectName(QStringLiteral("stock-card-category"));
+    v->addWidget(category);
     v->addWidget(cardLine(QStringLiteral("stock-card-opening"), QStringLiteral("ຍອດຍົກມາ"), core::ledgerFigure(row.opening), "opening", true, body));
     if (row.openingEstimated)
         v->addWidget(roleLabel(QStringLiteral("  (ຂໍ້ມູນເກົ່າ — ຄິດປະມານ)"), "warnHint", body));
@@ -368,7 +402,7 @@ QCoro::Task<> StockLedgerScreen::runExport()
     if (!_export || !_model->result())
         co_return;
     try {
-        auto task = _export(_model->range(), _model->visible(), _shopName);
+        auto task = _export(_model->range(), listedRows(), _shopName);
         co_await task;
     } catch (const std::exception &e) {
         // A failing export is shown, not left to end as an uncaught error.

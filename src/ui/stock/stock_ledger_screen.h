@@ -5,6 +5,7 @@
 // the differences against the recorded stock, and a stock card per product. The state and its
 // loads live in core::StockLedgerModel. No title bar, no permission check of its own. UI thread.
 
+#include "core/catalogue/category_def.h"
 #include "core/stock/stock_ledger_model.h"
 
 #include <QCoro/QCoroTask>
@@ -39,11 +40,17 @@ public:
             QWidget *parent = nullptr);
 
     core::StockLedgerModel &model() { return *_model; }
+    // The shop's categories, whose labels the cards show and the search finds.
+    void setCategories(QList<core::CategoryDef> categories);
     // The stock card of one row, over the screen.
     void showStockCard(const core::StockLedgerRow &row);
 
 private:
     void rebuild();
+    // The rows the search lists, with their stored category.
+    QList<core::StockLedgerRow> listedRows() const;
+    // "label · unit", or the label alone.
+    QString categoryLine(const core::StockLedgerRow &row) const;
     QWidget *header(const core::StockLedgerResult &result);
     QWidget *rowCard(const core::StockLedgerRow &row, int index);
     void pickRange();
@@ -59,6 +66,7 @@ private:
     QWidget *_content;
     QVBoxLayout *_contentLayout;
     QLineEdit *_search = nullptr;
+    QList<core::CategoryDef> _categories;
 };
 
 } // namespace ui

@@ -9,6 +9,7 @@
 #include "core/catalogue/categories/category_list.h"
 #include "core/common/num_input.h"
 #include "core/money/shop_finance.h"
+#include "ui/kit/category_text.h"
 #include "data/images/image_loader.h"
 #include "ui/catalogue/catalogue_widgets.h"
 #include "ui/images/custom_image_view.h"
@@ -131,7 +132,10 @@ StockManagementScreen::StockManagementScreen(
     connect(_model, &core::StockRoomModel::productsChanged, this, &StockManagementScreen::refreshProducts);
     connect(_model, &core::StockRoomModel::filtersChanged, this, &StockManagementScreen::refreshProducts);
     connect(_model, &core::StockRoomModel::movementsChanged, this, &StockManagementScreen::refreshMovements);
-    connect(_model, &core::StockRoomModel::categoriesChanged, this, &StockManagementScreen::rebuildChips);
+    connect(_model, &core::StockRoomModel::categoriesChanged, this, [this] {
+        rebuildChips();
+        refreshProductList(); // the rows name their category by its label
+    });
 
     // Queued: the switch names the new cashier before it sets the rights.
     if (_services.cashier)
@@ -419,7 +423,11 @@ QWidget *StockManagementScreen::productRow(const core::Product &p)
     auto *title = roleLabel(p.name, "rowTitle", row);
     title->setObjectName(QStringLiteral("stock-row-title"));
     texts->addWidget(title);
-    texts->addWidget(roleLabel(QStringLiteral("ໝວດໝູ່: ") + p.category, "hint", row));
+    // A person reads the category's label, as the chips and the sale grid's tabs show it.
+    auto *category = roleLabel(
+            QStringLiteral("ໝວດໝູ່: ") + categoryText(_model->categories(), p.category), "hint", row);
+    category->setObjectName(QStringLiteral("stock-row-category"));
+    texts->addWidget(category);
     const core::StockRowLook look = core::stockRowLook(p);
     auto *stockLine = new QHBoxLayout;
     auto *stock = roleLabel(look.text, "stockLine", row);

@@ -187,6 +187,54 @@ TEST_F(ExcelImportScreenTest, ProductRowsTagsChoicesCategoryFixAndSave)
     EXPECT_EQ(shop->catalogue().productById(u"p1"_s)->name, u"Coffee"_s);
 }
 
+TEST_F(ExcelImportScreenTest, WhatTheCategoryChoiceOffersTheRowCheckAccepts)
+{
+    open({{u"Drink"_s, u"ເຄື່ອງດື່ມ"_s}, {u"Food"_s, u"ອາຫານ"_s}, {u"fresh"_s, u"ອາຫານສົດ"_s}});
+    // A row may name its category by the label the screens show; it takes the category's value.
+    pick(writeBook("labels.xlsx",
+            {{u"ຊື່ສິນຄ້າ"_s, u"ໝວດໝູ່"_s, u"ລາຄາຂາຍ"_s}, {u"Tea"_s, u"Juice"_s, u"8000"_s},
+                    {u"Fish"_s, u"ອາຫານສົດ"_s, u"30000"_s}, {u"Cola"_s, u"Drink"_s, u"9000"_s}}));
+    ASSERT_EQ(screen->model().rows().size(), 3);
+    EXPECT_TRUE(screen->model().rows()[0].error);
+    EXPECT_FALSE(screen->model().rows()[1].error);
+    EXPECT_EQ(screen->model().rows()[1].category, u"fresh"_s);
+    EXPECT_EQ(screen->model().rows()[2].category, u"Drink"_s);
+
+    auto *choice = card(0)->findChild<QComboBox *>(u"excelImportRowCategory"_s);
+    ASSERT_TRUE(choice);
+    ASSERT_EQ(choice->count(), 3);
+    QStringList offered;
+    for (int i = 0; i < choice->count(); ++i)
+        offered << choice->itemText(i);
+    // Each file is read afresh after the preview is put away.
+    const auto readAgain = [&](QString path) {
+        click("excelImportCancel");
+        pick(std::move(path));
+    };
+    for (int i = 0; i < offered.size(); ++i) {
+        // Pick the entry as a person does, by what it shows...
+        readAgain(writeBook("labels.xlsx",
+                {{u"ຊື່ສິນຄ້າ"_s, u"ໝວດໝູ່"_s, u"ລາຄາຂາຍ"_s}, {u"Tea"_s, u"Juice"_s, u"8000"_s}}));
+        choice = card(0)->findChild<QComboBox *>(u"excelImportRowCategory"_s);
+        ASSERT_TRUE(choice);
+        const int at = choice->findText(offered[i]);
+        ASSERT_GE(at, 0);
+        choice->setCurrentIndex(at);
+        Q_EMIT choice->activated(at);
+        settle();
+        const core::ImportRow picked = screen->model().rows()[0];
+        EXPECT_TRUE(picked.isReady()) << offered[i].toStdString();
+        // ...and the row check takes what it gave, read back from a sheet, and by what it showed.
+        for (const QString &written : {picked.category, offered[i]}) {
+            readAgain(writeBook("again.xlsx",
+                    {{u"ຊື່ສິນຄ້າ"_s, u"ໝວດໝູ່"_s, u"ລາຄາຂາຍ"_s}, {u"Tea"_s, written, u"8000"_s}}));
+            ASSERT_EQ(screen->model().rows().size(), 1);
+            EXPECT_FALSE(screen->model().rows()[0].error) << written.toStdString();
+            EXPECT_EQ(screen->model().rows()[0].category, picked.category) << written.toStdString();
+        }
+    }
+}
+
 TEST_F(ExcelImportScreenTest, SaveWithoutAddRightSaysSoAndKeepsRows)
 {
     open();

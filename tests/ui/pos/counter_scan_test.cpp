@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QWindow>
@@ -71,17 +73,42 @@ TEST_F(CounterScan, AFastCodeEndedByEnterAddsTheProductAndRepeatsMergeUntilTheLi
     EXPECT_EQ(lines()[1].quantity, 1);
 }
 
+// A page that counts the Enter presses reaching it, as a gate reading codes of its own does.
+class EnterCountingPage : public QWidget
+{
+public:
+    int enters = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+            ++enters;
+        QWidget::keyPressEvent(e);
+    }
+};
+
 TEST_F(CounterScan, ACodeScannedWhileAnotherPageIsOnTopIsNotTheCounters)
 {
     openCounter();
-    auto *page = new QWidget;
+    auto *page = new EnterCountingPage;
     page->setObjectName(u"gatePage"_s);
+    page->setFocusPolicy(Qt::StrongFocus);
+    QPointer<EnterCountingPage> gate(page);
     root->navigator()->push(page);
     testsupport::spin();
+    page->setFocus();
     scan(u"885000000123"_s);
     EXPECT_TRUE(lines().isEmpty());
+    EXPECT_EQ(gate->enters, 1) << "the scanner's Enter is the page's, not swallowed by the counter";
+    // What was typed on the other page is not kept for the counter's next Enter.
+    type(u"885000000123"_s);
     root->navigator()->pop();
     testsupport::spin();
+    clock.advance(20);
+    QTest::keyClick(root->windowHandle(), Qt::Key_Return);
+    testsupport::spin();
+    EXPECT_TRUE(lines().isEmpty());
     scan(u"885000000123"_s);
     EXPECT_EQ(lines().size(), 1);
 }

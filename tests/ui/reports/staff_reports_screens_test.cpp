@@ -4,6 +4,7 @@
 
 #include "base/prefs.h"
 #include "base/random.h"
+#include "core/catalogue/categories/category_list.h"
 #include "core/docstore/firebase_firestore.h"
 #include "core/money/shop_currency.h"
 #include "core/sale/order.h"
@@ -152,6 +153,17 @@ TEST_F(StaffReportsTest, CommissionsFollowTheStoreWhileOpen)
     EXPECT_EQ(textIn(find("commissionWorker0"), "workerName"), u"W2"_s);
 }
 
+// The shop's categories as a store hands them out.
+class HistoryCategories : public core::CategoryStore
+{
+public:
+    QCoro::Task<QList<core::CategoryDef>> load(QString) override
+    {
+        co_return QList<core::CategoryDef>{{u"season"_s, u"ຕາມລະດູການ"_s, u"box"_s}, {u"fresh"_s, u"ອາຫານສົດ"_s, u"box"_s}};
+    }
+    QCoro::Task<> save(QString, QList<core::CategoryDef>) override { co_return; }
+};
+
 class ChangeHistoryScreenTest : public uitest::RootTest
 {
 protected:
@@ -165,10 +177,10 @@ protected:
         audit.configure([url] { return url; }, [shopId] { return shopId; },
                 [this]() -> std::optional<QString> { return token; });
     }
-    ui::AuditLogScreen *open()
+    ui::AuditLogScreen *open(core::CategoryStore *categories = nullptr)
     {
         auto *screen = new ui::AuditLogScreen(server.baseUrl(),
-                [this]() -> std::optional<QString> { return token; }, owner.shopId, &audit);
+                [this]() -> std::optional<QString> { return token; }, owner.shopId, &audit, categories);
         ui::Navigator::of(root.get())->push(screen);
         testsupport::spin();
         return screen;
@@ -238,6 +250,35 @@ TEST_F(ChangeHistoryScreenTest, WaitingEntriesThenTheServersAfterAReload)
     EXPECT_FALSE(root->findChild<QWidget *>(productKey)->findChild<QLabel *>(u"auditPending"_s));
     EXPECT_FALSE(find<QLabel>("auditError")->isVisible());
     EXPECT_TRUE(textIn(root->findChild<QWidget *>(stockKey), "auditFooter").startsWith(u"👤 Owner · "_s));
+}
+
+TEST_F(ChangeHistoryScreenTest, ACategoryChangeNamesTheCategoriesByTheirLabels)
+{
+    audit.record(u"edit"_s, u"product"_s, u"p1"_s, u"Mango"_s,
+            Json::array({Json{{"f", "category"}, {"l", "ໝວດ"}, {"from", "season"}, {"to", "fresh"}},
+                    Json{{"f", "name"}, {"l", "ຊື່"}, {"from", "season"}, {"to", "Mango"}}}));
+    clock.advance(data::AuditLog::kFoldMs + 1);
+    audit.record(u"add"_s, u"product"_s, u"p2"_s, u"Kiwi"_s,
+            Json::array({Json{{"f", "category"}, {"l", "ໝວດ"}, {"from", ""}, {"to", "gone"}}}));
+    const Json pending = audit.pending();
+    ASSERT_EQ(pending.size(), 2u);
+    const auto card = [&](int i) {
+        return root->findChild<QWidget *>(u"audit-"_s + QString::fromStdString(pending[i]["id"].get<std::string>()));
+    };
+    const auto values = [&](int i, const char *name) {
+        QStringList out;
+        for (QLabel *l : card(i)->findChildren<QLabel *>(QString::fromLatin1(name)))
+            out << ui::plainText(l);
+        return out;
+    };
+    HistoryCategories categories;
+    open(&categories);
+    settle();
+    // Only the category field reads through the labels; a value no category has stays as stored.
+    EXPECT_EQ(values(0, "auditFrom"), (QStringList{u"ຕາມລະດູການ"_s, u"season"_s}));
+    EXPECT_EQ(values(0, "auditTo"), (QStringList{u"ອາຫານສົດ"_s, u"Mango"_s}));
+    EXPECT_TRUE(values(1, "auditFrom").isEmpty());
+    EXPECT_EQ(values(1, "auditTo"), QStringList{u"gone"_s});
 }
 
 } // namespace

@@ -201,4 +201,41 @@ TEST_F(StaffScreenTest, TheSyncNoteRetriesAndADeleteOfAGoneAccountStillCleansUp)
     EXPECT_EQ(entries[0]["target_id"], "gone1");
 }
 
+TEST_F(StaffScreenTest, APinMarkStaysWhenTheStaffListReloads)
+{
+    testsupport::ServerProcess server;
+    const auto owner = server.createShopOwner();
+    const auto member = server.createStaff(owner);
+    QNetworkAccessManager nam;
+    ui::StaffScreenTools tools;
+    tools.api = [&] {
+        return std::make_unique<data::StaffApi>(server.baseUrl(), [&] { return std::optional<QString>(owner.token); }, nam, 5000);
+    };
+    tools.sessionAdmin = true;
+    tools.myUid = owner.uid;
+    user(member.uid, u"Noy"_s, u"Cashier"_s);
+    shop->documents().saveShopConfig(Json{{"staffPins",
+            {{member.uid.toStdString(), {{"name", "Noy"}, {"role", "Cashier"}, {"pin", "h2"}}}}}});
+    const auto marked = [&] {
+        QAction *set = action(member.uid, "staff-pin");
+        return find<QLabel>(("staff-haspin-" + member.uid.toStdString()).c_str()) && set
+                && set->text() == u"ປ່ຽນ PIN"_s;
+    };
+    for (int opening = 0; opening < 2; ++opening) { // each opening reloads the list from the server
+        ui::StaffScreen *page = open(tools);
+        ASSERT_TRUE(testsupport::spinUntil([&] { return !page->pulling(); }, 10000));
+        settle();
+        ASSERT_FALSE(find<QWidget>("staff-sync-failed"));
+        ASSERT_TRUE(find<QWidget>(("staff-card-" + member.uid.toStdString()).c_str()));
+        EXPECT_TRUE(marked()) << "opening " << opening;
+        // A change of the list while the page is open redraws it with the mark.
+        device->documents().applyRemoteDoc(u"root:users"_s, member.uid,
+                Json{{"name", "Noy B"}, {"shopId", "s1"}, {"role", "Cashier"}, {"email", "x@y.la"}});
+        settle();
+        EXPECT_TRUE(marked()) << "opening " << opening;
+        root->navigator()->pop();
+        settle();
+    }
+}
+
 } // namespace

@@ -1,0 +1,133 @@
+#include "app/area_pages.h"
+
+#include "app/shop_pictures.h"
+#include "base/clock.h"
+#include "base/error.h"
+#include "base/prefs.h"
+#include "core/docstore/firebase_firestore.h"
+#include "core/money/shop_finance.h"
+#include "core/print/pages/doc_printer.h"
+#include "core/shop/shop_prefs.h"
+#include "core/staff/till_staff.h"
+#include "data/catalogue/shop_category_store.h"
+#include "data/catalogue/shop_product_watch.h"
+#include "data/catalogue/variant_sales_reader.h"
+#include "data/purchasing/purchasing_api.h"
+#include "data/runtime/legacy_runtime.h"
+#include "data/store/pos_repository.h"
+#include "ui/agri/agri_buying_screen.h"
+#include "ui/catalogue/category_manager_screen.h"
+#include "ui/catalogue/expiry_screen.h"
+#include "ui/catalogue/variant_sales_screen.h"
+#include "ui/imports/excel_import_screen.h"
+#include "ui/ingredients/ingredient_screen.h"
+#include "ui/kit/page_registry.h"
+#include "ui/labels/brand_catalog_screen.h"
+#include "ui/labels/label_print_screen.h"
+#include "ui/printing/printing_services.h"
+#include "ui/purchasing/purchasing_screen.h"
+
+namespace app {
+
+void registerCataloguePages(ui::PageRegistry &pages, const PageServices &services)
+{
+    data::LegacyRuntime &runtime = services.runtime;
+    // Each factory captures what it needs of the bundle: references to the services themselves,
+    // which outlive the registry.
+    core::FirebaseFirestore &docs = services.docs;
+    const core::TillStaff &staff = services.staff;
+    const ui::PrintingServices &printing = services.printing;
+    core::ShopFinance &finance = services.finance;
+    // The readers below are made once with the registry, over its `docs`.
+    pages.add(ui::pages::expiryOverview,
+            [products = std::make_shared<data::ShopProductWatch>(docs)](const ui::ShopArgs &args) -> QWidget * {
+        if (!args.user)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("expiry overview without a shop"));
+        return new ui::ExpiryScreen(args.user->shopId, *products);
+    });
+    pages.add(ui::pages::variantSales,
+            [reader = std::make_shared<data::VariantSalesReader>(docs), &finance](
+                    const ui::ShopArgs &args) -> QWidget * {
+                if (!args.user)
+                    throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"),
+                            QStringLiteral("sales by variant without a shop"));
+                return new ui::VariantSalesScreen(args.user->shopId, finance.code(), *reader);
+            });
+    pages.add(ui::pages::categoryManager,
+            [categories = std::make_shared<data::ShopCategoryStore>(docs)](const ui::ShopArgs &args) -> QWidget * {
+        if (!args.user)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("categories without a shop"));
+        return new ui::CategoryManagerScreen(args.user->shopId, *categories);
+    });
+    pages.add(ui::pages::agri, [&docs](const ui::ShopArgs &args) -> QWidget * {
+        if (!args.user)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("crop buying without a shop"));
+        return new ui::AgriBuyingScreen(docs, args.user->shopId, args.user->name, base::Clock::system());
+    });
+    pages.add(ui::pages::excelImport,
+            [&staff, &runtime, &finance](const ui::ExcelImportArgs &args) -> QWidget * {
+                if (args.shopId.isEmpty())
+                    throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"),
+                            QStringLiteral("spreadsheet import without a shop"));
+                return new ui::ExcelImportScreen(
+                        {runtime.repoFor(args.shopId), staff.perms, finance}, args.categories);
+            });
+    pages.add(ui::pages::labelPrint, [&printing, &runtime](const ui::LabelPrintArgs &args) -> QWidget * {
+        if (args.shopId.isEmpty())
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("label printing without a shop"));
+        return new ui::LabelPrintScreen(
+                {runtime.repoFor(args.shopId), printing, &shopImages()},
+                args.categories);
+    });
+    pages.add(ui::pages::catalog, [&printing, &runtime](const ui::ShopArgs &args) -> QWidget * {
+        if (!args.user)
+            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("catalogue without a shop"));
+        ui::BrandCatalogScreen::Input in;
+        const std::optional<ui::CounterTools> &tools = args.counterTools;
+        if (tools && tools->products) {
+            in.products = tools->products();
+        } else {
+            const std::vector<core::Product> stored =
+                    runtime.repoFor(args.user->shopId).catalogue().loadProducts();
+            in.products = QList<core::Product>(stored.begin(), stored.end());
+        }
+        if (tools && tools->categories)
+            in.categories = tools->categories();
+        if (tools)
+            in.openForSale = tools->openProductForSale;
+        const base::Prefs &prefs = runtime.prefs();
+        in.shopName = core::shopPrefs::shopName.read(prefs);
+        in.phone = core::shopPrefs::shopPhone.read(prefs).value_or(QString());
+        in.logo = core::shopPrefs::shopLogoPath.read(prefs).value_or(QString());
+        return new ui::BrandCatalogScreen({printing, nullptr, &shopImages()}, std::move(in));
+    });
+    pages.add(ui::pages::ingredients,
+            [&staff, &runtime, &finance](const ui::ShopArgs &args) -> QWidget * {
+                if (!args.user)
+                    throw base::Error(
+                            QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("ingredients without a shop"));
+                const QString cashier = staff.cashier.name();
+                return new ui::IngredientScreen(
+                        {runtime.repoFor(args.user->shopId), runtime.prefs(), base::Clock::system(),
+                                finance},
+                        cashier.isEmpty() ? args.user->name : cashier);
+            });
+    pages.add(ui::pages::purchasing,
+            [&printing, &runtime, &finance](const ui::ShopArgs &args) -> QWidget * {
+                if (!args.user)
+                    throw base::Error(
+                            QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("purchasing without a shop"));
+                auto api = std::make_unique<data::PurchasingApi>(runtime.serverUrl(),
+                        args.user->shopId, runtime.serverAccess().token, runtime.prefs(),
+                        base::Clock::system());
+                auto *screen = new ui::PurchasingScreen(runtime.repoFor(args.user->shopId),
+                        std::move(api), base::Clock::system(), finance.code());
+                screen->setPrinter([&printing](core::PageDocument doc, QString job) {
+                    return core::printDocumentPdf(
+                            std::move(doc), std::move(job), printing.system());
+                });
+                return screen;
+            });
+}
+
+} // namespace app
