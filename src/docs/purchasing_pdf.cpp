@@ -5,6 +5,7 @@
 #include "base/money.h"
 #include "core/common/num_input.h"
 #include "core/money/shop_currency.h"
+#include "core/money/unit_cost.h"
 #include "core/print/pages/flow_pages.h"
 
 #include <QDateTime>
@@ -52,9 +53,21 @@ double ppNumber(const Json &r, const char *key)
     return it != r.end() && it->is_number() ? it->get<double>() : 0.0;
 }
 
-QString ppMoney(double amount)
+// A stored amount as the money it shows, rounded once to the unit of `currency`.
+base::Money ppMoneyAt(const Json &r, const char *key, const QString &currency)
 {
-    return base::formatInteger(qint64(base::roundHalfAway(amount)));
+    return base::Money::fromDouble(ppNumber(r, key), currency);
+}
+
+QString ppMoney(const base::Money &amount)
+{
+    return amount.format();
+}
+
+// A unit cost is a rate: shown rounded to the unit, and money only times a quantity.
+QString ppUnitCost(core::UnitCost cost)
+{
+    return base::formatInteger(qint64(base::roundHalfAway(cost.perUnit())));
 }
 
 [[noreturn]] void ppRefuse(const char *detail)
@@ -176,9 +189,10 @@ PpTable ppTable(const Json &r, PpRules rules, int fillTo, const QString &currenc
             if (!ppText(l, "expiry").isEmpty())
                 item += QLatin1Char('\n') + ppText(l, "expiry");
             const bool costed = ppHas(l, "unitCost");
+            const core::UnitCost unit(ppNumber(l, "unitCost"));
             t.rows.push_back(ppRow({QString::number(n), item, ppText(l, "quantity"),
-                                    costed ? ppMoney(ppNumber(l, "unitCost")) : QStringLiteral("-"),
-                                    costed ? ppMoney(ppNumber(l, "quantity") * ppNumber(l, "unitCost")) : QStringLiteral("-")},
+                                    costed ? ppUnitCost(unit) : QStringLiteral("-"),
+                                    costed ? ppMoney(unit.of(ppNumber(l, "quantity"), currency)) : QStringLiteral("-")},
                                    n % 2 == 0, false, rules));
         }
     for (; n < fillTo; ++n)
@@ -239,22 +253,24 @@ void ppGeneral(core::FlowPages &flow, const Json &r, const QString &status, cons
     }
 
     QList<pg::BlockP> totals;
-    auto totalRow = [&](const char *label, double amount) {
+    auto totalRow = [&](const char *label, const base::Money &amount) {
         totals << pg::gap(4)
                << pg::row({{ppT(QString::fromUtf8(label), 11, false, 130)},
                            pg::spring(),
                            {ppT(ppMoney(amount) + QLatin1Char(' ') + word, 11, true, 160, Qt::AlignRight)}})
                << pg::gap(4);
     };
+    const auto at = [&](const char *key) { return ppMoneyAt(r, key, currency); };
     if (ppHas(r, "total"))
-        totalRow("ຍອດລວມ", ppNumber(r, "total"));
+        totalRow("ຍອດລວມ", at("total"));
     if (ppHas(r, "amount"))
-        totalRow("ຈຳນວນເງິນ", ppNumber(r, "amount"));
+        totalRow("ຈຳນວນເງິນ", at("amount"));
     if (ppText(r, "kind") == QLatin1String("invoice")) {
-        totalRow("ຈ່າຍແລ້ວ", ppNumber(r, "paid"));
-        totalRow("ຫຼຸດໜີ້", ppNumber(r, "credited"));
-        totalRow("ຮັບເງິນຄືນ", ppNumber(r, "refunded"));
-        totalRow("ຍອດສຸດທິ", ppNumber(r, "total") - ppNumber(r, "paid") - ppNumber(r, "credited") + ppNumber(r, "refunded"));
+        // The balance is worked from the rows as they show.
+        totalRow("ຈ່າຍແລ້ວ", at("paid"));
+        totalRow("ຫຼຸດໜີ້", at("credited"));
+        totalRow("ຮັບເງິນຄືນ", at("refunded"));
+        totalRow("ຍອດສຸດທິ", at("total") - at("paid") - at("credited") + at("refunded"));
     }
     pg::BoxStyle totalsBox = pg::insetAll(12);
     totalsBox.fill = kPpShade;
@@ -332,7 +348,7 @@ void ppOrder(core::FlowPages &flow, const Json &r, const QString &status, const 
     pg::BoxStyle sumBox = pg::insetAll(12);
     sumBox.fill = kPpShade;
     const pg::BlockP sum = pg::box(pg::column({ppT(QStringLiteral("ຍອດລວມສັ່ງຊື້"), 11, true, 175, Qt::AlignRight), pg::gap(8),
-                                               ppT(ppMoney(ppNumber(r, "total")) + QLatin1Char(' ') + word, 17, true, 175,
+                                               ppT(ppMoney(ppMoneyAt(r, "total", currency)) + QLatin1Char(' ') + word, 17, true, 175,
                                                    Qt::AlignRight)}),
                                    sumBox);
     flow.add(pg::box(pg::row({{remarks, 3}, {sum, 2}}), border));

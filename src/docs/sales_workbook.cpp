@@ -28,15 +28,16 @@ QString percentText(double p)
     return p == std::trunc(p) ? QString::number(qint64(p)) : QString::number(p, 'f', 1);
 }
 
-// What an order line adds, read before anything is counted.
+// What an order line adds, read before anything is counted; its total is rounded once to the
+// unit of the shop's currency as it is read.
 struct SalesLine
 {
     QString name;
     QString id;
-    double cost = 0;
+    core::UnitCost cost;
     qint64 quantity = 1;
     qint64 unitQty = 1;
-    double totalPrice = 0;
+    base::Money totalPrice;
 };
 
 } // namespace
@@ -49,9 +50,8 @@ SalesWorkbook::SalesWorkbook(const SalesWorkbookInput &input, qint64 nowMs)
     , _transfer(_sales)
     , _credit(_sales)
     , _cogs(_sales)
+    , _catalogueCost(core::costMapOf(input.products))
 {
-    for (const core::Product &p : _in.products)
-        _catalogueCost.insert(p.id, p.cost); // a later product of one id wins
     _billsSheet = _book.sheet(QStringLiteral("ບິນຂາຍ"));
     const QStringList headers = {QStringLiteral("Order ID"), QStringLiteral("ວັນທີ"),   QStringLiteral("ເວລາ"),
                                  QStringLiteral("ພະນັກງານ"), QStringLiteral("ປະເພດ"),  QStringLiteral("ການຊຳລະ"),
@@ -65,10 +65,14 @@ bool SalesWorkbook::addOrder(const base::Json &order, const QString &pathId)
 {
     if (!order.is_object())
         return false;
+    // Each amount as the order carries it, rounded once to the unit of the shop's currency.
+    const auto moneyAt = [this](const base::Json &map, const char *key, double missing = 0) {
+        return base::Money::fromDouble(base::jDouble(map, key, missing), _in.currency);
+    };
     QString id, status, method, cashier, type;
     qint64 dateMs = 0;
-    double finalAmount = 0, totalAmount = 0, discount = 0, creditBalance = 0;
-    std::optional<std::pair<double, double>> split;
+    base::Money amount, listed, off, open;
+    std::optional<base::Json> split;
     std::vector<SalesLine> lines;
     try {
         status = base::jString(order, "status");
@@ -76,17 +80,18 @@ bool SalesWorkbook::addOrder(const base::Json &order, const QString &pathId)
             return false;
         id = base::jString(order, "id", pathId);
         dateMs = base::jInt(order, "dateMs", _nowMs);
-        finalAmount = base::jDouble(order, "finalAmount");
-        totalAmount = base::jDouble(order, "totalAmount", finalAmount);
-        discount = base::jDouble(order, "discount");
+        amount = moneyAt(order, "finalAmount");
+        listed = moneyAt(order, "totalAmount", base::jDouble(order, "finalAmount"));
+        off = moneyAt(order, "discount");
         method = base::jString(order, "paymentMethod");
         cashier = base::jString(order, "cashierName");
         type = base::jString(order, "orderType");
-        creditBalance = base::jDouble(order, "creditBalance");
+        open = moneyAt(order, "creditBalance");
         if (const base::Json *sp = base::jFind(order, "splitPayments")) {
             if (!sp->is_object())
                 return false;
-            split = std::make_pair(base::jDouble(*sp, "Cash"), base::jDouble(*sp, "Transfer"));
+            // Read here, so a part of the wrong kind skips the order whole.
+            split = base::Json{{"Cash", base::jDouble(*sp, "Cash")}, {"Transfer", base::jDouble(*sp, "Transfer")}};
         }
         if (const base::Json *items = base::jFind(order, "items")) {
             if (!items->is_array())
@@ -99,11 +104,11 @@ bool SalesWorkbook::addOrder(const base::Json &order, const QString &pathId)
                 if (product && product->is_object()) {
                     l.name = base::jString(*product, "name");
                     l.id = base::jString(*product, "id");
-                    l.cost = base::jDouble(*product, "cost");
+                    l.cost = core::UnitCost(base::jDouble(*product, "cost"));
                 }
                 l.quantity = base::jInt(item, "quantity", 1);
                 l.unitQty = base::jInt(item, "unitQty", 1);
-                l.totalPrice = base::jDouble(item, "totalPrice");
+                l.totalPrice = moneyAt(item, "totalPrice");
                 lines.push_back(std::move(l));
             }
         }
@@ -111,19 +116,19 @@ bool SalesWorkbook::addOrder(const base::Json &order, const QString &pathId)
         return false; // a value of the wrong kind: the order is skipped whole
     }
 
-    const auto whole = [this](double amount) { return base::Money::fromDouble(amount, _in.currency); };
     const QDateTime when = QDateTime::fromMSecsSinceEpoch(dateMs);
     const QString day = when.date().toString(QStringLiteral("yyyy-MM-dd"));
     QStringList itemTexts;
     for (const SalesLine &l : lines) {
         itemTexts << l.name + QStringLiteral(" x") + QString::number(l.quantity);
+        // The catalogue's cost wherever the catalogue knows the id, 0 included.
         const auto known = _catalogueCost.constFind(l.id);
-        const double unitCost = known != _catalogueCost.constEnd() ? known.value() : l.cost;
-        _cogs += whole(unitCost * double(l.quantity) * double(l.unitQty));
+        const core::UnitCost unit = known != _catalogueCost.constEnd() ? core::UnitCost(known.value()) : l.cost;
+        _cogs += unit.of(double(l.quantity) * double(l.unitQty), _in.currency);
         auto it = _itemSales.find(l.name);
         if (it == _itemSales.end()) {
             _itemOrder.push_back(l.name);
-            it = _itemSales.insert(l.name, {0, 0});
+            it = _itemSales.insert(l.name, {0, base::Money::ofUnits(0, _in.currency)});
         }
         it->first += l.quantity;
         it->second += l.totalPrice;
@@ -145,26 +150,22 @@ bool SalesWorkbook::addOrder(const base::Json &order, const QString &pathId)
     _book.setText(s, 4, _row, type, text);
     _book.setText(s, 5, _row, method, text);
     _book.setText(s, 6, _row, itemTexts.join(QStringLiteral(", ")), text);
-    const base::Money amount = whole(finalAmount);
-    _book.setNumber(s, 7, _row, whole(totalAmount).toDouble(), money);
-    _book.setNumber(s, 8, _row, whole(discount).toDouble(), money);
+    _book.setNumber(s, 7, _row, listed.toDouble(), money);
+    _book.setNumber(s, 8, _row, off.toDouble(), money);
     _book.setNumber(s, 9, _row, amount.toDouble(), money);
     ++_row;
 
     _sales += amount;
     ++_bills;
     if (method == u"Credit")
-        _credit += whole(creditBalance);
+        _credit += open;
     // The rollup's rule: a split's change comes out of its cash part; a credit bill's cash
     // is what its amount leaves above its balance.
-    base::Json splitMap;
-    if (split)
-        splitMap = base::Json{{"Cash", split->first}, {"Transfer", split->second}};
     const core::rollup::PaymentSplit pay = core::rollup::paymentSplit(method,
-            split ? &splitMap : nullptr, amount.toDouble(),
-            method == u"Credit" ? whole(creditBalance).toDouble() : 0.0);
-    _cash += whole(pay.cash);
-    _transfer += whole(pay.transfer);
+            split ? &*split : nullptr, amount,
+            method == u"Credit" ? open : base::Money::ofUnits(0, _in.currency));
+    _cash += pay.cash;
+    _transfer += pay.transfer;
     return true;
 }
 
@@ -220,21 +221,21 @@ void SalesWorkbook::writeSummary(const base::Money &expenseTotal)
     _book.setText(s, 0, 1,
                   QStringLiteral("ຊ່ວງ: ") + _in.start.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - ")
                       + _in.end.toString(QStringLiteral("dd/MM/yyyy")));
-    const double gross = (_sales - _cogs).toDouble();
-    const double net = gross - expenseTotal.toDouble();
-    const auto signColour = [](double v) { return v >= 0 ? ExcelPalette::green : ExcelPalette::red; };
+    const base::Money gross = _sales - _cogs;
+    const base::Money net = gross - expenseTotal;
+    const auto signColour = [](const base::Money &v) { return v.isNegative() ? ExcelPalette::red : ExcelPalette::green; };
     const struct
     {
         QString label;
-        double value;
+        double value; // the cell's number: an amount's, or the bill count
         QString colour;
         bool profit; // shown only to a user with the profit right
     } figures[] = {
         {QStringLiteral("ຍອດຂາຍລວມ"), _sales.toDouble(), ExcelPalette::green, false},
         {QStringLiteral("ຕົ້ນທຶນສິນຄ້າ (COGS)"), _cogs.toDouble(), ExcelPalette::orange, true},
-        {QStringLiteral("ກຳໄລຈາກສິນຄ້າ"), gross, signColour(gross), true},
+        {QStringLiteral("ກຳໄລຈາກສິນຄ້າ"), gross.toDouble(), signColour(gross), true},
         {QStringLiteral("ລາຍຈ່າຍ"), expenseTotal.toDouble(), ExcelPalette::red, false},
-        {QStringLiteral("ກຳໄລສຸດທິ"), net, signColour(net), true},
+        {QStringLiteral("ກຳໄລສຸດທິ"), net.toDouble(), signColour(net), true},
         {QStringLiteral("ຈຳນວນບິນ"), double(_bills), ExcelPalette::orange, false},
         {QStringLiteral("💵 ເງິນສົດ"), _cash.toDouble(), ExcelPalette::green, false},
         {QStringLiteral("🏦 ເງິນໂອນ / QR"), _transfer.toDouble(), ExcelPalette::green, false},
@@ -269,7 +270,7 @@ void SalesWorkbook::writeSummary(const base::Money &expenseTotal)
             _book.setText(s, 0, r, QStringLiteral("• ") + p.name + QStringLiteral(" (") + percentText(p.percent) + QStringLiteral("%)"),
                           excelLook(ExcelPalette::lightOrange));
             if (_in.showProfit)
-                _book.setNumber(s, 1, r, p.percent * net / 100, asThousands(excelLook({}, signColour(net), true)));
+                _book.setNumber(s, 1, r, net.percent(p.percent).toDouble(), asThousands(excelLook({}, signColour(net), true)));
             ++r;
         }
     }
@@ -293,7 +294,7 @@ void SalesWorkbook::writeBestSellers()
         _book.setInteger(s, 0, i + 1, i + 1);
         _book.setText(s, 1, i + 1, names[size_t(i)]);
         _book.setInteger(s, 2, i + 1, qty);
-        _book.setNumber(s, 3, i + 1, revenue, asThousands(CellStyle{}));
+        _book.setNumber(s, 3, i + 1, revenue.toDouble(), asThousands(CellStyle{}));
     }
     _book.setColumnWidth(s, 1, 30);
 }
@@ -311,15 +312,17 @@ void SalesWorkbook::writeExpenses()
                      [](const core::Expense &a, const core::Expense &b) { return a.date.micros() < b.date.micros(); });
     int row = 1;
     QString currentDay;
-    double daySum = 0;
-    double grand = 0;
+    // Each expense rounded once to the unit, as the summary adds them.
+    const base::Money none = base::Money::ofUnits(0, _in.currency);
+    base::Money ofDay = none;
+    base::Money grand = none;
     CellStyle subtotal = excelLook(ExcelPalette::lightOrange, {}, true);
     subtotal.align = CellStyle::Align::Right;
     const auto writeDaySubtotal = [&] {
         if (currentDay.isEmpty())
             return;
         _book.setText(s, 5, row, QStringLiteral("ລວມ ") + currentDay, subtotal);
-        _book.setNumber(s, 6, row, daySum, asThousands(subtotal));
+        _book.setNumber(s, 6, row, ofDay.toDouble(), asThousands(subtotal));
         ++row;
     };
     for (const core::Expense &e : sorted) {
@@ -327,7 +330,7 @@ void SalesWorkbook::writeExpenses()
         if (day != currentDay) {
             writeDaySubtotal();
             currentDay = day;
-            daySum = 0;
+            ofDay = none;
         }
         _book.setText(s, 0, row, day);
         _book.setText(s, 1, row, _in.categoryLabel ? _in.categoryLabel(e.category) : e.category);
@@ -335,9 +338,10 @@ void SalesWorkbook::writeExpenses()
         _book.setText(s, 3, row, e.note);
         _book.setText(s, 4, row, e.paymentMethod == u"transfer" ? QStringLiteral("ໂອນ") : QStringLiteral("ເງິນສດ"));
         _book.setText(s, 5, row, e.recordedBy);
-        _book.setNumber(s, 6, row, e.amount, asThousands(excelLook({}, ExcelPalette::red)));
-        daySum += e.amount;
-        grand += e.amount;
+        const base::Money spent = core::shopMoney(e.amount, _in.currency);
+        _book.setNumber(s, 6, row, spent.toDouble(), asThousands(excelLook({}, ExcelPalette::red)));
+        ofDay += spent;
+        grand += spent;
         ++row;
     }
     writeDaySubtotal();
@@ -345,7 +349,7 @@ void SalesWorkbook::writeExpenses()
     CellStyle grandStyle = excelLook(ExcelPalette::orange, ExcelPalette::white, true);
     grandStyle.align = CellStyle::Align::Right;
     _book.setText(s, 5, row, QStringLiteral("ລວມທັງໝົດ"), grandStyle);
-    _book.setNumber(s, 6, row, grand, asThousands(grandStyle));
+    _book.setNumber(s, 6, row, grand.toDouble(), asThousands(grandStyle));
     const double widths[] = {13, 20, 24, 24, 10, 14, 14};
     for (int c = 0; c < 7; ++c)
         _book.setColumnWidth(s, c, widths[c]);

@@ -10,6 +10,7 @@
 #include "base/json.h"
 #include "base/money.h"
 #include "core/catalogue/product.h"
+#include "core/reports/cost_maps.h"
 #include "core/sale/expense.h"
 #include "core/sheet/workbook_writer.h"
 
@@ -57,7 +58,7 @@ public:
     void addStockMove(const base::Json &move);
 
     qint64 billCount() const { return _bills; }
-    double salesTotal() const { return _sales.toDouble(); }
+    const base::Money &salesTotal() const { return _sales; }
 
     core::WorkbookWriter finish();
 
@@ -76,10 +77,9 @@ private:
     core::WorkbookWriter _book;
     int _billsSheet = 0;
     int _row = 1;
-    QHash<QString, double> _catalogueCost;
     // best sellers: by name, in order of first sale
     std::vector<QString> _itemOrder;
-    QHash<QString, std::pair<qint64, double>> _itemSales;
+    QHash<QString, std::pair<qint64, base::Money>> _itemSales; // quantity, line totals
     std::map<QString, qint64> _sold, _received, _adjusted; // "id|yyyy-MM-dd"
     QHash<QString, QString> _itemNames;
     // Each bill's amounts and each line's cost are rounded once to the unit of the shop's
@@ -91,6 +91,7 @@ private:
     base::Money _transfer;
     base::Money _credit;
     base::Money _cogs;
+    core::CostMap _catalogueCost; // product id -> the catalogue's unit cost
 };
 
 } // namespace docs

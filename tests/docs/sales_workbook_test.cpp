@@ -10,6 +10,7 @@
 #include "core/sale/order.h"
 #include "data/docstore/repo_fs_backend.h"
 #include "data/images/file_share.h"
+#include "data/orders/back_dated_sale.h"
 #include "data/orders/sale_booking.h"
 #include "data/shift/shift_totals.h"
 #include "data/store/pos_repository.h"
@@ -292,7 +293,7 @@ TEST(SalesWorkbook, OrderOfTheWrongKindCountsNowhere)
     EXPECT_FALSE(book.addOrder(badLine, QStringLiteral("o8")));
     EXPECT_TRUE(book.addOrder(salesOrder(salesMs(7), 5, "Cash", Json::array({1, "x"})), QStringLiteral("o7")));
     EXPECT_EQ(book.billCount(), 1);
-    EXPECT_EQ(book.salesTotal(), 5);
+    EXPECT_EQ(book.salesTotal(), base::Money::ofUnits(5, QStringLiteral("LAK")));
 }
 
 TEST_F(SalesWorkbookExport, ProfitHiddenWithoutTheRightAndLossesRed)
@@ -386,4 +387,107 @@ TEST_F(SalesWorkbookExport, EveryReportCountsTheBillsAsTheDashboardShowsThem)
     EXPECT_EQ(wb.integer(summary, "B4"), 95000 + 45025);
     EXPECT_EQ(wb.integer(summary, "B10"), 45000);
     EXPECT_EQ(wb.integer(summary, "B11"), 50000 + 45025);
+}
+
+// Stored fractional amounts, a split paid over its amount, a credit bill, a void, a back-dated
+// sale and a sale paid in baht for baht-priced goods: the shift, the daily rollup, the
+// dashboard and the workbook add the same rounded amounts and agree to the kip.
+TEST_F(SalesWorkbookExport, ReportsWorkbookAndShiftAgreeToTheKip)
+{
+    const QString lak = QStringLiteral("LAK");
+    const auto kip = [&lak](qint64 units) { return base::Money::ofUnits(units, lak); };
+    // A whole stored line, as an older device kept it: its total and cost with fractions.
+    const auto salesLine = [&lak](const char *id, const char *name, qint64 qty, double total, double cost) {
+        core::Product p(QString::fromUtf8(id), QString::fromUtf8(name), 0, QStringLiteral("Drink"), QString());
+        Json line = core::CartItem(p, QStringLiteral("Normal"), QString(), {}, qty, 0, lak).toJson();
+        line["totalPrice"] = total;
+        line["product"]["cost"] = cost;
+        return line;
+    };
+    const auto salesOrder = [](qint64 dateMs, double amount, const char *method, Json items = Json::array()) {
+        Json order = ::salesOrder(dateMs, amount, method, std::move(items));
+        order["totalAmount"] = amount;
+        order["discount"] = 0;
+        return order;
+    };
+    data::PosRepository &shop = repo->forShop(QStringLiteral("s1"));
+
+    // 10,000.5 reads 10,001; three at 3,333.3 cost 10,000 (9,999.9 rounded once).
+    store(QStringLiteral("a-frac"), salesOrder(salesMs(2), 10000.5, "Cash",
+            Json::array({salesLine("p1", "Tea", 3, 10000.5, 3333.3)})));
+    // 20,000.4 reads 20,000; 15,000.6 cash and 5,000.2 transfer read 15,001 and 5,000: the
+    // one kip over is change, out of the cash part.
+    Json split = salesOrder(salesMs(3), 20000.4, "Split");
+    split["splitPayments"] = {{"Cash", 15000.6}, {"Transfer", 5000.2}};
+    store(QStringLiteral("b-split"), split);
+    // 30,000.5 reads 30,001, 10,000.4 of it left open: 20,001 paid in cash.
+    Json credit = salesOrder(salesMs(4), 30000.5, "Credit");
+    credit["creditBalance"] = 10000.4;
+    store(QStringLiteral("c-credit"), credit);
+    Json voided = salesOrder(salesMs(4), 77777.7, "Cash", Json::array({salesLine("p1", "Tea", 1, 77777.7, 500)}));
+    voided["status"] = "voided";
+    store(QStringLiteral("d-void"), voided);
+    // 65,000.7 kip of baht-priced goods paid with 100 baht.
+    Json baht = salesOrder(salesMs(6), 65000.7, "Cash", Json::array({salesLine("p9", "Beer", 1, 65000.7, 40000.2)}));
+    baht["items"][0]["product"]["priceCurrency"] = "THB";
+    baht["items"][0]["product"]["priceM"] = 65000;
+    baht["items"][0]["product"]["priceForeign"] = 100;
+    baht["paidCurrency"] = "THB";
+    baht["paidForeignAmount"] = 100;
+    store(QStringLiteral("e-baht"), baht);
+    data::BackDatedSale late;
+    const core::Product cake(QStringLiteral("p2"), QStringLiteral("Cake"), 12500, QStringLiteral("Food"), QString());
+    late.items = {core::CartItem(cake, QString(), QString(), {}, 2, 25000, lak)};
+    late.when = QDateTime(QDate(2026, 3, 5), QTime(14, 0));
+    late.paymentMethod = QStringLiteral("Transfer");
+    late.staffName = QStringLiteral("Noy");
+    shop.backdated().saveBackdatedSale(late);
+
+    const base::Money sales = kip(10001 + 20000 + 30001 + 65001 + 25000);
+    const base::Money cash = kip(10001 + 15000 + 20001 + 65001);
+    const base::Money transfer = kip(5000 + 25000);
+    const base::Money cogs = kip(10000 + 40000);
+
+    const data::ShiftTotals drawer = data::shiftTotalsFromStore(shop, {}, 0, lak);
+    EXPECT_EQ(drawer.totalSales, sales);
+    EXPECT_EQ(drawer.cashSales, cash - kip(65001)) << "the baht sale's cash is in the baht drawer";
+    EXPECT_EQ(drawer.foreignCash.value(QStringLiteral("THB")), base::Money::ofUnits(100, QStringLiteral("THB")));
+
+    core::rollup::DayFigures period;
+    core::DetailFigures detail;
+    for (const Json &stored : shop.orders().orderDocs({})) {
+        core::rollup::addOrder(period, stored, {}, {}, lak);
+        // The dashboard's loader hands it only the counted sales.
+        if (core::rollup::isCountedStatus(QString::fromStdString(stored.value("status", ""))))
+            core::dashboard::addToDetail(detail, stored, core::Order::fromJson(stored, lak), {}, {});
+    }
+    EXPECT_EQ(period[0], sales.toDouble());
+    EXPECT_EQ(period[1], 5);
+    EXPECT_EQ(period[2], cogs.toDouble());
+    EXPECT_EQ(period[3], cash.toDouble());
+    EXPECT_EQ(period[4], transfer.toDouble());
+    EXPECT_EQ(detail.sales, sales);
+    EXPECT_EQ(detail.bills, 5);
+    EXPECT_EQ(detail.cogs, cogs);
+    EXPECT_EQ(detail.cash, cash);
+    EXPECT_EQ(detail.transfer, transfer);
+    EXPECT_EQ(detail.credit, kip(10000));
+    EXPECT_EQ(detail.ccy.thbSalesKip, period[6]);
+    EXPECT_GT(period[6], 0) << "the baht goods are split out";
+
+    const ReadBack wb = exportBook(input());
+    qint64 rows = 0;
+    for (const char *ref : {"J2", "J3", "J4", "J5", "J6"}) {
+        const std::optional<qint64> bill = wb.integer(bills, ref);
+        ASSERT_TRUE(bill) << ref << ": each bill as it shows, in whole kip";
+        rows += *bill;
+    }
+    EXPECT_EQ(rows, sales.units());
+    EXPECT_EQ(wb.integer(bills, "J7"), sales.units()) << "the total of the bills";
+    EXPECT_EQ(wb.integer(summary, "B4"), sales.units());
+    EXPECT_EQ(wb.integer(summary, "B5"), cogs.units());
+    EXPECT_EQ(wb.integer(summary, "B9"), 5);
+    EXPECT_EQ(wb.integer(summary, "B10"), cash.units());
+    EXPECT_EQ(wb.integer(summary, "B11"), transfer.units());
+    EXPECT_EQ(wb.integer(summary, "B12"), 10000);
 }

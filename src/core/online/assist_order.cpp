@@ -36,14 +36,14 @@ QString AssistLine::key() const
     return base::jAnyText(item, "id") + QLatin1Char(':') + QString::number(variant);
 }
 
-double AssistLine::price() const
+base::Money AssistLine::price(const QString &currency) const
 {
     if (variant < 0)
-        return assistRealOf(item, "price");
+        return base::Money::fromDouble(assistRealOf(item, "price"), currency);
     const base::Json *variants = base::jFind(item, "variants");
     if (!variants || !variants->is_array() || variant >= int(variants->size()) || !(*variants)[std::size_t(variant)].is_object())
-        return 0;
-    return assistRealOf((*variants)[std::size_t(variant)], "price");
+        return base::Money::ofUnits(0, currency);
+    return base::Money::fromDouble(assistRealOf((*variants)[std::size_t(variant)], "price"), currency);
 }
 
 void assistChangeQty(std::vector<AssistLine> &lines, const base::Json &item, int variant, qint64 delta)
@@ -68,11 +68,11 @@ qint64 assistQtyOf(const std::vector<AssistLine> &lines, const QString &itemId)
     return q;
 }
 
-double assistSubtotal(const std::vector<AssistLine> &lines)
+base::Money assistSubtotal(const std::vector<AssistLine> &lines, const QString &currency)
 {
-    double s = 0;
+    base::Money s = base::Money::ofUnits(0, currency);
     for (const AssistLine &l : lines)
-        s += l.price() * double(l.qty);
+        s += l.price(currency).times(double(l.qty));
     return s;
 }
 
@@ -84,11 +84,11 @@ qint64 assistCount(const std::vector<AssistLine> &lines)
     return n;
 }
 
-qint64 assistDefaultShip(const base::Json &catalogue, double subtotal)
+qint64 assistDefaultShip(const base::Json &catalogue, const base::Money &subtotal)
 {
     const base::Json &shipping = onlineMapOf(catalogue, "shipping");
     const qint64 freeOver = assistIntOf(shipping, "freeOver");
-    if (freeOver > 0 && subtotal >= double(freeOver))
+    if (freeOver > 0 && subtotal.toDouble() >= double(freeOver))
         return 0;
     return base::jAnyText(shipping, "mode") == QLatin1String("flat") ? assistIntOf(shipping, "fee") : 0;
 }
@@ -115,26 +115,27 @@ std::optional<base::Json> assistCoupon(const base::Json &catalogue, const QStrin
     return std::nullopt;
 }
 
-qint64 assistCouponOff(const std::optional<base::Json> &coupon, double subtotal)
+qint64 assistCouponOff(const std::optional<base::Json> &coupon, const base::Money &subtotal)
 {
-    if (!coupon || subtotal < double(assistIntOf(*coupon, "minSpend")))
+    const double whole = subtotal.toDouble();
+    if (!coupon || whole < double(assistIntOf(*coupon, "minSpend")))
         return 0;
     const qint64 v = assistIntOf(*coupon, "value");
     qint64 off = 0;
     if (base::jAnyText(*coupon, "type") == QLatin1String("amount")) {
         off = v;
     } else {
-        off = qint64(std::floor(subtotal * double(v) / 100.0));
+        off = qint64(std::floor(whole * double(v) / 100.0));
         const qint64 cap = assistIntOf(*coupon, "maxDiscount");
         if (cap > 0 && off > cap)
             off = cap;
     }
-    return std::clamp<qint64>(off, 0, qint64(std::floor(subtotal)));
+    return std::clamp<qint64>(off, 0, qint64(std::floor(whole)));
 }
 
-qint64 assistMaxManual(double subtotal, qint64 couponOff)
+qint64 assistMaxManual(const base::Money &subtotal, qint64 couponOff)
 {
-    return qint64(std::floor(subtotal - double(couponOff)));
+    return qint64(std::floor(subtotal.toDouble() - double(couponOff)));
 }
 
 QString couponLabel(const base::Json &coupon)
@@ -234,8 +235,8 @@ QString assistMessage(const base::Json &order, const QString &link, const QStrin
             lines << line + QStringLiteral(" ×") + base::jAnyText(i, "qty");
         }
     }
-    if (const double discount = assistRealOf(order, "discount"); discount > 0)
-        lines << QStringLiteral("ສ່ວນຫຼຸດ ") + QChar(0x2212) + onlineMoney(discount, currency);
+    if (const base::Money off = base::Money::fromDouble(assistRealOf(order, "discount"), currency); off.isPositive())
+        lines << QStringLiteral("ສ່ວນຫຼຸດ ") + QChar(0x2212) + onlineMoney(off.toDouble(), currency);
     const base::Json &payment = onlineMapOf(order, "payment");
     const QString paid = base::jAnyText(payment, "method") == QLatin1String("cod") ? QStringLiteral("ເກັບເງິນປາຍທາງ")
             : base::jIsTrue(payment, "unpaid")                                   ? QStringLiteral("ໂອນ (ລໍຖ້າໂອນ)")

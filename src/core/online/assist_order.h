@@ -7,6 +7,7 @@
 // customer and the Lao phone rule. Pure functions.
 
 #include "base/json.h"
+#include "base/money.h"
 
 #include <QString>
 #include <QUrl>
@@ -24,23 +25,25 @@ struct AssistLine
     qint64 qty = 0;
 
     QString key() const; // item id + ":" + variant
-    double price() const;
+    // The item's (or its variant's) price in `currency`, rounded once to its unit.
+    base::Money price(const QString &currency) const;
 };
 
 // The lines after changing (item, variant) by `delta`: added at the end when new, held to
 // 0–999, removed at 0.
 void assistChangeQty(std::vector<AssistLine> &lines, const base::Json &item, int variant, qint64 delta);
 qint64 assistQtyOf(const std::vector<AssistLine> &lines, const QString &itemId);
-double assistSubtotal(const std::vector<AssistLine> &lines);
+base::Money assistSubtotal(const std::vector<AssistLine> &lines, const QString &currency);
 qint64 assistCount(const std::vector<AssistLine> &lines);
 
-// The payment step's amounts over the catalogue's "shipping" and a chosen coupon.
-qint64 assistDefaultShip(const base::Json &catalogue, double subtotal);
+// The payment step's amounts over the catalogue's "shipping" and a chosen coupon, in whole
+// units of the subtotal's currency.
+qint64 assistDefaultShip(const base::Json &catalogue, const base::Money &subtotal);
 // The digits of a typed amount ("1,500" -> 1500); 0 when none.
 qint64 assistWholeOf(const QString &typed);
 std::optional<base::Json> assistCoupon(const base::Json &catalogue, const QString &code);
-qint64 assistCouponOff(const std::optional<base::Json> &coupon, double subtotal);
-qint64 assistMaxManual(double subtotal, qint64 couponOff);
+qint64 assistCouponOff(const std::optional<base::Json> &coupon, const base::Money &subtotal);
+qint64 assistMaxManual(const base::Money &subtotal, qint64 couponOff);
 // "−5,000" or "−10%" (+ " ສູງສຸດ 5,000").
 QString couponLabel(const base::Json &coupon);
 

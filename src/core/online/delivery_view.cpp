@@ -179,9 +179,11 @@ QUrl deliveryMapUrl(const base::Json &order)
     return QUrl::fromEncoded(QByteArrayLiteral("https://www.google.com/maps/search/?api=1&query=") + encoded, QUrl::StrictMode);
 }
 
-double deliveryFinalAmount(const base::Json &order, double fee)
+base::Money deliveryFinalAmount(const base::Json &order, const base::Money &fee)
 {
-    return std::max(0.0, deliveryNumber(order, "totalAmount") - deliveryNumber(order, "discount") + fee);
+    const auto money = [&fee](double n) { return base::Money::fromDouble(n, fee.currency()); };
+    return (money(deliveryNumber(order, "totalAmount")) - money(deliveryNumber(order, "discount")) + fee)
+            .atLeastZero();
 }
 
 std::optional<QImage> deliverySlipImage(const QString &slip)

@@ -6,6 +6,7 @@
 // new amount due, and the transfer slip. Pure functions.
 
 #include "base/json.h"
+#include "base/money.h"
 
 #include <QImage>
 #include <QString>
@@ -63,8 +64,9 @@ DeliveryAddressRow deliveryAddressRow(const base::Json &order);
 // percent-encoded query value. Empty when the order has neither.
 QUrl deliveryMapUrl(const base::Json &order);
 
-// totalAmount − discount + fee, at least 0.
-double deliveryFinalAmount(const base::Json &order, double fee);
+// totalAmount − discount + fee, at least 0, in the fee's currency: the stored amounts each
+// rounded once to its unit.
+base::Money deliveryFinalAmount(const base::Json &order, const base::Money &fee);
 
 // The slip text after its last "," decoded as strict base64 and as a picture under the pixel
 // cap; none when either fails.

@@ -93,7 +93,6 @@ QList<CartItem> onlineCartOf(
             continue;
         const QString productId = base::jAnyText(line, "productId");
         const qint64 qty = onlineQtyOf(line);
-        const double price = onlineRealOf(line, "price");
         std::optional<Product> found = lookup ? lookup(productId) : std::nullopt;
         Product product = found ? std::move(*found) : onlineSubstituteProduct(line);
         const base::Json *variant = base::jFind(line, "variant");
@@ -103,9 +102,9 @@ QList<CartItem> onlineCartOf(
             if (at >= 0)
                 label = product.variants[at].label();
         }
-        const double total = onlineRealOf(line, "lineTotal", price * double(qty));
-        CartItem item(
-                std::move(product), QStringLiteral("Normal"), QString(), {}, qty, total, currency);
+        // The stored line total, else its unit price times the quantity, rounded once here.
+        CartItem item(std::move(product), QStringLiteral("Normal"), QString(), {}, qty,
+                onlineRealOf(line, "lineTotal", onlineRealOf(line, "price") * double(qty)), currency);
         item.variantLabel = label;
         out.push_back(std::move(item));
     }
@@ -115,32 +114,34 @@ QList<CartItem> onlineCartOf(
 base::Json onlineSaleMap(const base::Json &order, const QList<CartItem> &lines,
         const QString &staff, qint64 nowMs, const QString &currency)
 {
-    const double total = onlineRealOf(order, "total");
-    const double discount = onlineRealOf(order, "discount");
-    const double deposit = double(depositOf(order));
+    // Each amount as the shop shows it, rounded once to the unit of its currency.
+    const base::Money total = shopMoney(onlineRealOf(order, "total"), currency);
+    const base::Money discount = shopMoney(onlineRealOf(order, "discount"), currency);
+    const base::Money deposit = shopMoney(double(depositOf(order)), currency);
     const base::Json &payment = onlineMapOf(order, "payment");
     const base::Json &customer = onlineMapOf(order, "customer");
     const base::Json &courier = onlineMapOf(order, "courier");
 
     QString method = QStringLiteral("QR");
-    if (deposit > 0)
+    if (deposit.isPositive())
         method = QStringLiteral("Split");
     else if (base::jAnyText(payment, "method") == QLatin1String("cod"))
         method = QStringLiteral("COD");
     Order sale(base::jAnyText(order, "id"), staff, DateTime::fromMs(nowMs), lines, method,
-            total + discount, discount, total, 0, currency);
+            total + discount, discount, total, 0);
     sale.orderType = QStringLiteral("Online");
     sale.status = QStringLiteral("completed");
-    if (deposit > 0)
-        sale.splitPayments = base::Json{{"Transfer", deposit}, {"Cash", total - deposit}};
+    if (deposit.isPositive())
+        sale.splitPayments =
+                base::Json{{"Transfer", deposit.toDouble()}, {"Cash", (total - deposit).toDouble()}};
     sale.deliveryAddress = onlineAddressOf(order);
     sale.customerPhone = base::jAnyText(customer, "phone");
     sale.deliveryFee = shopMoney(onlineRealOf(onlineMapOf(order, "shipping"), "fee"), currency);
 
     base::Json out = sale.toJson();
     out["online"] = true;
-    if (deposit > 0)
-        out["codDeposit"] = deposit;
+    if (deposit.isPositive())
+        out["codDeposit"] = deposit.toDouble();
     const base::Json *coupon = base::jFind(order, "coupon");
     if (coupon && coupon->is_object())
         out["couponCode"] = base::jAnyText(*coupon, "code").toStdString();

@@ -548,7 +548,7 @@ QByteArray buildHoldA5Png(const HoldA5Data &data, const QString &style)
 
 QString holdA5Money(const base::Money &value)
 {
-    return base::formatWhole(value.toDouble());
+    return value.format();
 }
 
 QString holdA5Date(const QDateTime &at)

@@ -6,6 +6,8 @@
 // Costs are unit prices (a baht cost of 75.5 per piece), not amounts, so they stay numbers
 // and the amounts made from them are rounded where they are made. Any thread.
 
+#include "core/money/unit_cost.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -21,5 +23,13 @@ using CostMap = QHash<QString, double>;
 CostMap costMapOf(const QList<Product> &products);
 // `costForeign` of the baht-priced products whose baht cost is above 0.
 CostMap costForeignMapOf(const QList<Product> &products);
+
+// A line's unit cost: the map's for `productId` when above 0, else `stored` (the cost kept
+// with the line's product).
+inline UnitCost currentCost(const CostMap &costById, const QString &productId, UnitCost stored)
+{
+    const UnitCost current(costById.value(productId, 0));
+    return current.isPositive() ? current : stored;
+}
 
 } // namespace core

@@ -81,39 +81,40 @@ bool isCountedStatus(const QString &status)
     return status != u"voided" && status != u"pending" && status != u"awaiting";
 }
 
-PaymentSplit paymentSplit(const QString &method, const Json *splitPayments, double finalAmount,
-        double creditBalance)
+PaymentSplit paymentSplit(const QString &method, const Json *splitPayments,
+        const base::Money &finalAmount, const base::Money &creditBalance)
 {
+    const QString &currency = finalAmount.currency();
+    const base::Money none = base::Money::ofUnits(0, currency);
     if (method == u"Split" && splitPayments && splitPayments->is_object()) {
-        const double cash = numberAt(*splitPayments, "Cash", 0);
-        const double transfer = numberAt(*splitPayments, "Transfer", 0);
-        const double over = cash + transfer - finalAmount;
-        if (over > 0)
+        const base::Money cash = base::Money::fromDouble(numberAt(*splitPayments, "Cash", 0), currency);
+        const base::Money transfer =
+                base::Money::fromDouble(numberAt(*splitPayments, "Transfer", 0), currency);
+        const base::Money over = cash + transfer - finalAmount;
+        if (over.isPositive())
             return {cash - over, transfer, over};
-        return {cash, transfer, 0};
+        return {cash, transfer, none};
     }
     if (method == u"QR" || method == u"Transfer")
-        return {0, finalAmount};
+        return {none, finalAmount, none};
     if (method == u"Credit")
-        return {finalAmount - creditBalance, 0};
-    return {finalAmount, 0};
+        return {finalAmount - creditBalance, none, none};
+    return {finalAmount, none, none};
 }
 
-PaymentSplit paymentSplit(const Json &order, double finalAmount)
+PaymentSplit paymentSplit(const Json &order, const base::Money &finalAmount)
 {
     const QString method = textAt(order, "paymentMethod");
     const auto split = order.find("splitPayments");
-    const double credit = method == u"Credit" ? numberAt(order, "creditBalance", 0) : 0.0;
-    return paymentSplit(method, split == order.end() ? nullptr : &*split, finalAmount, credit);
+    const base::Money open = method == u"Credit"
+            ? base::Money::fromDouble(numberAt(order, "creditBalance", 0), finalAmount.currency())
+            : base::Money::ofUnits(0, finalAmount.currency());
+    return paymentSplit(method, split == order.end() ? nullptr : &*split, finalAmount, open);
 }
 
 bool addOrder(DayFigures &day, const Json &order, const CostMap &costById,
         const CostMap &costForeignById, const QString &currency)
 {
-    // An amount as the order carries it, rounded once to the unit of the base currency.
-    const auto whole = [&currency](double amount) {
-        return base::Money::fromDouble(amount, currency).toDouble();
-    };
     if (!order.is_object() || !isCountedStatus(textAt(order, "status")))
         return false;
     try {
@@ -124,8 +125,9 @@ bool addOrder(DayFigures &day, const Json &order, const CostMap &costById,
             day[7] += ccy.thbCogs;
             day[8] += ccy.thbCogsKip;
         }
-        const double amount = whole(numberAt(order, "finalAmount", 0));
-        day[0] += amount;
+        // The order's amount as it carries it, rounded once to the unit of the base currency.
+        const base::Money amount = base::Money::fromDouble(numberAt(order, "finalAmount", 0), currency);
+        day[0] += amount.toDouble();
         day[1] += 1;
         const auto items = order.find("items");
         if (items != order.end() && items->is_array()) {
@@ -134,20 +136,19 @@ bool addOrder(DayFigures &day, const Json &order, const CostMap &costById,
                     continue;
                 const auto product = line.find("product");
                 QString id;
-                double cost = 0;
+                UnitCost stored;
                 if (product != line.end() && product->is_object()) {
                     id = textAt(*product, "id");
-                    cost = numberAt(*product, "cost", 0);
+                    stored = UnitCost(numberAt(*product, "cost", 0));
                 }
-                const double current = costById.value(id, 0);
-                if (current > 0)
-                    cost = current;
-                day[2] += whole(cost * numberAt(line, "quantity", 1) * numberAt(line, "unitQty", 1));
+                const UnitCost unit = currentCost(costById, id, stored);
+                day[2] += unit.of(numberAt(line, "quantity", 1) * numberAt(line, "unitQty", 1), currency)
+                                  .toDouble();
             }
         }
         const PaymentSplit pay = paymentSplit(order, amount);
-        day[3] += whole(pay.cash);
-        day[4] += whole(pay.transfer);
+        day[3] += pay.cash.toDouble();
+        day[4] += pay.transfer.toDouble();
     } catch (const std::exception &) {
         // The rest of a bad document is skipped; see the header.
     }
@@ -162,11 +163,11 @@ Json mergeRecord(const Json &stored, const DayFigures &page)
     for (size_t i = 0; i < kMembers.size(); ++i) {
         const auto it = out.find(kMembers[i]);
         const double before = it != out.end() && it->is_number() ? it->get<double>() : 0.0;
-        const double sum = before + page[i];
-        if (i == 1 && sum == std::trunc(sum) && std::abs(sum) < 9e15)
-            out[kMembers[i]] = qint64(sum);
+        const double figure = before + page[i];
+        if (i == 1 && figure == std::trunc(figure) && std::abs(figure) < 9e15)
+            out[kMembers[i]] = qint64(figure);
         else
-            out[kMembers[i]] = sum;
+            out[kMembers[i]] = figure;
     }
     return out;
 }

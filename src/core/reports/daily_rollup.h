@@ -15,6 +15,7 @@
 // as it made them. Any thread.
 
 #include "base/json.h"
+#include "base/money.h"
 #include "core/reports/cost_maps.h"
 
 #include <QString>
@@ -68,16 +69,17 @@ base::Json recordOf(const DayFigures &figures);
 // split stores the parts as they were handed over; what they pay beyond the amount is the
 // change, and it comes out of the cash part (95,000 paid 50,000 cash + 50,000 transfer is
 // cash 45,000, transfer 50,000, change 5,000), as the shift's drawer counts it, so every
-// report, the receipt and the drawer agree.
+// report, the receipt and the drawer agree. The parts are in the currency of `finalAmount`,
+// each stored part rounded once to its unit as it is read.
 struct PaymentSplit
 {
-    double cash = 0;
-    double transfer = 0;
-    double change = 0; // of a split; 0 for every other method
+    base::Money cash;
+    base::Money transfer;
+    base::Money change; // of a split; zero for every other method
 };
-PaymentSplit paymentSplit(const base::Json &order, double finalAmount);
+PaymentSplit paymentSplit(const base::Json &order, const base::Money &finalAmount);
 // The same rule over an order's fields; `splitPayments` may be null (none stored).
 PaymentSplit paymentSplit(const QString &method, const base::Json *splitPayments,
-        double finalAmount, double creditBalance);
+        const base::Money &finalAmount, const base::Money &creditBalance);
 
 } // namespace core::rollup

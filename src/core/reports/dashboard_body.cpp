@@ -140,12 +140,12 @@ std::vector<ShareRow> shareRows(const QList<ProfitShare> &shares, const base::Mo
 
 std::optional<QString> shareWarning(const QList<ProfitShare> &shares)
 {
-    double sum = 0;
+    double percentSum = 0;
     for (const ProfitShare &s : shares)
-        sum += s.percent;
-    if (std::abs(sum - 100) <= 0.01)
+        percentSum += s.percent;
+    if (std::abs(percentSum - 100) <= 0.01)
         return std::nullopt;
-    return QStringLiteral("⚠️ ລວມ ") + percentText(sum) + QStringLiteral("% (ຄວນເປັນ 100%)");
+    return QStringLiteral("⚠️ ລວມ ") + percentText(percentSum) + QStringLiteral("% (ຄວນເປັນ 100%)");
 }
 
 std::vector<ZoneRow> zoneRows(

@@ -28,15 +28,8 @@ void addMap(std::map<int, base::Money> &into, const std::map<int, base::Money> &
 
 base::Money lineCost(const CostMap &costById, const CartItem &line)
 {
-    return shopMoney(double(line.quantity) * unitCost(costById, line.product.id, line.product.cost)
-                    * double(line.unitQty),
-            line.totalPrice.currency());
-}
-
-double unitCost(const CostMap &costById, const QString &productId, double storedCost)
-{
-    const double current = costById.value(productId, 0);
-    return current > 0 ? current : storedCost;
+    return currentCost(costById, line.product.id, UnitCost(line.product.cost))
+            .of(double(line.quantity) * double(line.unitQty), line.totalPrice.currency());
 }
 
 void addToDetail(DetailFigures &set, const base::Json &map, const Order &order,
@@ -67,10 +60,9 @@ void addToDetail(DetailFigures &set, const base::Json &map, const Order &order,
         // The split's parts are the stored numbers; the cash part of a credit bill is what its
         // rounded amount leaves above its rounded balance.
         const rollup::PaymentSplit pay = rollup::paymentSplit(order.paymentMethod,
-                order.splitPayments ? &*order.splitPayments : nullptr, amount.toDouble(),
-                creditBalance.toDouble());
-        set.cash += shopMoney(pay.cash, amount.currency());
-        set.transfer += shopMoney(pay.transfer, amount.currency());
+                order.splitPayments ? &*order.splitPayments : nullptr, amount, creditBalance);
+        set.cash += pay.cash;
+        set.transfer += pay.transfer;
 
         for (const CartItem &line : order.items)
             set.cogs += lineCost(costById, line);

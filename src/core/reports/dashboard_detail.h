@@ -88,9 +88,8 @@ namespace dashboard {
 void addToDetail(DetailFigures &set, const base::Json &map, const Order &order,
         const CostMap &costById, const CostMap &costForeignById);
 
-// A line's unit cost: the catalogue's when above 0, else the cost stored with the line.
-double unitCost(const CostMap &costById, const QString &productId, double storedCost);
-// What a line cost: its quantity times its unit cost times its unit quantity, rounded once.
+// What a line cost: its unit cost (core::currentCost) times its quantity and unit quantity,
+// rounded once.
 base::Money lineCost(const CostMap &costById, const CartItem &line);
 
 // The sets of the current load and branch filter merged; none when nothing is loaded or what

@@ -52,9 +52,9 @@ qint64 wholePercent(double value)
     return qint64(base::roundHalfAway(value, 0));
 }
 
-double averageBill(double sales, qint64 bills)
+base::Money averageBill(const base::Money &sales, qint64 bills)
 {
-    return bills < 1 ? 0.0 : sales / double(bills);
+    return bills < 1 ? base::Money::ofUnits(0, sales.currency()) : sales.times(1.0 / double(bills));
 }
 
 namespace {
@@ -72,7 +72,6 @@ QList<KpiTile> kpiTiles(const ReportData &d, int columns)
     QList<KpiTile> tiles;
     const double sales = d.sales.toDouble();
     const double cogs = d.cogs.toDouble();
-    const double expenses = d.expenses.toDouble();
     const double net = (d.sales - d.cogs - d.expenses).toDouble();
     if (d.showProfit) {
         KpiTile t;
@@ -100,11 +99,11 @@ QList<KpiTile> kpiTiles(const ReportData &d, int columns)
         e.kind = KpiKind::Expenses;
         e.icon = QStringLiteral("receipt_long");
         e.label = QStringLiteral("ລາຍຈ່າຍ");
-        e.value = expenses;
+        e.value = d.expenses.toDouble();
         e.tone = KpiTone::Red;
         e.hasDelta = true;
         e.invert = true;
-        e.delta = pctChange(kpiNumber(d.prevExpenses), expenses);
+        e.delta = pctChange(kpiNumber(d.prevExpenses), e.value);
         tiles.append(e);
     }
     {
@@ -112,12 +111,12 @@ QList<KpiTile> kpiTiles(const ReportData &d, int columns)
         a.kind = KpiKind::AverageBill;
         a.icon = QStringLiteral("shopping_basket");
         a.label = QStringLiteral("ສະເລ່ຍ / ບິນ");
-        a.value = averageBill(sales, d.bills);
+        a.value = averageBill(d.sales, d.bills).toDouble();
         a.tone = KpiTone::Blue;
         a.hasDelta = true;
         std::optional<double> prevAverage;
         if (d.prevSales && d.prevBills && *d.prevBills >= 1)
-            prevAverage = d.prevSales->toDouble() / double(*d.prevBills);
+            prevAverage = averageBill(*d.prevSales, *d.prevBills).toDouble();
         a.delta = pctChange(prevAverage, a.value);
         tiles.append(a);
     }
@@ -182,19 +181,23 @@ ChartLayout chartLayout(const std::vector<std::pair<QString, double>> &points)
     return c;
 }
 
-PayFigures payFigures(double cash, double transfer, double credit)
+PayFigures payFigures(const base::Money &cash, const base::Money &transfer, const base::Money &credit)
 {
     PayFigures f;
+    f.total = base::Money::ofUnits(0, cash.currency());
     f.channels.push_back({QStringLiteral("ເງິນສົດ"), cash, std::nullopt});
     f.channels.push_back({QStringLiteral("ໂອນ / QR"), transfer, std::nullopt});
-    if (credit > 0)
+    if (credit.isPositive())
         f.channels.push_back({QStringLiteral("ຕິດໜີ້ (ຍັງບໍ່ຈ່າຍ)"), credit, std::nullopt});
     for (const PayChannel &c : f.channels)
         f.total += c.amount;
-    if (f.total > 0) {
+    if (f.total.isPositive()) {
+        const auto shareOf = [&f](const base::Money &part) {
+            return wholePercent(double(part.units()) * 100 / double(f.total.units()));
+        };
         for (PayChannel &c : f.channels)
-            c.sharePct = wholePercent(c.amount * 100 / f.total);
-        f.centre = QString::number(wholePercent(cash * 100 / f.total)) + QLatin1Char('%');
+            c.sharePct = shareOf(c.amount);
+        f.centre = QString::number(shareOf(cash)) + QLatin1Char('%');
     } else {
         f.centre = QStringLiteral("–");
     }

@@ -40,8 +40,8 @@ QString shortAmount(double x);
 // A whole percent, halves away from zero.
 qint64 wholePercent(double value);
 
-// sales / bills, 0 when there is less than one bill.
-double averageBill(double sales, qint64 bills);
+// sales / bills rounded once, zero when there is less than one bill.
+base::Money averageBill(const base::Money &sales, qint64 bills);
 
 enum class KpiKind { NetProfit, Cogs, Expenses, AverageBill, GrossProfit, Bills };
 enum class KpiTone { Green, Red, Brown, Blue, Orange };
@@ -84,18 +84,19 @@ int chartLabelStep(int count);
 struct PayChannel
 {
     QString name;
-    double amount = 0;
+    base::Money amount;
     std::optional<qint64> sharePct; // none when the total is not above 0
 };
 
 struct PayFigures
 {
     std::vector<PayChannel> channels;
-    double total = 0;
+    base::Money total; // of the channels shown
     QString centre; // the cash share "N%", or "–"
 };
 
-PayFigures payFigures(double cash, double transfer, double credit);
+// Amounts of one currency.
+PayFigures payFigures(const base::Money &cash, const base::Money &transfer, const base::Money &credit);
 
 // A best seller's bar: qty / the first's qty, held in 0..1 (0 when the first sold nothing).
 double topBarFill(double qty, double firstQty);

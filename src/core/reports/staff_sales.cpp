@@ -22,7 +22,7 @@ base::Money staffAmount(const base::Json &row, std::string_view key, const QStri
 
 QString staffMoneyText(const base::Money &amount)
 {
-    return base::formatWhole(amount.toDouble());
+    return amount.format();
 }
 
 QString staffText(const base::Json &row, std::string_view key)

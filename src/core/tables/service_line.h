@@ -14,6 +14,8 @@ namespace core {
 
 // Whole amount, grouped ("300,000"; 0 is "0").
 inline QString svcMoney(double amount) { return base::formatWhole(amount); }
+// The same of money, through its own format ("300,000").
+inline QString svcMoney(const base::Money &amount) { return amount.format(); }
 
 // "ຄ່າ VIP 3" for a label that begins with an ASCII letter or digit, else "ຄ່າໂຕະ 5".
 QString chargeName(const QString &label);

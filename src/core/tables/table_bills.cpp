@@ -27,9 +27,9 @@ QString keyOfTableName(const QString &tableName)
                                                  : tableName;
 }
 
-double roundAmount(const base::Json &round)
+base::Money roundAmount(const base::Json &round, const QString &currency)
 {
-    return numberOr0(round, "finalAmount");
+    return shopMoney(numberOr0(round, "finalAmount"), currency);
 }
 
 base::Json roundItems(const base::Json &round)
@@ -47,14 +47,15 @@ bool isPulled(const base::Json &round)
     return !base::jTextOnly(round, kPulledByKey).isEmpty();
 }
 
-SpotBills billsOf(const std::vector<base::Json> &rounds)
+SpotBills billsOf(const std::vector<base::Json> &rounds, const QString &currency)
 {
     SpotBills bills;
+    bills.total = base::Money::ofUnits(0, currency);
     for (const base::Json &r : rounds) {
         if (isPulled(r))
             continue;
         ++bills.count;
-        bills.total += roundAmount(r);
+        bills.total += roundAmount(r, currency);
     }
     return bills;
 }
@@ -69,7 +70,8 @@ QSet<QString> knownSpotKeys(const QList<TableZone> &zones)
     return keys;
 }
 
-QList<OtherPlace> otherPlaces(const std::vector<base::Json> &pending, const QSet<QString> &known)
+QList<OtherPlace> otherPlaces(
+        const std::vector<base::Json> &pending, const QSet<QString> &known, const QString &currency)
 {
     QList<OtherPlace> places;
     for (const base::Json &order : pending) {
@@ -82,11 +84,11 @@ QList<OtherPlace> otherPlaces(const std::vector<base::Json> &pending, const QSet
         auto it = std::find_if(
                 places.begin(), places.end(), [&key](const OtherPlace &p) { return p.key == key; });
         if (it == places.end()) {
-            places.append(OtherPlace{key, {}});
+            places.append(OtherPlace{key, {0, base::Money::ofUnits(0, currency)}});
             it = places.end() - 1;
         }
         ++it->bills.count;
-        it->bills.total += roundAmount(order);
+        it->bills.total += roundAmount(order, currency);
     }
     return places;
 }
@@ -165,20 +167,23 @@ SpotCardState spotCardState(
     if (zone.tableCharge > 0)
         s.chargeLine = chargeName(zone.name) + u' ' + svcMoney(double(zone.tableCharge));
     if (bills.busy() || (s.active && zone.tableCharge > 0))
-        s.amount = svcMoney(bills.total + double(zone.tableCharge)) + u' ' + currencyWord;
+        s.amount = svcMoney(bills.total + base::Money::ofUnits(zone.tableCharge, bills.total.currency()))
+                + u' ' + currencyWord;
     s.opensDetail = s.active || hasRate;
     return s;
 }
 
 TableSheetState tableSheetState(const std::optional<std::vector<base::Json>> &rounds,
-        const std::optional<TableZone> &zone, const std::optional<TableTimer> &clock)
+        const std::optional<TableZone> &zone, const std::optional<TableTimer> &clock,
+        const QString &currency)
 {
     TableSheetState s;
+    s.billsTotal = base::Money::ofUnits(0, currency);
     s.hasRate = zone && zone->timeRate.has_value();
     s.clockRuns = clock.has_value();
     const bool anyRound = rounds && !rounds->empty();
     if (rounds)
-        s.billsTotal = billsOf(*rounds).total;
+        s.billsTotal = billsOf(*rounds, currency).total;
     s.freeView = rounds && rounds->empty() && !s.hasRate;
     s.canSettle = anyRound || s.clockRuns;
     if (!anyRound)
@@ -193,8 +198,8 @@ QString tableLiveTotal(const TableSheetState &state, const std::optional<TableZo
         const QString &currency)
 {
     const QString currencyWord = ccyWord(currency);
-    const double seats =
-            state.canSettle ? double(seatServiceTotal(zone, label, clock, nowMs, currency)) : 0;
+    const base::Money seats = base::Money::ofUnits(
+            state.canSettle ? seatServiceTotal(zone, label, clock, nowMs, currency) : 0, currency);
     return svcMoney(state.billsTotal + seats) + u' ' + currencyWord;
 }
 

@@ -7,6 +7,7 @@
 // whole floor. Stateless; any thread.
 
 #include "base/json.h"
+#include "base/money.h"
 #include "core/sale/cart_item.h"
 #include "core/sale/table_pull_mark.h"
 #include "core/tables/table_timer.h"
@@ -31,8 +32,9 @@ inline QString tableNameOf(const QString &key)
 // The table name without its leading "Table " (unchanged without one).
 QString keyOfTableName(const QString &tableName);
 
-// A round's `finalAmount`; 0 when missing or not a number.
-double roundAmount(const base::Json &round);
+// A round's `finalAmount` in `currency`, rounded once to its unit; zero when missing or not a
+// number.
+base::Money roundAmount(const base::Json &round, const QString &currency);
 // A round's `items`; an empty list when missing or not a list.
 base::Json roundItems(const base::Json &round);
 // Whether a round (or a seat clock) is part of a bill pulled into a cart: it carries a
@@ -42,12 +44,13 @@ bool isPulled(const base::Json &round);
 struct SpotBills
 {
     int count = 0;
-    double total = 0;
+    base::Money total;
     bool busy() const { return count > 0; }
 };
 
-// The count and the sum of `finalAmount` of a spot's rounds that are not pulled.
-SpotBills billsOf(const std::vector<base::Json> &rounds);
+// The count and the sum of `finalAmount` of a spot's rounds that are not pulled, each
+// rounded once in `currency`.
+SpotBills billsOf(const std::vector<base::Json> &rounds, const QString &currency);
 
 // Every spot key of every zone.
 QSet<QString> knownSpotKeys(const QList<TableZone> &zones);
@@ -60,7 +63,8 @@ struct OtherPlace
 
 // The pending orders of tables named "Table <key>" whose key is no spot of the zones,
 // grouped by key in order of first appearance. Names without the prefix are ignored.
-QList<OtherPlace> otherPlaces(const std::vector<base::Json> &pending, const QSet<QString> &known);
+QList<OtherPlace> otherPlaces(
+        const std::vector<base::Json> &pending, const QSet<QString> &known, const QString &currency);
 
 // The zone that draws other-places cards: id "other", "ອື່ນໆ", no spots, blue grey.
 TableZone otherPlacesZone();
@@ -98,13 +102,14 @@ struct TableSheetState
     bool hasRate = false;
     bool clockRuns = false;
     bool canSettle = false; // a round or a running clock
-    double billsTotal = 0;
+    base::Money billsTotal;
     QString hint; // shown when there are no rounds
     QString settleText; // "ຄິດເງິນ", or "ຢຸດ & ຄິດເງິນ" while a clock runs
 };
 
 TableSheetState tableSheetState(const std::optional<std::vector<base::Json>> &rounds,
-        const std::optional<TableZone> &zone, const std::optional<TableTimer> &clock);
+        const std::optional<TableZone> &zone, const std::optional<TableTimer> &clock,
+        const QString &currency);
 // The bills and, when the table can be settled, its seat charges at `nowMs`, "#,###" and the
 // currency word.
 QString tableLiveTotal(const TableSheetState &state, const std::optional<TableZone> &zone,

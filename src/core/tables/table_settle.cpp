@@ -68,10 +68,10 @@ TablePull tablePull(const std::vector<base::Json> &rounds, QList<CartItem> servi
 }
 
 Order checkBillOrder(qint64 nowMs, const QString &tableName, QList<CartItem> lines, qint64 queue,
-        double total, const QString &currency)
+        const base::Money &total)
 {
     Order bill(QStringLiteral("CHECK-%1").arg(nowMs), QString(), DateTime::fromMs(nowMs),
-            std::move(lines), QString(), total, 0, total, queue, currency);
+            std::move(lines), QString(), total, base::Money::ofUnits(0, total.currency()), total, queue);
     bill.orderType = QStringLiteral("Take-away");
     bill.tableName = tableName;
     bill.status = QStringLiteral("completed");
@@ -79,14 +79,15 @@ Order checkBillOrder(qint64 nowMs, const QString &tableName, QList<CartItem> lin
     return bill;
 }
 
-QMap<QString, double> pendingAmounts(const std::vector<base::Json> &pending)
+QMap<QString, base::Money> pendingAmounts(
+        const std::vector<base::Json> &pending, const QString &currency)
 {
-    QMap<QString, double> amounts;
+    QMap<QString, base::Money> amounts;
     for (const base::Json &order : pending) {
         const QString name = base::jTextOnly(order, "tableName");
         if (!name.startsWith(tableNamePrefix) || isPulled(order))
             continue;
-        amounts[name.mid(tableNamePrefix.size())] += roundAmount(order);
+        amounts[name.mid(tableNamePrefix.size())] += roundAmount(order, currency);
     }
     return amounts;
 }

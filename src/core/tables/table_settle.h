@@ -44,11 +44,12 @@ TablePull tablePull(const std::vector<base::Json> &rounds, QList<CartItem> servi
 // The provisional bill printed for the guests and never stored: id "CHECK-" + `nowMs`,
 // take-away, completed, in kip, with the given lines, queue number (0: none) and total.
 Order checkBillOrder(qint64 nowMs, const QString &tableName, QList<CartItem> lines, qint64 queue,
-        double total, const QString &currency);
+        const base::Money &total);
 
 // Spot key -> the sum of `finalAmount` of the pending orders named "Table <key>" that are not
-// pulled.
-QMap<QString, double> pendingAmounts(const std::vector<base::Json> &pending);
+// pulled, each rounded once in `currency`.
+QMap<QString, base::Money> pendingAmounts(
+        const std::vector<base::Json> &pending, const QString &currency);
 
 // The rounds that are not pulled, in their order.
 std::vector<DocumentSnapshot> openRounds(std::vector<DocumentSnapshot> rounds);

@@ -110,12 +110,12 @@ bool DeliveryOrders::cancel(const QString &id, const QString &reason, const QStr
     });
 }
 
-bool DeliveryOrders::setFee(const QString &id, double fee)
+bool DeliveryOrders::setFee(const QString &id, const base::Money &fee)
 {
     return change(id, [&](const base::Json &order) {
         _repo.orders().updateOrder(id,
-                base::Json{{"deliveryFee", fee},
-                        {"finalAmount", core::deliveryFinalAmount(order, fee)}});
+                base::Json{{"deliveryFee", fee.toDouble()},
+                        {"finalAmount", core::deliveryFinalAmount(order, fee).toDouble()}});
     });
 }
 
@@ -135,14 +135,14 @@ bool DeliveryOrders::pay(const QString &id, const QString &method, const QString
         for (const core::CartItem &line : order.items)
             if (line.imei.isEmpty())
                 book.applyLine(line, -line.quantity, deliverySaleReason());
-        const double amount = order.finalAmount.toDouble();
+        const base::Money &amount = order.finalAmount;
         const bool cash = method == QLatin1String("Cash");
         _repo.documents().incField(QStringLiteral("shifts"), *_shiftId, QStringLiteral("cashSales"),
-                cash ? amount : 0.0);
+                cash ? amount.toDouble() : 0.0);
         _repo.documents().incField(QStringLiteral("shifts"), *_shiftId,
-                QStringLiteral("transferSales"), cash ? 0.0 : amount);
+                QStringLiteral("transferSales"), cash ? 0.0 : amount.toDouble());
         _repo.documents().incField(
-                QStringLiteral("shifts"), *_shiftId, QStringLiteral("totalSales"), amount);
+                QStringLiteral("shifts"), *_shiftId, QStringLiteral("totalSales"), amount.toDouble());
         _repo.orders().updateOrder(id,
                 base::Json{{"paymentMethod", method.toStdString()}, {"status", "completed"},
                         {"shiftId", _shiftId->toStdString()}});

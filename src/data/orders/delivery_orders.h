@@ -8,6 +8,7 @@
 // thread; the repository must outlive this.
 
 #include "base/json.h"
+#include "base/money.h"
 #include "local_core/order_filter.h"
 
 #include <QString>
@@ -39,7 +40,7 @@ public:
     // stock back, its money out of the totals) together with the delivery fields.
     bool cancel(const QString &id, const QString &reason, const QString &currency);
     // deliveryFee = fee, finalAmount = total − discount + fee (at least 0).
-    bool setFee(const QString &id, double fee);
+    bool setFee(const QString &id, const base::Money &fee);
     // "Cash" or "Transfer": the lines' stock out as a sale takes it ("ຂາຍອອກ (Delivery)"), the
     // open shift's totals raised, the order paid and stamped with the shift, in one
     // transaction. base::Error without an open shift, and (nothing written) for an order the

@@ -117,10 +117,10 @@ QCoro::Task<bool> confirmBackdated(
 }
 
 BackdatedProductPicker::BackdatedProductPicker(std::vector<core::Product> products,
-        std::function<QString(double)> money, std::function<void(const core::Product &)> onPick)
+        std::function<QString(const core::Product &)> priceText, std::function<void(const core::Product &)> onPick)
     : ModalDialog(Placement::Bottom)
     , _products(std::move(products))
-    , _money(std::move(money))
+    , _priceText(std::move(priceText))
     , _onPick(std::move(onPick))
 {
     setObjectName(QStringLiteral("backdatedPicker"));
@@ -192,7 +192,7 @@ void BackdatedProductPicker::refill()
         names->addWidget(name);
         names->addWidget(category);
         h->addLayout(names, 1);
-        auto *price = new QLabel(_money(p.priceM), row);
+        auto *price = new QLabel(_priceText(p), row);
         kit::setRole(price, QStringLiteral("strong"));
         h->addWidget(price);
         for (QLabel *l : {name, category, price})

@@ -41,7 +41,7 @@ class BackdatedProductPicker : public ModalDialog
     Q_OBJECT
 public:
     BackdatedProductPicker(std::vector<core::Product> products,
-            std::function<QString(double)> money,
+            std::function<QString(const core::Product &)> priceText,
             std::function<void(const core::Product &)> onPick);
 
 protected:
@@ -53,7 +53,7 @@ private:
     void refill();
 
     std::vector<core::Product> _products;
-    std::function<QString(double)> _money;
+    std::function<QString(const core::Product &)> _priceText;
     std::function<void(const core::Product &)> _onPick;
     QLineEdit *_search;
     QVBoxLayout *_rows;

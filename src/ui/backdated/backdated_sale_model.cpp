@@ -143,7 +143,7 @@ std::vector<BackdatedSaleModel::ConfirmRow> BackdatedSaleModel::confirmation(
                     _when.toString(QStringLiteral("dd/MM/yyyy · HH:mm")), true},
             {QStringLiteral("confirmItems"), QStringLiteral("ລາຍການ"), items, false},
             {QStringLiteral("confirmTotal"), QStringLiteral("ຍອດ"),
-                    moneyWithWord(bd::linesTotal(lines).toDouble()), true},
+                    moneyWithWord(bd::linesTotal(lines)), true},
             {QStringLiteral("confirmMethod"), QStringLiteral("ວິທີຈ່າຍ"),
                     _method == u"Cash" ? QStringLiteral("ເງິນສົດ") : QStringLiteral("ໂອນ"), false},
             {QStringLiteral("confirmStock"), QStringLiteral("ສະຕັອກ"),
@@ -179,7 +179,7 @@ QString BackdatedSaleModel::save(const QList<core::CartItem> &lines)
     reloadProducts();
     Q_EMIT changed();
     return QStringLiteral("ບັນທຶກບິນ ") + _when.toString(QStringLiteral("dd/MM"))
-            + QStringLiteral(" ແລ້ວ · ") + moneyWithWord(entry.total.toDouble());
+            + QStringLiteral(" ແລ້ວ · ") + moneyWithWord(entry.total);
 }
 
 bool BackdatedSaleModel::voidSaved(int index)
@@ -207,14 +207,19 @@ void BackdatedSaleModel::reloadProducts()
     }
 }
 
-QString BackdatedSaleModel::money(double amount)
+QString BackdatedSaleModel::money(const base::Money &amount)
 {
-    return base::formatWhole(amount);
+    return amount.format();
 }
 
-QString BackdatedSaleModel::moneyWithWord(double amount) const
+QString BackdatedSaleModel::moneyWithWord(const base::Money &amount) const
 {
     return money(amount) + QLatin1Char(' ') + core::ccyWord(_currency);
+}
+
+QString BackdatedSaleModel::priceWithWord(const core::Product &product) const
+{
+    return moneyWithWord(core::shopMoney(product.priceM, _currency));
 }
 
 QString BackdatedSaleModel::voidedMessage()

@@ -117,9 +117,11 @@ public:
     const std::vector<core::Product> &products() const { return _products; }
 
     // Amount text: whole, grouped, and with the shop's currency word.
-    static QString money(double amount);
+    static QString money(const base::Money &amount);
     // "24,000 ກີບ" in the shop's currency.
-    QString moneyWithWord(double amount) const;
+    QString moneyWithWord(const base::Money &amount) const;
+    // A product's price as its line takes it (rounded once), with the currency word.
+    QString priceWithWord(const core::Product &product) const;
     static QString voidedMessage(); // "ຍົກເລີກບິນແລ້ວ — ຍອດຂາຍບໍ່ນັບໃບນີ້"
 
 Q_SIGNALS:

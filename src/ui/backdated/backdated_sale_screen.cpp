@@ -313,7 +313,7 @@ void BackdatedSaleScreen::refresh()
         _deduct->setChecked(_model->deductStock());
     refreshLines();
     refreshSaved();
-    _total->setText(_model->moneyWithWord(_model->total().toDouble()));
+    _total->setText(_model->moneyWithWord(_model->total()));
     _save->setEnabled(_model->canSave());
 }
 
@@ -333,7 +333,7 @@ void BackdatedSaleScreen::refreshLines()
         auto *names = new QVBoxLayout;
         names->addWidget(wrappedLabel(line.product.name, QStringLiteral("strong"), row));
         names->addWidget(wrappedLabel(
-                BackdatedSaleModel::money(line.product.priceM) + QStringLiteral(" / ໜ່ວຍ"),
+                BackdatedSaleModel::money(line.unitPrice()) + QStringLiteral(" / ໜ່ວຍ"),
                 QStringLiteral("caption"), row));
         h->addLayout(names, 1);
         auto *minus = kit::makeButton(kit::ButtonKind::Secondary, QStringLiteral("−"), row);
@@ -354,7 +354,7 @@ void BackdatedSaleScreen::refreshLines()
         h->addWidget(qty);
         h->addWidget(plus);
         auto *total = wrappedLabel(
-                BackdatedSaleModel::money(line.totalPrice.toDouble()), QStringLiteral("cartLineTotal"), row);
+                BackdatedSaleModel::money(line.totalPrice), QStringLiteral("cartLineTotal"), row);
         total->setObjectName(QStringLiteral("backdatedLineTotal"));
         total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         total->setMinimumWidth(90);
@@ -395,7 +395,7 @@ void BackdatedSaleScreen::refreshSaved()
         texts->addWidget(sub);
         h->addLayout(texts, 1);
         auto *total = wrappedLabel(
-                _model->moneyWithWord(s.total.toDouble()), QStringLiteral("strong"), row);
+                _model->moneyWithWord(s.total), QStringLiteral("strong"), row);
         total->setObjectName(QStringLiteral("backdatedSavedTotal"));
         total->setWordWrap(false);
         h->addWidget(total);
@@ -435,7 +435,7 @@ void BackdatedSaleScreen::openPicker()
     QPointer<BackdatedSaleModel> model(_model);
     auto *picker = new BackdatedProductPicker(
             _model->products(),
-            [model](double amount) { return model ? model->moneyWithWord(amount) : QString(); },
+            [model](const core::Product &p) { return model ? model->priceWithWord(p) : QString(); },
             [model](const core::Product &p) {
                 if (model)
                     model->addProduct(p);

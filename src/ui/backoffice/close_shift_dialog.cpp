@@ -29,7 +29,7 @@ const QString kBaht = QStringLiteral("THB");
 
 QString amount(const base::Money &v)
 {
-    return base::formatWhole(v.toDouble());
+    return v.format();
 }
 
 QString noteText(int note)

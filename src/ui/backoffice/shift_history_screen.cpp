@@ -41,7 +41,7 @@ QString shiftTime(const core::DateTime &t)
 
 QString shiftMoney(const base::Money &v)
 {
-    return base::formatWhole(v.toDouble()) + u' ' + core::ccyWord(v.currency());
+    return v.format() + u' ' + core::ccyWord(v.currency());
 }
 
 CountResult shiftResult(const core::Shift &s)

@@ -34,7 +34,7 @@ const QString kQrMethod = u"QR"_s;
 
 QString moneyText(const base::Money &amount)
 {
-    return base::formatWhole(amount.toDouble()) + u' ' + core::ccySign(amount.currency());
+    return amount.format() + u' ' + core::ccySign(amount.currency());
 }
 
 } // namespace

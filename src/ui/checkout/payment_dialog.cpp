@@ -51,7 +51,7 @@ QLabel *label(const QString &text, const QString &role, QWidget *parent)
 
 QString money(const base::Money &amount)
 {
-    return base::formatWhole(amount.toDouble()) + QLatin1Char(' ')
+    return amount.format() + QLatin1Char(' ')
             + core::ccySign(amount.currency());
 }
 

@@ -123,9 +123,10 @@ QCoro::Task<> DeliveryMonitorModel::setFee(base::Json order)
     const std::optional<QString> text = co_await ask;
     if (!text || !self)
         co_return;
-    const double fee = core::tryParseDouble(QString(*text).remove(QLatin1Char(','))).value_or(0);
+    const base::Money fee = core::shopMoney(
+            core::tryParseDouble(QString(*text).remove(QLatin1Char(','))).value_or(0), currency());
     if (attempt([&] { return _orders.setFee(base::jAnyText(order, "id"), fee); }))
-        say(QStringLiteral("✅ ບັນທຶກຄ່າສົ່ງ ") + deliveryAmount(fee, currency()));
+        say(QStringLiteral("✅ ບັນທຶກຄ່າສົ່ງ ") + deliveryAmount(fee.toDouble(), currency()));
 }
 
 QCoro::Task<bool> DeliveryMonitorModel::pay(base::Json order)

@@ -110,7 +110,7 @@ QString HoldListModel::cardDueText(const core::HoldTicket &ticket)
 
 QString HoldListModel::money(const base::Money &amount)
 {
-    return base::formatWhole(amount.toDouble()) + u' ' + core::ccyWord(amount.currency());
+    return amount.format() + u' ' + core::ccyWord(amount.currency());
 }
 
 base::Money HoldListModel::stillDue(const core::HoldTicket &ticket)

@@ -19,11 +19,15 @@ double toDegrees(double radians)
 
 } // namespace
 
-QList<DonutSegment> paymentRingSegments(double cash, double transfer, double credit)
+QList<DonutSegment> paymentRingSegments(
+        const base::Money &cash, const base::Money &transfer, const base::Money &credit)
 {
-    QList<DonutSegment> out{{cash, QColor::fromRgba(0xFF2E7D32)}, {transfer, QColor::fromRgba(0xFF1565C0)}};
-    if (credit > 0)
-        out.append({credit, QColor::fromRgba(0xFFC62828)});
+    // A segment's value is its share of the ring: the amount in units, as a number.
+    const auto sweepOf = [](const base::Money &m) { return double(m.units()); };
+    QList<DonutSegment> out{{sweepOf(cash), QColor::fromRgba(0xFF2E7D32)},
+            {sweepOf(transfer), QColor::fromRgba(0xFF1565C0)}};
+    if (credit.isPositive())
+        out.append({sweepOf(credit), QColor::fromRgba(0xFFC62828)});
     return out;
 }
 
@@ -35,16 +39,16 @@ QColor paymentRingEmptyColor(bool dark)
 void paintDonut(QPainter &painter, const QSizeF &size, const QList<DonutSegment> &segments,
         const QColor &emptyColor)
 {
-    double total = 0;
+    double whole = 0; // the segments' values together: the full ring
     for (const DonutSegment &s : segments)
-        total += s.value;
+        whole += s.value;
     const double w = 0.16 * size.width();
     const QRectF box(w / 2, w / 2, size.width() - w, size.height() - w);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);
     QPen pen(emptyColor, w, Qt::SolidLine, Qt::FlatCap);
-    if (total <= 0) {
+    if (whole <= 0) {
         painter.setPen(pen);
         painter.drawEllipse(box);
         painter.restore();
@@ -56,7 +60,7 @@ void paintDonut(QPainter &painter, const QSizeF &size, const QList<DonutSegment>
     for (const DonutSegment &s : segments) {
         if (s.value <= 0)
             continue;
-        const double share = 2 * std::numbers::pi * s.value / total;
+        const double share = 2 * std::numbers::pi * s.value / whole;
         const double sweep = std::max(0.0, share - kDonutGap);
         if (sweep > 0) {
             QPainterPath arc;

@@ -7,6 +7,8 @@
 // card of the sales overview draws its cash, transfer and credit ring with it, and chart
 // cards draw with the same painter. Event-loop thread.
 
+#include "base/money.h"
+
 #include <QColor>
 #include <QList>
 #include <QWidget>
@@ -23,7 +25,8 @@ struct DonutSegment
 
 // The payment ring's segments: cash (green), transfer and QR (blue) and, only when above 0,
 // credit (red); and its empty colour in the dark or the light theme.
-QList<DonutSegment> paymentRingSegments(double cash, double transfer, double credit);
+QList<DonutSegment> paymentRingSegments(
+        const base::Money &cash, const base::Money &transfer, const base::Money &credit);
 QColor paymentRingEmptyColor(bool dark);
 
 // Paints the ring into the box (0, 0, size).

@@ -168,8 +168,7 @@ public:
     // The amount in the base currency, before the cap.
     base::Money amount() const
     {
-        return core::shopMoney(
-                debtTypedAmount(_amount->text(), _inBaht, _rate, _currency), _currency);
+        return debtTypedAmount(_amount->text(), _inBaht, _rate, _currency);
     }
     const QString &method() const { return _method; }
 
@@ -181,8 +180,7 @@ private:
             kit::selectChip(_kip, !_inBaht);
             kit::selectChip(_baht, _inBaht);
             _bahtLine->setVisible(_inBaht);
-            const double typed = core::tryParseDouble(core::stripThousands(_amount->text())).value_or(0);
-            _bahtLine->setWrappedText(u"= "_s + base::formatWhole(typed * _rate) + u' '
+            _bahtLine->setWrappedText(u"= "_s + debtTypedAmount(_amount->text(), true, _rate, _currency).format() + u' '
                     + core::ccyWord(_currency) + u" (1 ບາດ = "_s + base::formatWhole(_rate) + u' '
                     + core::ccyWord(_currency) + u')');
         }

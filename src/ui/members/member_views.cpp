@@ -128,12 +128,10 @@ QString debtMoney(const base::Money &amount)
     return amount.format() + QLatin1Char(' ') + core::ccySign(amount.currency());
 }
 
-double debtTypedAmount(const QString &text, bool inBaht, double rate, const QString &currency)
+base::Money debtTypedAmount(const QString &text, bool inBaht, double rate, const QString &currency)
 {
-    double amount = core::tryParseDouble(core::stripThousands(text)).value_or(0);
-    if (inBaht && debtHasThb(currency, rate))
-        amount *= rate;
-    return amount;
+    const double typed = core::tryParseDouble(core::stripThousands(text)).value_or(0);
+    return core::shopMoney(inBaht && debtHasThb(currency, rate) ? typed * rate : typed, currency);
 }
 
 } // namespace ui

@@ -71,9 +71,9 @@ QString debtThbHint(const base::Money &amount, double rate);
 // "#,###" and the currency sign.
 QString debtMoney(const base::Money &amount);
 
-// A payment as the collection dialog reads it: the typed text without separators (0 when
-// unreadable), times the rate when typed in baht in a kip shop; then capped at the balance
-// shown.
-double debtTypedAmount(const QString &text, bool inBaht, double rate, const QString &currency);
+// A payment as the collection dialog reads it, in `currency`: the typed text without
+// separators (0 when unreadable), times the rate when typed in baht in a kip shop, rounded
+// once to the unit; then capped at the balance shown.
+base::Money debtTypedAmount(const QString &text, bool inBaht, double rate, const QString &currency);
 
 } // namespace ui

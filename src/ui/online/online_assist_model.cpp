@@ -1,6 +1,7 @@
 #include "ui/online/online_assist_model.h"
 
 #include "base/json_reader.h"
+#include "core/money/shop_currency.h"
 #include "core/online/chat_address_parser.h"
 #include "data/storefront/storefront_api.h"
 
@@ -200,9 +201,10 @@ qint64 OnlineAssistModel::couponOff() const
     return core::assistCouponOff(core::assistCoupon(_catalogue.value_or(base::Json::object()), couponCode), subtotal());
 }
 
-double OnlineAssistModel::total() const
+base::Money OnlineAssistModel::total() const
 {
-    return subtotal() - double(couponOff()) - double(manualOff()) + double(core::assistWholeOf(shipFeeText));
+    const auto whole = [this](qint64 n) { return core::shopMoney(double(n), _currency); };
+    return subtotal() - whole(couponOff()) - whole(manualOff()) + whole(core::assistWholeOf(shipFeeText));
 }
 
 base::Json OnlineAssistModel::body() const

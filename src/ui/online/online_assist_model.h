@@ -53,7 +53,7 @@ public:
     qint64 qtyOf(const QString &itemId) const { return core::assistQtyOf(_lines, itemId); }
     qint64 lineQty(const QString &itemId, int variant) const;
     const std::vector<core::AssistLine> &lines() const { return _lines; }
-    double subtotal() const { return core::assistSubtotal(_lines); }
+    base::Money subtotal() const { return core::assistSubtotal(_lines, _currency); }
     qint64 count() const { return core::assistCount(_lines); }
 
     // --- Recipient --------------------------------------------------------------------------
@@ -80,7 +80,7 @@ public:
     qint64 couponOff() const;
     qint64 manualOff() const { return core::assistWholeOf(manualText); }
     qint64 maxManual() const { return core::assistMaxManual(subtotal(), couponOff()); }
-    double total() const;
+    base::Money total() const;
     base::Json body() const;
 
     // --- Saving and after -------------------------------------------------------------------

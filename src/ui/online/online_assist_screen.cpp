@@ -143,6 +143,11 @@ QString OnlineAssistScreen::money(double v) const
     return base::formatWhole(v) + QLatin1Char(' ') + core::ccyWord(_model->currency());
 }
 
+QString OnlineAssistScreen::money(const base::Money &v) const
+{
+    return v.format() + QLatin1Char(' ') + core::ccyWord(v.currency());
+}
+
 OnlineAssistScreen::~OnlineAssistScreen()
 {
     if (_variants)
@@ -510,7 +515,7 @@ QWidget *OnlineAssistScreen::buildPayment(QWidget *parent)
         }
         auto *row = new QHBoxLayout;
         row->addWidget(onlineTextLabel(name + QStringLiteral(" ×%1").arg(l.qty), QString(), summary), 1);
-        row->addWidget(onlineTextLabel(base::formatWhole(l.price() * double(l.qty)), QString(), summary));
+        row->addWidget(onlineTextLabel(l.price(_model->currency()).times(double(l.qty)).format(), QString(), summary));
         summary->body()->addLayout(row);
     }
     auto *fee = new kit::TextField(QStringLiteral("ຄ່າສົ່ງ (") + core::ccyWord(_model->currency())
@@ -549,7 +554,7 @@ QWidget *OnlineAssistScreen::buildPayment(QWidget *parent)
     discounts->body()->addLayout(couponChips);
     if (const auto coupon = core::assistCoupon(catalogue, _model->couponCode)) {
         const qint64 min = base::jTruncated(*coupon, "minSpend").value_or(0);
-        if (_model->subtotal() < double(min))
+        if (_model->subtotal().toDouble() < double(min))
             discounts->body()->addWidget(onlineTextLabel(
                     QStringLiteral("ຊື້ຄົບ ") + money(double(min)) + QStringLiteral(" ຈຶ່ງໃຊ້ໂຄ້ດນີ້ໄດ້"),
                     QStringLiteral("dangerText"), discounts, QStringLiteral("assist-coupon-min")));

@@ -11,6 +11,7 @@
 // "assist-print", "assist-again", "assist-summary".
 
 #include "base/json.h"
+#include "base/money.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -62,6 +63,7 @@ public:
 private:
     // "24,000 ກີບ".
     QString money(double v) const;
+    QString money(const base::Money &v) const;
     void scheduleRebuild();
     void rebuild();
     QWidget *buildProducts(QWidget *parent);

@@ -156,7 +156,7 @@ void CommissionReportScreen::showReport(const core::CommissionReport &report)
     bills->setObjectName(u"commissionBills"_s);
     sumRow->addWidget(bills, 1);
     auto *total =
-            new kit::LaoLabel(u"ຄ່າຄອມ %1 %2"_s.arg(base::formatWhole(report.commission.toDouble()),
+            new kit::LaoLabel(u"ຄ່າຄອມ %1 %2"_s.arg(report.commission.format(),
                                       core::ccyWord(_currency)),
                     kit::Tone::Accent, summary);
     total->setObjectName(u"commissionTotal"_s);
@@ -179,13 +179,13 @@ void CommissionReportScreen::showReport(const core::CommissionReport &report)
         name->setObjectName(u"workerName"_s);
         text->addWidget(name);
         auto *line = new kit::LaoLabel(
-                u"%1 ຄັນ · ຍອດຂາຢ %2 %3"_s.arg(w.bills).arg(base::formatWhole(w.sales.toDouble()), word),
+                u"%1 ຄັນ · ຍອດຂາຢ %2 %3"_s.arg(w.bills).arg(w.sales.format(), word),
                 kit::Tone::Muted, card);
         line->setObjectName(u"workerLine"_s);
         text->addWidget(line);
         row->addLayout(text, 1);
         auto *commission = new kit::LaoLabel(
-                base::formatWhole(w.commission.toDouble()) + u' ' + word, kit::Tone::Success, card);
+                w.commission.format() + u' ' + word, kit::Tone::Success, card);
         commission->setObjectName(u"workerCommission"_s);
         QFont bold = commission->font();
         bold.setBold(true);

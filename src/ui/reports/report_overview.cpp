@@ -145,7 +145,7 @@ QWidget *overviewHero(const core::ReportData &d, QWidget *parent)
         stats->addWidget(l);
     };
     stat(reportAmount(double(d.bills)) + QStringLiteral(" ບິນ"), "heroBills");
-    stat(QStringLiteral("ສະເລ່ຍ ") + reportAmount(core::overview::averageBill(d.sales.toDouble(), d.bills)) + QStringLiteral("/ບິນ"),
+    stat(QStringLiteral("ສະເລ່ຍ ") + reportAmount(core::overview::averageBill(d.sales, d.bills).toDouble()) + QStringLiteral("/ບິນ"),
             "heroAverage");
     if (d.prevSales)
         stat(QStringLiteral("ຊ່ວງກ່ອນ ") + reportAmount(d.prevSales->toDouble()), "heroPrevious");
@@ -234,14 +234,13 @@ QWidget *overviewPay(const core::ReportData &d, QWidget *parent)
 {
     auto *card = reportCard(QStringLiteral("payCard"), parent);
     reportTitle(card, QStringLiteral("account_balance_wallet"), QStringLiteral("ຊ່ອງທາງຮັບເງິນ"));
-    const core::overview::PayFigures f = core::overview::payFigures(
-            d.cash.toDouble(), d.transfer.toDouble(), d.credit.toDouble());
+    const core::overview::PayFigures f = core::overview::payFigures(d.cash, d.transfer, d.credit);
     auto *row = new QHBoxLayout;
     row->setSpacing(16);
     auto *ring = new kit::DonutChart(card);
     ring->setObjectName(QStringLiteral("payRing"));
     ring->setFixedSize(96, 96);
-    ring->setSegments(kit::paymentRingSegments(d.cash.toDouble(), d.transfer.toDouble(), d.credit.toDouble()),
+    ring->setSegments(kit::paymentRingSegments(d.cash, d.transfer, d.credit),
             kit::paymentRingEmptyColor(AppColors::isDark()));
     auto *centre = new QVBoxLayout(ring);
     centre->setSpacing(0);
@@ -267,7 +266,7 @@ QWidget *overviewPay(const core::ReportData &d, QWidget *parent)
         line->addWidget(name, 1);
         auto *figures = new QVBoxLayout;
         figures->setSpacing(0);
-        auto *amount = reportLabel(reportAmount(c.amount), card, colors[i], 13, true);
+        auto *amount = reportLabel(reportAmount(c.amount.toDouble()), card, colors[i], 13, true);
         amount->setObjectName(QStringLiteral("payAmount"));
         amount->setAlignment(Qt::AlignRight);
         figures->addWidget(amount);

@@ -100,9 +100,9 @@ TaxSettingsScreen::TaxSettingsScreen(data::PosRepository &shop, const base::Cloc
     rebuild();
 }
 
-QString TaxSettingsScreen::money(double amount) const
+QString TaxSettingsScreen::money(const base::Money &amount) const
 {
-    return core::groupThousands(QString::number(qRound64(amount))) + u' ' + _finance.word();
+    return amount.format() + u' ' + _finance.word();
 }
 
 void TaxSettingsScreen::set(core::TaxSettings t)
@@ -164,11 +164,11 @@ void TaxSettingsScreen::rebuild()
                     : 0.0;
             const core::LumpEstimate est = core::lumpEstimate(_t.lumpType(), sales);
             auto *form = new QFormLayout;
-            figureRow(form, QStringLiteral("ຍອດຂາຍແຕ່ 1 ມັງກອນ"), money(sales), QStringLiteral("lump-sales"));
+            figureRow(form, QStringLiteral("ຍອດຂາຍແຕ່ 1 ມັງກອນ"), money(_finance.money(sales)), QStringLiteral("lump-sales"));
             figureRow(form, QStringLiteral("ອັດຕາ"),
                     core::taxForm::fmtRate(est.rate) + u'%' + (sales <= 50000000 ? QStringLiteral(" (ບໍ່ເກີນ 50 ລ້ານ)") : QString()),
                     QStringLiteral("lump-rate"));
-            figureRow(form, QStringLiteral("ອາກອນໂດຍປະມານ"), money(sales * est.rate / 100), QStringLiteral("lump-tax"));
+            figureRow(form, QStringLiteral("ອາກອນໂດຍປະມານ"), money(_finance.money(sales).percent(est.rate)), QStringLiteral("lump-tax"));
             c->addLayout(form);
             QString warning;
             if (est.overLimit)
@@ -221,13 +221,16 @@ void TaxSettingsScreen::rebuild()
                 reportSettings, _finance.code() == u"LAK" ? 0 : 2);
         auto *figures = new QFormLayout;
         figureRow(figures, QStringLiteral("ຈຳນວນບິນ"), QString::number(report.orders), QStringLiteral("vat-orders"));
-        figureRow(figures, QStringLiteral("ຍອດຂາຍລວມ"), money(report.totalSales), QStringLiteral("vat-sales"));
+        // Each figure as it shows, rounded once; the net is worked from the shown two.
+        const base::Money sold = _finance.money(report.totalSales);
+        const base::Money vatTaken = _finance.money(report.vatTotal);
+        figureRow(figures, QStringLiteral("ຍອດຂາຍລວມ"), money(sold), QStringLiteral("vat-sales"));
         if (report.exemptTotal > 0)
-            figureRow(figures, QStringLiteral("ສິນຄ້າຍົກເວັ້ນ"), money(report.exemptTotal), QStringLiteral("vat-exempt-total"));
-        figureRow(figures, QStringLiteral("ຍອດກ່ອນ VAT"), money(report.totalSales - report.vatTotal), QStringLiteral("vat-net"));
+            figureRow(figures, QStringLiteral("ສິນຄ້າຍົກເວັ້ນ"), money(_finance.money(report.exemptTotal)), QStringLiteral("vat-exempt-total"));
+        figureRow(figures, QStringLiteral("ຍອດກ່ອນ VAT"), money(sold - vatTaken), QStringLiteral("vat-net"));
         QLabel *vat = figureRow(figures,
                 QStringLiteral("VAT ທີ່ເກັບໄດ້ (") + core::taxForm::fmtRate(reportSettings.vatRate()) + QStringLiteral("%)"),
-                money(report.vatTotal), QStringLiteral("vat-total"));
+                money(vatTaken), QStringLiteral("vat-total"));
         kit::setRole(vat, QStringLiteral("strong"));
         c->addLayout(figures);
         c->addWidget(kit::makeNote(QStringLiteral("ຍື່ນ ແລະ ຈ່າຍ VAT ທຸກເດືອນ · ບໍ່ນັບບິນຍົກເລີກ ແລະ ບິນທີ່ຍັງບໍ່ຈ່າຍ"), _body));

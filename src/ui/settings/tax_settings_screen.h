@@ -7,6 +7,7 @@
 // and the screen stays. Leaving with unsaved changes asks first. Rules: core::taxForm.
 // Event-loop thread.
 
+#include "base/money.h"
 #include "core/tax/tax_settings.h"
 #include "ui/kit/navigator.h"
 
@@ -46,7 +47,7 @@ public:
 private:
     void set(core::TaxSettings t);
     void rebuild();
-    QString money(double amount) const;
+    QString money(const base::Money &amount) const;
 
     data::PosRepository &_shop;
     const base::Clock &_clock;

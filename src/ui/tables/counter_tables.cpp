@@ -273,7 +273,8 @@ QCoro::Task<std::optional<QString>> CounterTables::pickTable()
     BusySpots busy;
     try {
         if (_services.repo)
-            busy = core::pendingAmounts(_services.repo->orders().pendingOrderDocs());
+            busy = core::pendingAmounts(
+                    _services.repo->orders().pendingOrderDocs(), _settings.finance().code());
     } catch (const std::exception &e) {
         base::logLine(QStringLiteral("pick table: ") + base::errorText(e));
     }

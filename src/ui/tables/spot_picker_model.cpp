@@ -82,7 +82,7 @@ SpotTile SpotPickerModel::tile(const core::TableZone &zone, const QString &spot)
     SpotTile t{zone.keyOf(spot), spot, std::nullopt};
     const auto it = _busy.constFind(t.key);
     if (it != _busy.constEnd())
-        t.amount = base::formatWhole(*it);
+        t.amount = it->format();
     return t;
 }
 

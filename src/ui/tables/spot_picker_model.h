@@ -4,6 +4,7 @@
 // pending total, counts over all zones, and the zone chip that narrows the sections. The
 // busy map is gathered by the caller before the picker opens. UI thread.
 
+#include "base/money.h"
 #include "core/tables/table_zone.h"
 
 #include <QList>
@@ -15,7 +16,7 @@
 
 namespace ui {
 
-using BusySpots = QMap<QString, double>; // spot key -> pending total
+using BusySpots = QMap<QString, base::Money>; // spot key -> pending total
 
 struct SpotChip
 {

@@ -115,9 +115,9 @@ QCoro::Task<> printCheckBill(QPointer<TableMonitorModel> model, QPointer<TableDe
     if (canSettle)
         lines = core::tableServiceLines(model->zoneOf(key), model->display(key), clock,
                 model->clock().nowMs(), model->currency());
-    double total = core::billsOf(rounds).total;
+    base::Money total = core::billsOf(rounds, model->currency()).total;
     for (const core::CartItem &l : lines)
-        total += l.totalPrice.toDouble();
+        total += l.totalPrice;
     lines << sheet->mergedLines();
     const qint64 queue = core::smallestQueue(rounds).value_or(0);
     // The sheet's window: the sheet closes here, before the print ends.
@@ -138,7 +138,7 @@ QCoro::Task<> printCheckBill(QPointer<TableMonitorModel> model, QPointer<TableDe
         options.qrPath = core::shopPrefs::shopQrPath.read(prefs);
         core::BluetoothPrintService service(services.printContext());
         core::Order bill = core::checkBillOrder(
-                nowMs, tableName, std::move(lines), queue, total, services.currency());
+                nowMs, tableName, std::move(lines), queue, total);
         auto printing = service.printReceipt(core::shopPrefs::shopLogoPath.read(prefs),
                 std::move(bill),
                 core::devicePrefs::printerSize.read(prefs),
@@ -163,7 +163,7 @@ QCoro::Task<std::optional<QString>> pickTableNumber(
     BusySpots busy;
     try {
         const std::vector<base::Json> pending = co_await model->settlement().pendingOrders(300);
-        busy = core::pendingAmounts(pending);
+        busy = core::pendingAmounts(pending, model->currency());
     } catch (const std::exception &) {
         // The picker opens without amounts.
     }

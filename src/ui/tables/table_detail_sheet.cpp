@@ -113,7 +113,7 @@ void TableDetailSheet::rebuild()
         for (const core::DocumentSnapshot &r : *_rounds)
             docs->push_back(r.data());
     }
-    _state = core::tableSheetState(docs, _model->zoneOf(_key), _model->timerOf(_key));
+    _state = core::tableSheetState(docs, _model->zoneOf(_key), _model->timerOf(_key), _model->currency());
     if (_content)
         discardWidget(_content);
     _total = nullptr;

@@ -55,7 +55,7 @@ void TableMonitorModel::start()
                 orders.reserve(snapshot.docs().size());
                 for (const core::DocumentSnapshot &d : snapshot.docs())
                     orders.push_back(d.data());
-                _others = core::otherPlaces(orders, _known);
+                _others = core::otherPlaces(orders, _known, currency());
                 Q_EMIT otherPlacesChanged();
             });
 }

@@ -61,7 +61,7 @@ public:
             std::vector<base::Json> docs;
             for (const core::DocumentSnapshot &d : s.docs())
                 docs.push_back(d.data());
-            _bills = core::billsOf(docs);
+            _bills = core::billsOf(docs, _model.currency());
             refresh();
         });
     }

@@ -26,7 +26,7 @@ TEST(AssistOrder, LinesCountAndLimits)
     EXPECT_EQ(core::assistQtyOf(lines, QStringLiteral("shirt")), 3);
     EXPECT_EQ(core::assistCount(lines), 3);
     EXPECT_EQ(lines.size(), 2u);
-    EXPECT_EQ(core::assistSubtotal(lines), 90 + 220);
+    EXPECT_EQ(core::assistSubtotal(lines, QStringLiteral("LAK")), base::Money::ofUnits(90 + 220, QStringLiteral("LAK")));
     core::assistChangeQty(lines, kAssistCup, -1, 1);
     core::assistChangeQty(lines, kAssistCup, -1, -1);
     EXPECT_EQ(lines.size(), 2u) << "minus at 1 removes the line";
@@ -37,12 +37,13 @@ TEST(AssistOrder, LinesCountAndLimits)
 
 TEST(AssistOrder, Amounts)
 {
+    const auto kip = [](qint64 n) { return base::Money::ofUnits(n, QStringLiteral("LAK")); };
     const Json flat{{"shipping", Json{{"mode", "flat"}, {"fee", 20000}, {"freeOver", 300000}}}};
-    EXPECT_EQ(core::assistDefaultShip(flat, 250000), 20000);
-    EXPECT_EQ(core::assistDefaultShip(flat, 300000), 0);
-    EXPECT_EQ(core::assistDefaultShip(Json{{"shipping", Json{{"mode", "destination"}, {"fee", 5}}}}, 1), 0);
-    EXPECT_EQ(core::assistDefaultShip(Json::object(), 1), 0);
-    const struct { Json coupon; double subtotal; qint64 off; } cases[] = {
+    EXPECT_EQ(core::assistDefaultShip(flat, kip(250000)), 20000);
+    EXPECT_EQ(core::assistDefaultShip(flat, kip(300000)), 0);
+    EXPECT_EQ(core::assistDefaultShip(Json{{"shipping", Json{{"mode", "destination"}, {"fee", 5}}}}, kip(1)), 0);
+    EXPECT_EQ(core::assistDefaultShip(Json::object(), kip(1)), 0);
+    const struct { Json coupon; qint64 subtotal; qint64 off; } cases[] = {
         {Json{{"code", "A"}, {"type", "percent"}, {"value", 10}, {"maxDiscount", 5000}}, 80000, 5000},
         {Json{{"code", "A"}, {"type", "percent"}, {"value", 10}}, 80000, 8000},
         {Json{{"code", "A"}, {"type", "percent"}, {"value", 10}}, 80009, 8000},
@@ -50,9 +51,9 @@ TEST(AssistOrder, Amounts)
         {Json{{"code", "A"}, {"type", "amount"}, {"value", 5000}, {"minSpend", 100000}}, 90000, 0},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(core::assistCouponOff(c.coupon, c.subtotal), c.off) << c.coupon.dump();
-    EXPECT_EQ(core::assistCouponOff(std::nullopt, 100), 0);
-    EXPECT_EQ(core::assistMaxManual(80000, 0), 80000);
+        EXPECT_EQ(core::assistCouponOff(c.coupon, kip(c.subtotal)), c.off) << c.coupon.dump();
+    EXPECT_EQ(core::assistCouponOff(std::nullopt, kip(100)), 0);
+    EXPECT_EQ(core::assistMaxManual(kip(80000), 0), 80000);
     EXPECT_EQ(core::assistWholeOf(QStringLiteral("1,500")), 1500);
     EXPECT_EQ(core::assistWholeOf(QString()), 0);
     EXPECT_EQ(core::couponLabel(Json{{"type", "percent"}, {"value", 10}, {"maxDiscount", 5000}}),

@@ -48,8 +48,11 @@ TEST(DeliveryView, PaymentLineAndFee)
         EXPECT_EQ(line.text, QString::fromUtf8(c.text));
         EXPECT_EQ(line.confirm, c.confirm) << c.text;
     }
-    EXPECT_EQ(core::deliveryFinalAmount(Json{{"totalAmount", 100}, {"discount", 150}}, 20), 0);
-    EXPECT_EQ(core::deliveryFinalAmount(Json{{"totalAmount", 100}, {"discount", 10}}, 15), 105);
+    const auto kip = [](qint64 n) { return base::Money::ofUnits(n, QStringLiteral("LAK")); };
+    EXPECT_EQ(core::deliveryFinalAmount(Json{{"totalAmount", 100}, {"discount", 150}}, kip(20)), kip(0));
+    EXPECT_EQ(core::deliveryFinalAmount(Json{{"totalAmount", 100}, {"discount", 10}}, kip(15)), kip(105));
+    // Stored fractions each read as the money they show, rounded once.
+    EXPECT_EQ(core::deliveryFinalAmount(Json{{"totalAmount", 100.5}, {"discount", 10.4}}, kip(15)), kip(101 - 10 + 15));
 }
 
 TEST(DeliveryView, AddressRowAndMapLink)

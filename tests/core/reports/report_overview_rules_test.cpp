@@ -103,9 +103,9 @@ TEST(OverviewTiles, AverageBadgeNeedsAPreviousAverage)
     EXPECT_EQ(averageTile().value, 0);
     EXPECT_FALSE(averageTile().delta.has_value());
     d.prevSales = testmoney::kip(1);
-    d.prevBills = 4; // previous average 0.25
+    d.prevBills = 4; // previous average 0.25, shown as 0
     EXPECT_FALSE(averageTile().delta.has_value());
-    d.prevBills = 2; // 0.5
+    d.prevBills = 2; // 0.5, shown as 1
     const auto badge = deltaBadge(averageTile().delta, averageTile().invert, false);
     ASSERT_TRUE(badge);
     EXPECT_FALSE(badge->up);
@@ -141,16 +141,18 @@ TEST(OverviewChart, BarsPeakAndLabels)
 
 TEST(OverviewPay, SharesAndCentre)
 {
-    PayFigures f = payFigures(0, 0, 0);
+    const auto kip = [](qint64 n) { return base::Money::ofUnits(n, QStringLiteral("LAK")); };
+    PayFigures f = payFigures(kip(0), kip(0), kip(0));
     ASSERT_EQ(f.channels.size(), 2u);
     EXPECT_EQ(f.centre, QStringLiteral("–"));
     EXPECT_FALSE(f.channels[0].sharePct.has_value());
 
-    f = payFigures(250, 500, 250);
+    f = payFigures(kip(250), kip(500), kip(250));
     ASSERT_EQ(f.channels.size(), 3u);
     EXPECT_EQ(f.centre, QStringLiteral("25%"));
     EXPECT_EQ(f.channels[1].sharePct, 50);
-    f = payFigures(1, 1, 0); // 50 each, no credit row
+    EXPECT_EQ(f.total, kip(1000));
+    f = payFigures(kip(1), kip(1), kip(0)); // 50 each, no credit row
     EXPECT_EQ(f.channels.size(), 2u);
     EXPECT_EQ(f.centre, QStringLiteral("50%"));
 }

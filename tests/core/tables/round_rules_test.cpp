@@ -115,17 +115,18 @@ TEST(TableBills, OtherPlacesAndCards)
             {{"tableName", "Table 3"}, {"finalAmount", 1}}, {{"tableName", "Walk-in"}},
             {{"finalAmount", 5}}, {{"tableName", "Table VIP 3"}, {"finalAmount", "x"}},
             {{"tableName", "Table 99"}, {"finalAmount", 500.5}}};
-    const QList<OtherPlace> others = otherPlaces(pending, known);
+    const auto kip = [](qint64 n) { return base::Money::ofUnits(n, ShopCurrency::kip); };
+    const QList<OtherPlace> others = otherPlaces(pending, known, ShopCurrency::kip);
     ASSERT_EQ(others.size(), 2);
     EXPECT_EQ(others[0].key, "99");
     EXPECT_EQ(others[0].bills.count, 2);
-    EXPECT_DOUBLE_EQ(others[0].bills.total, 20500.5);
+    EXPECT_EQ(others[0].bills.total, kip(20501)) << "500.5 reads as the 501 it shows";
     EXPECT_EQ(others[1].key, "VIP 3");
-    EXPECT_DOUBLE_EQ(others[1].bills.total, 0) << "a malformed amount counts 0";
+    EXPECT_EQ(others[1].bills.total, kip(0)) << "a malformed amount counts 0";
     EXPECT_EQ(keyOfTableName("Table VIP 3"), "VIP 3");
     EXPECT_EQ(keyOfTableName("Walk-in"), "Walk-in");
 
-    const SpotCardState charged = spotCardState(vip, {1, 20000}, false, QStringLiteral("ກີບ"));
+    const SpotCardState charged = spotCardState(vip, {1, kip(20000)}, false, QStringLiteral("ກີບ"));
     EXPECT_EQ(charged.pill, QStringLiteral("1 ບິນ"));
     EXPECT_EQ(charged.chargeLine, QStringLiteral("ຄ່າ VIP 5,000"));
     EXPECT_EQ(charged.amount, QStringLiteral("25,000 ກີບ"));

@@ -84,8 +84,8 @@ TEST(TablePull, EqualLinesMergeAfterTheSeatCharges)
 TEST(TableCheckBill, IsATakeAwayBillNeverStored)
 {
     const Order bill = checkBillOrder(1234, QStringLiteral("Table 3"),
-            {CartItem::fromJson(settleLine("a", 1, 9000), ShopCurrency::kip)}, 5, 29000,
-            ShopCurrency::kip);
+            {CartItem::fromJson(settleLine("a", 1, 9000), ShopCurrency::kip)}, 5,
+            base::Money::ofUnits(29000, ShopCurrency::kip));
     const Json j = bill.toJson();
     EXPECT_EQ(j["id"], "CHECK-1234");
     EXPECT_EQ(j["queueNumber"], 5);
@@ -102,15 +102,17 @@ TEST(TableCheckBill, IsATakeAwayBillNeverStored)
 
 TEST(TablePendingAmounts, SumsByKeyOfTableNamesOnly)
 {
-    const QMap<QString, double> amounts = pendingAmounts({
-            {{"tableName", "Table 1"}, {"finalAmount", 10000}},
-            {{"tableName", "Table 1"}, {"finalAmount", 5000}},
+    const auto kip = [](qint64 n) { return base::Money::ofUnits(n, ShopCurrency::kip); };
+    const QMap<QString, base::Money> amounts = pendingAmounts({
+            {{"tableName", "Table 1"}, {"finalAmount", 10000.4}},
+            {{"tableName", "Table 1"}, {"finalAmount", 5000.4}},
             {{"tableName", "Table VIP 2"}},
             {{"tableName", "Take-away"}, {"finalAmount", 7000}},
             {{"finalAmount", 3000}},
-    });
-    EXPECT_EQ(amounts, (QMap<QString, double>{{QStringLiteral("1"), 15000},
-                               {QStringLiteral("VIP 2"), 0}}));
+    }, ShopCurrency::kip);
+    // Each stored fraction reads as the kip it shows.
+    EXPECT_EQ(amounts, (QMap<QString, base::Money>{{QStringLiteral("1"), kip(15000)},
+                               {QStringLiteral("VIP 2"), kip(0)}}));
 }
 
 } // namespace

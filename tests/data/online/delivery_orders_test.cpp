@@ -164,7 +164,7 @@ TEST_F(DeliveryOrdersTest, StepsFeeAndCancel)
     shop->catalogue().saveProduct(tracked("cup", "Cup", 10));
     data::DeliveryOrders orders(*shop, QStringLiteral("Keo"), QStringLiteral("S1"));
     putDelivery(QStringLiteral("D1"), {}, Json{{"totalAmount", 100}, {"discount", 150}, {"paymentStatus", "cod"}});
-    ASSERT_TRUE(orders.setFee(QStringLiteral("D1"), 20));
+    ASSERT_TRUE(orders.setFee(QStringLiteral("D1"), base::Money::ofUnits(20, QStringLiteral("LAK"))));
     EXPECT_EQ(order("D1")["finalAmount"], 0.0);
     EXPECT_EQ(order("D1")["deliveryFee"], 20.0);
     ASSERT_TRUE(orders.setStatus(QStringLiteral("D1"), QStringLiteral("Accepted")));

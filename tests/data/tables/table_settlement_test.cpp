@@ -119,7 +119,7 @@ TEST_F(TableSettlementTest, APullMarksRoundsAndClockTogetherOrNothingAndHidesThe
     EXPECT_EQ(markOf("TBL-1"), QStringLiteral("d/r:2")) << "the rounds stay stored";
     EXPECT_EQ(markOf("TBL-2"), QStringLiteral("d/r:2"));
     EXPECT_TRUE(testsupport::run(settlement.roundsOf(QStringLiteral("Table 3"))).empty());
-    EXPECT_TRUE(pendingAmounts(testsupport::run(settlement.pendingOrders())).isEmpty());
+    EXPECT_TRUE(pendingAmounts(testsupport::run(settlement.pendingOrders()), QStringLiteral("LAK")).isEmpty());
 
     // The clock is marked too, so the spot's watch sees none.
     std::optional<SeatTimers> watched;

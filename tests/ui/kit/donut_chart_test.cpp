@@ -3,6 +3,8 @@
 
 #include "ui/kit/donut_chart.h"
 
+#include "support/money_values.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -38,7 +40,7 @@ QRgb at(const QImage &image, double degrees)
 
 TEST(DonutChart, SegmentsClockwiseFromTwelveWithGaps)
 {
-    const QImage ring = drawRing(ui::kit::paymentRingSegments(300, 0, 100),
+    const QImage ring = drawRing(ui::kit::paymentRingSegments(testmoney::kip(300), testmoney::kip(0), testmoney::kip(100)),
             ui::kit::paymentRingEmptyColor(false));
     const double gapDegrees = 0.04 * 180 / std::numbers::pi;
     EXPECT_EQ(at(ring, -88), 0xFF2E7D32u); // just clockwise of twelve: cash
@@ -53,7 +55,7 @@ TEST(DonutChart, NothingToShowIsTheWholeRingInTheEmptyColour)
 {
     for (const bool dark : {false, true}) {
         const QColor empty = ui::kit::paymentRingEmptyColor(dark);
-        const QImage ring = drawRing(ui::kit::paymentRingSegments(0, 0, 0), empty);
+        const QImage ring = drawRing(ui::kit::paymentRingSegments(testmoney::kip(0), testmoney::kip(0), testmoney::kip(0)), empty);
         for (const double degrees : {-90.0, 0.0, 90.0, 179.0, 268.0})
             EXPECT_EQ(at(ring, degrees), empty.rgba()) << degrees;
         EXPECT_EQ(empty.rgba(), dark ? 0xFF3A3733u : 0xFFE0E0E0u);

@@ -67,10 +67,11 @@ TEST(MemberViews, InitialsSearchAndDebtors)
     EXPECT_EQ(ui::debtThbHint(testmoney::kip(65000), 650), u" ≈ 100 ບາດ"_s);
     EXPECT_EQ(ui::debtThbHint(testmoney::kip(65000), 0), QString());
     EXPECT_EQ(ui::debtThbHint(testmoney::kip(0), 650), QString());
-    EXPECT_DOUBLE_EQ(ui::debtTypedAmount(u"100"_s, true, 650, lak), 65000);
-    EXPECT_DOUBLE_EQ(ui::debtTypedAmount(u"1,500.5"_s, false, 650, lak), 1500.5);
+    EXPECT_EQ(ui::debtTypedAmount(u"100"_s, true, 650, lak), testmoney::kip(65000));
+    EXPECT_EQ(ui::debtTypedAmount(u"1,500.5"_s, false, 650, lak), testmoney::kip(1501)) << "rounded once, as shown";
+    EXPECT_EQ(ui::debtTypedAmount(u"0.5"_s, true, 651, lak), testmoney::kip(326)) << "325.5 kip";
     EXPECT_EQ(ui::debtThbHint(testmoney::baht(65000), 650), QString()) << "a baht shop";
-    EXPECT_DOUBLE_EQ(ui::debtTypedAmount(u"100"_s, true, 650, core::ShopCurrency::baht), 100)
+    EXPECT_EQ(ui::debtTypedAmount(u"100"_s, true, 650, core::ShopCurrency::baht), testmoney::baht(100))
             << "a baht shop takes the typed figure as it is";
 }
 

@@ -295,11 +295,12 @@ TEST_F(CounterTablesTest, APulledBillStaysStoredUntilPaidAndComesBackWhenTheCart
     putRound("TBL-1");
     const QString first = pull({u"TBL-1"_s});
     EXPECT_EQ(pulledBy("TBL-1"), first);
-    EXPECT_TRUE(core::pendingAmounts(shop->orders().pendingOrderDocs()).isEmpty())
+    EXPECT_TRUE(core::pendingAmounts(shop->orders().pendingOrderDocs(), u"LAK"_s).isEmpty())
             << "the spot picker counts the table free";
     counter().clearCart();
     EXPECT_FALSE(core::isPulled(order(u"TBL-1"_s))) << "cleared: the bill is on its table again";
-    EXPECT_EQ(core::pendingAmounts(shop->orders().pendingOrderDocs()).value(u"6"_s), 10000);
+    EXPECT_EQ(core::pendingAmounts(shop->orders().pendingOrderDocs(), u"LAK"_s).value(u"6"_s),
+            base::Money::ofUnits(10000, u"LAK"_s));
 
     // A held bill loaded in the cart's place: the table gets its bill back too.
     pull({u"TBL-1"_s});

@@ -260,7 +260,8 @@ TEST_F(SpotPickerTest, TwoZonesWithBusySpots)
 {
     const QList<core::TableZone> zones{
             editorZone("main", "ໂຕະ", "1-10", true), editorZone("hut", "ຕູບ", "1-4")};
-    const ui::BusySpots busy{{"3", 120000}, {QStringLiteral("ຕູບ 2"), 50000}, {"Old 1", 9000}};
+    const auto kip = [](qint64 n) { return base::Money::ofUnits(n, QStringLiteral("LAK")); };
+    const ui::BusySpots busy{{"3", kip(120000)}, {QStringLiteral("ຕູບ 2"), kip(50000)}, {"Old 1", kip(9000)}};
     SpotPicker *p = open(busy, zones);
     ASSERT_TRUE(p);
     EXPECT_EQ(p->findChild<QLabel *>("spot-picker-counts")->text(), QStringLiteral("ວ່າງ 12 · ມີບິນ 2"));
@@ -299,7 +300,7 @@ TEST_F(SpotPickerTest, OneZoneNoZonesAndClosing)
     ASSERT_TRUE(testsupport::spinUntil([&] { return result.has_value(); }));
     EXPECT_EQ(*result, std::nullopt);
 
-    p = open({{"3", 1}}, {});
+    p = open({{"3", base::Money::ofUnits(1, QStringLiteral("LAK"))}}, {});
     EXPECT_EQ(p->findChild<QLabel *>("spot-picker-counts")->text(), QStringLiteral("ວ່າງ 0 · ມີບິນ 0"));
     QTest::keyClick(p, Qt::Key_Escape);
     ASSERT_TRUE(testsupport::spinUntil([&] { return result.has_value(); }));
