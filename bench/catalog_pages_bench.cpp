@@ -3,9 +3,9 @@
 // at most three times the blank pages.
 
 #include "base/fonts.h"
-#include "core/render/catalog_pages.h"
-#include "core/render/image_png.h"
 #include "bench/bench_main.h"
+#include "core/common/image_png.h"
+#include "core/render/catalog_pages.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,8 +5,8 @@
 
 #include "base/json_reader.h"
 #include "bench/bench_main.h"
-#include "core/online/cod_guard.h"
 #include "core/online/online_orders_view.h"
+#include "core/storefront/cod_guard.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,11 +3,11 @@
 // the same way. The kit should cost at most twice the baseline and stay under 20 ms.
 
 #include "base/fonts.h"
-#include "core/render/image_png.h"
+#include "bench/bench_main.h"
+#include "core/common/image_png.h"
+#include "core/money/shop_currency.h"
 #include "core/render/receipt_image.h"
 #include "core/sale/cart_item.h"
-#include "bench/bench_main.h"
-#include "core/money/shop_currency.h"
 
 #include <benchmark/benchmark.h>
 

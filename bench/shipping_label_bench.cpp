@@ -2,8 +2,8 @@
 // alone (the least a label on paper costs). Drawing should stay within a few encodings.
 
 #include "bench/bench_main.h"
+#include "core/common/image_png.h"
 #include "core/online/shipping_label.h"
-#include "core/render/image_png.h"
 #include "core/render/shipping_label_image.h"
 
 #include <QImage>

@@ -11,14 +11,14 @@
 
 #include "base/clock.h"
 #include "base/random.h"
+#include "bench/bench_main.h"
 #include "core/catalogue/product.h"
-#include "core/catalogue/variants/variant_sales.h"
 #include "core/docstore/firebase_firestore.h"
+#include "core/reports/variant_sales.h"
 #include "core/sale/order.h"
 #include "data/catalogue/variant_sales_reader.h"
 #include "data/docstore/repo_fs_backend.h"
 #include "data/store/pos_repository.h"
-#include "bench/bench_main.h"
 
 #include <QCoro/QCoroTask>
 

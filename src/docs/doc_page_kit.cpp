@@ -3,11 +3,11 @@
 #include "docs/doc_look_keys.h"
 
 #include "base/fonts.h"
+#include "core/common/image_png.h"
+#include "core/common/qr_image.h"
 #include "core/documents/doc_format.h"
 #include "core/documents/doc_image_util.h"
 #include "core/money/lao_qr.h"
-#include "core/print/escpos/qr_image.h"
-#include "core/render/image_png.h"
 
 #include <QFont>
 #include <QFontDatabase>

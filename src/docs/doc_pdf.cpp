@@ -1,6 +1,6 @@
 #include "docs/doc_pdf.h"
 
-#include "core/render/image_png.h"
+#include "core/common/image_png.h"
 #include "docs/doc_page_kit.h"
 #include "docs/invoice_document.h"
 

@@ -10,7 +10,7 @@
 #include "core/docstore/firebase_firestore.h"
 #include "data/docstore/repo_fs_backend.h"
 #include "data/store/pos_repository.h"
-#include "data/sync/sync_driver.h"
+#include "data/store/sync_driver.h"
 #include "data/sync/sync_links.h"
 #include "support/async_test.h"
 #include "support/server_process.h"

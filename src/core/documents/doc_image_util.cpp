@@ -1,6 +1,6 @@
 #include "core/documents/doc_image_util.h"
 
-#include "core/render/image_png.h"
+#include "core/common/image_png.h"
 
 #include <QBuffer>
 #include <QImage>

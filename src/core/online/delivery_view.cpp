@@ -1,7 +1,7 @@
 #include "core/online/delivery_view.h"
 
 #include "base/json_reader.h"
-#include "core/render/image_png.h"
+#include "core/common/image_png.h"
 
 #include <QDateTime>
 

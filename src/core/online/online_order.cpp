@@ -2,9 +2,9 @@
 
 #include "base/json_reader.h"
 #include "core/common/date_time.h"
-#include "core/online/cod_guard.h"
 #include "core/money/shop_currency.h"
 #include "core/sale/order.h"
+#include "core/storefront/cod_guard.h"
 
 namespace core {
 

@@ -6,8 +6,8 @@
 // and the texts of the status and bulk actions. Pure functions over the order maps.
 
 #include "base/json.h"
-#include "core/online/cod_guard.h"
 #include "core/sale/cart_item.h"
+#include "core/storefront/cod_guard.h"
 
 #include <QHash>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "core/online/order_status.h"
 
 #include "base/json_reader.h"
-#include "core/online/cod_guard.h"
+#include "core/storefront/cod_guard.h"
 
 #include <array>
 

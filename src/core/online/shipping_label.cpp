@@ -2,8 +2,8 @@
 
 #include "base/json_reader.h"
 #include "core/money/shop_currency.h"
-#include "core/online/cod_guard.h"
 #include "core/online/online_order.h"
+#include "core/storefront/cod_guard.h"
 
 #include <QStringList>
 

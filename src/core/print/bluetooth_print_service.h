@@ -23,7 +23,6 @@
 #include "core/render/receipt_image.h"
 #include "core/sale/order.h"
 #include "core/shift/shift.h"
-#include "core/tables/table_zone.h"
 
 #include <QCoro/QCoroTask>
 
@@ -38,6 +37,7 @@
 namespace core {
 
 class ShopFinance;
+struct TableZone;
 
 // What printing talks to, owned by the application and lent to each print.
 struct PrintContext

@@ -7,11 +7,11 @@
 
 #include "base/error.h"
 #include "base/log.h"
+#include "core/common/image_png.h"
+#include "core/common/qr_image.h"
 #include "core/money/lao_qr.h"
 #include "core/print/escpos/escpos.h"
 #include "core/print/escpos/escpos_text.h"
-#include "core/print/escpos/qr_image.h"
-#include "core/render/image_png.h"
 #include "core/render/picture.h"
 
 #include <cmath>

@@ -4,8 +4,8 @@
 
 #include "base/error.h"
 #include "base/log.h"
+#include "core/common/image_png.h"
 #include "core/print/pages/print_units.h"
-#include "core/render/image_png.h"
 #include "core/render/label_image.h"
 #include "core/render/qr_slip.h"
 #include "core/render/shift_report.h"

@@ -3,8 +3,8 @@
 #include "base/error.h"
 #include "base/money.h"
 #include "core/catalogue/form/product_specs.h"
+#include "core/common/image_png.h"
 #include "core/money/shop_currency.h"
-#include "core/render/image_png.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "core/render/hold_a5.h"
 
 #include "base/money.h"
+#include "core/common/image_png.h"
 #include "core/money/shop_currency.h"
-#include "core/render/image_png.h"
 
 #include <QLocale>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "core/render/kitchen_slip.h"
 
-#include "core/render/image_png.h"
+#include "core/common/image_png.h"
 #include "core/render/receipt_image.h"
 #include "core/render/receipt_kit.h"
 #include "core/sale/cart_item.h"

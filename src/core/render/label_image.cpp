@@ -1,9 +1,9 @@
 #include "core/render/label_image.h"
 
 #include "base/error.h"
+#include "core/common/image_png.h"
 #include "core/common/num_input.h"
 #include "core/money/shop_currency.h"
-#include "core/render/image_png.h"
 #include "core/render/label_code.h"
 #include "core/render/receipt_kit.h"
 #include "core/render/text_box.h"

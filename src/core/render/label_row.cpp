@@ -1,7 +1,7 @@
 #include "core/render/label_row.h"
 
 #include "base/error.h"
-#include "core/render/image_png.h"
+#include "core/common/image_png.h"
 #include "core/render/label_cell.h"
 
 #include <algorithm>

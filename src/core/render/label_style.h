@@ -1,10 +1,12 @@
 #pragma once
 
-// Product labels (barcode stickers, price tags): the record of one label to print, the
-// device-wide style of what labels show, its presets and storage, and the texts labels are
-// made of. The style is kept in the preference `label_style_v1` as JSON. Value types.
+// Product labels (barcode stickers, price tags): the device-wide style of what labels show,
+// its presets and storage, and the texts labels are made of (the record of one label to print
+// is core/catalogue/lists/label_print_data.h). The style is kept in the preference
+// `label_style_v1` as JSON. Value types.
 
 #include "base/pref_key.h"
+#include "core/catalogue/lists/label_print_data.h"
 
 #include <QHashFunctions>
 #include <QList>
@@ -21,17 +23,6 @@ class Prefs;
 namespace core {
 
 class TextBox;
-
-struct LabelPrintData
-{
-    QString name;
-    QString sub; // variant or unit; may be empty
-    QString code; // barcode or QR content; empty: no symbol
-    QString price; // formatted, without the currency sign
-    int copies = 1; // below 1 counts as 1
-
-    int printCopies() const { return copies < 1 ? 1 : copies; }
-};
 
 class LabelStyle
 {

@@ -2,8 +2,8 @@
 
 #include "base/error.h"
 #include "base/money.h"
+#include "core/common/qr_image.h"
 #include "core/money/shop_currency.h"
-#include "core/print/escpos/qr_image.h"
 
 #include <QBuffer>
 #include <QImage>

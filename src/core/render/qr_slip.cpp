@@ -1,6 +1,6 @@
 #include "core/render/qr_slip.h"
 
-#include "core/render/image_png.h"
+#include "core/common/image_png.h"
 #include "core/render/text_box.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "core/render/receipt_kit.h"
 
 #include "base/money.h"
-#include "core/render/image_png.h"
+#include "core/common/image_png.h"
 #include "core/sale/cart_item.h"
 
 #include <algorithm>

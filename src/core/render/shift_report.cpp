@@ -2,7 +2,7 @@
 
 #include "base/clock.h"
 #include "base/money.h"
-#include "core/render/image_png.h"
+#include "core/common/image_png.h"
 #include "core/render/receipt_kit.h"
 
 #include <cmath>

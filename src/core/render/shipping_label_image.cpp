@@ -1,9 +1,9 @@
 #include "core/render/shipping_label_image.h"
 
 #include "base/money.h"
+#include "core/common/image_png.h"
+#include "core/common/qr_image.h"
 #include "core/money/shop_currency.h"
-#include "core/print/escpos/qr_image.h"
-#include "core/render/image_png.h"
 
 #include <QDateTime>
 

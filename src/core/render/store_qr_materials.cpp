@@ -1,6 +1,6 @@
 #include "core/render/store_qr_materials.h"
 
-#include "core/print/escpos/qr_image.h"
+#include "core/common/qr_image.h"
 #include "core/render/hold_a5.h"
 
 #include <QBuffer>

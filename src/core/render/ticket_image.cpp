@@ -1,11 +1,11 @@
 #include "core/render/ticket_image.h"
 
 #include "base/error.h"
-#include "core/render/image_png.h"
+#include "core/common/image_png.h"
 #include "core/render/label_code.h"
 #include "core/render/label_style.h"
-#include "core/rent/rent_periods.h"
 #include "core/render/text_box.h"
+#include "core/rent/rent_periods.h"
 #include "core/tables/service_line.h"
 
 #include <QDateTime>

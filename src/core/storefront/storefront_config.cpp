@@ -1,6 +1,6 @@
 #include "core/storefront/storefront_config.h"
 
-#include "core/online/cod_guard.h"
+#include "core/storefront/cod_guard.h"
 
 #include "base/json_reader.h"
 #include "base/money.h"

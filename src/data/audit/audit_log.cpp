@@ -4,8 +4,8 @@
 
 #include "base/async.h"
 #include "base/async/shared_outcome.h"
-#include "base/error.h"
 #include "base/clock.h"
+#include "base/error.h"
 #include "base/http.h"
 #include "base/json_reader.h"
 #include "base/log.h"
@@ -13,7 +13,7 @@
 #include "base/prefs.h"
 #include "base/random.h"
 #include "core/staff/active_cashier.h"
-#include "data/runtime/server_address.h"
+#include "data/net/server_address.h"
 
 #include <QNetworkAccessManager>
 #include <QObject>

@@ -2,7 +2,7 @@
 
 #include "base/http.h"
 #include "core/auth/firebase_auth_exception.h"
-#include "data/runtime/server_address.h"
+#include "data/net/server_address.h"
 
 namespace data {
 

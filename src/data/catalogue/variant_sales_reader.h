@@ -4,7 +4,7 @@
 // of the period), through the document store it was handed (borrowed, living as long as the
 // program). UI thread.
 
-#include "core/catalogue/variants/variant_sales.h"
+#include "core/reports/variant_sales.h"
 
 namespace core {
 class FirebaseFirestore;

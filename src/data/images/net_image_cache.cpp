@@ -6,7 +6,7 @@
 #include "base/json.h"
 #include "base/log.h"
 #include "base/paths.h"
-#include "data/runtime/server_address.h"
+#include "data/net/server_address.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -3,8 +3,8 @@
 #include "base/clock.h"
 #include "base/json_reader.h"
 #include "core/online/online_order.h"
-#include "data/orders/stock_book.h"
 #include "data/store/pos_repository.h"
+#include "data/store/stock_book.h"
 
 namespace data {
 

@@ -5,8 +5,8 @@
 #include "core/online/delivery_view.h"
 #include "core/sale/order.h"
 #include "data/orders/order_corrections.h"
-#include "data/orders/stock_book.h"
 #include "data/store/pos_repository.h"
+#include "data/store/stock_book.h"
 
 namespace data {
 

@@ -5,8 +5,8 @@
 #include "base/log.h"
 #include "core/sale/cart_item.h"
 #include "data/orders/counter_mirrors.h"
-#include "data/orders/stock_book.h"
 #include "data/store/pos_repository.h"
+#include "data/store/stock_book.h"
 
 #include <cmath>
 #include <map>

@@ -7,8 +7,8 @@
 #include "core/holds/hold_settlement.h"
 #include "core/money/shop_currency.h"
 #include "data/orders/hold_changed_error.h"
-#include "data/orders/stock_book.h"
 #include "data/store/pos_repository.h"
+#include "data/store/stock_book.h"
 #include "data/tables/table_pulls.h"
 
 #include <QDate>

@@ -1,8 +1,8 @@
 #include "data/stock/import_saving.h"
 
 #include "core/common/date_time.h"
-#include "data/orders/stock_book.h"
 #include "data/store/pos_repository.h"
+#include "data/store/stock_book.h"
 
 namespace data {
 

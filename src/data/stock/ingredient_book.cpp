@@ -4,8 +4,8 @@
 #include "core/catalogue/lists/ingredient_rules.h"
 #include "core/common/date_time.h"
 #include "data/audit/audit_log.h"
-#include "data/orders/stock_book.h"
 #include "data/store/pos_repository.h"
+#include "data/store/stock_book.h"
 
 #include <cmath>
 

@@ -4,8 +4,8 @@
 #include "base/error.h"
 #include "core/catalogue/device_unit.h"
 #include "data/audit/audit_log.h"
-#include "data/orders/stock_book.h"
 #include "data/store/pos_repository.h"
+#include "data/store/stock_book.h"
 
 #include <cmath>
 

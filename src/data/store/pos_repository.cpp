@@ -8,8 +8,8 @@
 #include "base/paths.h"
 #include "base/random.h"
 #include "data/store/pos_repository_shared.h"
+#include "data/store/sync_driver.h"
 #include "data/sync/repo_sync_driver.h"
-#include "data/sync/sync_driver.h"
 
 #include <algorithm>
 

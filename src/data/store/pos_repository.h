@@ -17,8 +17,8 @@
 // scopes, ids, transactions, push holds, the pending count and sync.
 //
 // Invariants (cited in the code as "invariant N"; each area's own are in its header, under
-// the same numbers: 3 and 4 in data/orders/repository_orders.h, 5 in
-// data/catalogue/repository_catalogue.h):
+// the same numbers: 3 and 4 in data/store/repository_orders.h, 5 in
+// data/store/repository_catalogue.h):
 //  1. Every write ends with refreshPending() and a push request; the request never waits
 //     and never fails, and while sync is off it does nothing. A write that failed does
 //     neither. Under a PushHold both wait for the last hold to end. An area's write ends
@@ -27,12 +27,12 @@
 //
 // Event-loop thread only; every data operation is synchronous and runs to its end.
 
-#include "data/catalogue/repository_catalogue.h"
-#include "data/docstore/repository_documents.h"
-#include "data/orders/repository_backdated.h"
-#include "data/orders/repository_orders.h"
-#include "data/reports/repository_reports.h"
-#include "data/stock/repository_stock.h"
+#include "data/store/repository_backdated.h"
+#include "data/store/repository_catalogue.h"
+#include "data/store/repository_documents.h"
+#include "data/store/repository_orders.h"
+#include "data/store/repository_reports.h"
+#include "data/store/repository_stock.h"
 #include "data/sync/stock_reconcile_result.h"
 #include "data/sync/sync_links.h"
 #include "local_core/local_db.h"
@@ -149,7 +149,7 @@ public:
     void setReconcileResult(std::optional<StockReconcileResult> result);
 
     // --- Synchronisation with the shop's server ----------------------------------------------
-    // One driver serves every repository of the store (data/sync/sync_driver.h); `open`
+    // One driver serves every repository of the store (data/store/sync_driver.h); `open`
     // installs the store's own, and these forward to it for this repository's shop.
     //
     // Points sync at `serverUrl` with the session's `token`; this shop becomes the one whose

@@ -3,9 +3,9 @@
 // The state every repository of one store shares, owned by the device scope. Private to the
 // repository's own sources (data/store); the areas reach it through RepositoryArea.
 
-#include "data/catalogue/product_cache.h"
 #include "data/images/net_image_cache.h"
 #include "data/store/pos_repository.h"
+#include "data/store/product_cache.h"
 
 #include <QPointer>
 #include <QString>

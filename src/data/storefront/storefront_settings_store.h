@@ -9,7 +9,7 @@
 #include "base/json.h"
 #include "core/catalogue/product.h"
 #include "core/storefront/storefront_config.h"
-#include "data/online/cod_guard.h"
+#include "data/storefront/cod_guard.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,7 +2,7 @@
 
 #include "base/json_reader.h"
 #include "base/log.h"
-#include "data/runtime/server_address.h"
+#include "data/net/server_address.h"
 #include "local_core/store/pulls_store.h"
 #include "local_core/sync/sync_cursor.h"
 #include "local_core/sync/sync_failure.h"

@@ -4,7 +4,7 @@
 // shop's server. Every write of a repository asks for a push and never waits for it; without
 // an installed driver, or before the driver is configured, nothing is pushed and the jobs
 // wait in the outbox. One driver serves every repository of the store; it runs on the event
-// loop. The store's own driver is SyncDriver (data/sync/sync_driver.h); a driver that only
+// loop. The store's own driver is SyncDriver (data/store/sync_driver.h); a driver that only
 // pushes (a test's) leaves the rest at "no server".
 
 #include "data/sync/stock_reconcile_result.h"

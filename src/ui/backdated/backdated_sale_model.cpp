@@ -7,7 +7,7 @@
 #include "base/money.h"
 #include "core/money/shop_currency.h"
 #include "core/sale/backdated_bill.h"
-#include "data/orders/back_dated_sale.h"
+#include "data/store/back_dated_sale.h"
 #include "data/store/pos_repository.h"
 
 namespace ui {

@@ -7,9 +7,9 @@
 // out-of-stock notice, a warning shows the 2-second bar. Owned by the counter screen;
 // event-loop thread.
 
+#include "core/counter/barcode_lookup.h"
+#include "core/counter/counter_cart.h"
 #include "core/money/shop_finance.h"
-#include "core/sale/barcode_lookup.h"
-#include "core/sale/counter_cart.h"
 #include "core/sale/sale_route.h"
 
 #include <QAbstractListModel>

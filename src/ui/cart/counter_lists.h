@@ -26,8 +26,8 @@
 #include "core/money/shop_finance.h"
 #include "core/sale/expense.h"
 #include "core/sale/order.h"
-#include "data/catalogue/catalogue_entry.h"
-#include "data/catalogue/catalogue_rows.h"
+#include "data/store/catalogue_entry.h"
+#include "data/store/catalogue_rows.h"
 
 #include <QCoro/QCoroTask>
 

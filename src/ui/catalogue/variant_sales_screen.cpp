@@ -2,7 +2,7 @@
 
 #include "base/clock.h"
 #include "core/catalogue/variants/color_names.h"
-#include "core/catalogue/variants/variant_sales.h"
+#include "core/reports/variant_sales.h"
 #include "ui/catalogue/catalogue_widgets.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/page_bar.h"

@@ -1,18 +1,18 @@
 #include "ui/checkout/payment_dialog.h"
 
 #include "base/money.h"
+#include "core/common/qr_image.h"
 #include "core/money/shop_currency.h"
 #include "core/money/thousands_formatter.h"
-#include "core/print/escpos/qr_image.h"
 #include "ui/checkout/payment_dialog_model.h"
+#include "ui/kit/app_colors.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/chips.h"
-#include "ui/kit/style_role.h"
-#include "ui/kit/text_field.h"
 #include "ui/kit/material_icons.h"
 #include "ui/kit/message_bar_host.h"
-#include "ui/kit/app_colors.h"
 #include "ui/kit/shared_dialogs.h"
+#include "ui/kit/style_role.h"
+#include "ui/kit/text_field.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -7,8 +7,8 @@
 #include "base/prefs.h"
 #include "core/docstore/firebase_firestore.h"
 #include "core/kitchen/kitchen_prefs.h"
-#include "core/kitchen/kitchen_printer.h"
 #include "core/kitchen/order_queue.h"
+#include "core/print/relay/kitchen_printer.h"
 #include "ui/kitchen/display_wake.h"
 
 #include <QPointer>

@@ -4,13 +4,13 @@
 #include "base/clock.h"
 #include "base/error.h"
 #include "base/json_reader.h"
-#include "core/online/cod_guard.h"
 #include "core/online/online_order.h"
 #include "core/online/order_status.h"
-#include "data/online/cod_guard.h"
+#include "core/storefront/cod_guard.h"
 #include "data/online/online_order_recorder.h"
 #include "data/online/online_order_sync.h"
 #include "data/store/pos_repository.h"
+#include "data/storefront/cod_guard.h"
 
 #include <QPointer>
 

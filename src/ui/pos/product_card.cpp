@@ -1,7 +1,7 @@
 #include "ui/pos/product_card.h"
 
 #include "base/clock.h"
-#include "core/sale/product_card.h"
+#include "core/counter/product_card.h"
 
 namespace ui {
 

@@ -9,8 +9,8 @@
 // write shows the error and keeps the page and its edits. The settings' rules live in
 // core::ShopConfigForm and core::ShopConfigView. Event-loop thread.
 
-#include "core/shop/shop_config_form.h"
-#include "core/shop/shop_config_sections.h"
+#include "core/shopconfig/shop_config_form.h"
+#include "core/shopconfig/shop_config_sections.h"
 #include "data/shop/shop_config_book.h"
 #include "ui/kit/navigator.h"
 

@@ -1,7 +1,7 @@
 #include "ui/tickets/ticket_sheets.h"
 
+#include "core/common/qr_image.h"
 #include "core/money/shop_currency.h"
-#include "core/print/escpos/qr_image.h"
 #include "core/tables/service_line.h"
 #include "ui/kit/app_colors.h"
 #include "ui/kit/buttons.h"

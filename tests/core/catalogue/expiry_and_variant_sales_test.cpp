@@ -1,12 +1,12 @@
 // Colour words, the grouping of products by expiry and the tally of sales by variant.
 
 #include "base/clock.h"
-#include "core/catalogue/variants/color_names.h"
 #include "core/catalogue/lists/expiry_overview.h"
-#include "core/catalogue/variants/variant_sales.h"
-#include "core/docstore/firebase_firestore.h"
+#include "core/catalogue/variants/color_names.h"
 #include "core/docstore/backend/memory_fs_backend.h"
+#include "core/docstore/firebase_firestore.h"
 #include "core/money/shop_currency.h"
+#include "core/reports/variant_sales.h"
 #include "support/async_test.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The cash-on-delivery guard's rules: the phone form, a buyer's record, suspicion marks and
 // the deposit of an order.
 
-#include "core/online/cod_guard.h"
+#include "core/storefront/cod_guard.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
+#include "core/common/qr_image.h"
 #include "core/print/escpos/escpos.h"
-#include "core/print/escpos/qr_image.h"
 
 #include <QImage>
 

@@ -1,10 +1,10 @@
 #include "core/print/relay/kitchen_station.h"
 
 #include "base/log.h"
+#include "core/common/image_png.h"
 #include "core/money/shop_currency.h"
 #include "core/print/bluetooth_print_service.h"
 #include "core/print/fake_printing.h"
-#include "core/render/image_png.h"
 #include "core/sale/cart_item.h"
 #include "support/async_test.h"
 #include "support/loopback_printer.h"

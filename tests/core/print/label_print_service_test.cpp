@@ -2,11 +2,11 @@
 
 #include "base/async.h"
 #include "base/log.h"
+#include "core/common/image_png.h"
 #include "core/money/shop_currency.h"
 #include "core/print/bluetooth_print_service.h"
 #include "core/print/fake_printing.h"
 #include "core/print/pages/print_units.h"
-#include "core/render/image_png.h"
 #include "core/render/label_image.h"
 #include "support/async_test.h"
 

@@ -1,10 +1,10 @@
 #include "core/print/pages/label_printer.h"
 
 #include "base/prefs.h"
+#include "core/common/image_png.h"
 #include "core/money/shop_currency.h"
 #include "core/print/fake_printing.h"
 #include "core/print/pages/print_units.h"
-#include "core/render/image_png.h"
 #include "core/render/label_row.h"
 #include "support/async_test.h"
 #include "support/money_values.h"

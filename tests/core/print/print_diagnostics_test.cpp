@@ -1,10 +1,10 @@
 #include "core/print/bluetooth_print_service.h"
 
+#include "core/common/qr_image.h"
 #include "core/money/lao_qr.h"
 #include "core/print/escpos/escpos.h"
 #include "core/print/escpos/escpos_text.h"
 #include "core/print/fake_printing.h"
-#include "core/print/escpos/qr_image.h"
 #include "support/async_test.h"
 #include "support/loopback_printer.h"
 

@@ -1,10 +1,10 @@
 #include "core/print/relay/print_station_runner.h"
 
 #include "base/async.h"
+#include "core/common/image_png.h"
 #include "core/print/bluetooth_print_service.h"
 #include "core/print/escpos/escpos.h"
 #include "core/print/fake_printing.h"
-#include "core/render/image_png.h"
 #include "support/async_test.h"
 #include "support/loopback_printer.h"
 

@@ -1,7 +1,7 @@
 #include "core/render/label_image.h"
 
+#include "core/common/image_png.h"
 #include "core/money/shop_currency.h"
-#include "core/render/image_png.h"
 #include "core/render/label_code.h"
 #include "core/render/label_helpers.h"
 #include "core/render/trace_helpers.h"

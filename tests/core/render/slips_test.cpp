@@ -4,7 +4,7 @@
 #include "core/render/shift_report.h"
 
 #include "base/clock.h"
-#include "core/print/escpos/qr_image.h"
+#include "core/common/qr_image.h"
 #include "core/sale/cart_item.h"
 
 #include "core/render/label_helpers.h"

@@ -1,6 +1,6 @@
 #include "core/render/ticket_image.h"
 
-#include "core/render/image_png.h"
+#include "core/common/image_png.h"
 #include "core/render/label_helpers.h"
 #include "core/render/trace_helpers.h"
 #include "core/rent/rent_periods.h"

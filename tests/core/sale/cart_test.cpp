@@ -1,4 +1,4 @@
-#include "core/sale/barcode_lookup.h"
+#include "core/counter/barcode_lookup.h"
 #include "core/sale/cart.h"
 #include "core/sale/product_search.h"
 #include "core/sale/scan_wedge.h"

@@ -1,4 +1,4 @@
-#include "core/sale/product_card.h"
+#include "core/counter/product_card.h"
 
 #include "base/clock.h"
 #include "core/money/shop_currency.h"

@@ -1,6 +1,6 @@
+#include "core/counter/barcode_lookup.h"
 #include "core/money/shop_currency.h"
 #include "core/sale/add_on.h"
-#include "core/sale/barcode_lookup.h"
 #include "core/sale/order_options.h"
 #include "core/sale/sale_route.h"
 #include "core/sale/variant_choice.h"

@@ -9,8 +9,8 @@
 #include "core/money/currency_prefs.h"
 #include "core/print/print_prefs.h"
 #include "core/render/label_style.h"
-#include "core/shop/shop_config_form.h"
 #include "core/shop/shop_prefs.h"
+#include "core/shopconfig/shop_config_form.h"
 #include "core/tables/table_prefs.h"
 
 #include <gtest/gtest.h>

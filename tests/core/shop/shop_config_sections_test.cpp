@@ -1,9 +1,9 @@
 // The configuration page's search and summaries, and the kitchen stations' editing rules.
 
-#include "core/shop/shop_config_sections.h"
+#include "core/shopconfig/shop_config_sections.h"
 
 #include "core/money/shop_currency.h"
-#include "core/shop/shop_config_form.h"
+#include "core/shopconfig/shop_config_form.h"
 #include "support/money_values.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/tables/table_qr_pages.h"
+#include "core/print/pages/table_qr_pages.h"
 
 #include "base/error.h"
 #include "core/tables/table_qr.h"

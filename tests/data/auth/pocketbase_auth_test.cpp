@@ -1,7 +1,7 @@
 #include "core/auth/firebase_auth_exception.h"
 #include "data/auth/pocketbase_auth.h"
 #include "data/auth/prefs_session_store.h"
-#include "data/runtime/server_address.h"
+#include "data/net/server_address.h"
 #include "support/async_test.h"
 #include "support/server_process.h"
 #include "support/stub_server.h"

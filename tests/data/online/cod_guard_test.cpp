@@ -1,6 +1,6 @@
 // The block lists of `config/sf_blocked` in a real local store.
 
-#include "data/online/cod_guard.h"
+#include "data/storefront/cod_guard.h"
 
 #include "data/repo_fixture.h"
 

@@ -1,8 +1,8 @@
 // Back-dated sales and the stock a sale line moves.
 
 #include "core/sale/cart_item.h"
-#include "data/orders/back_dated_sale.h"
-#include "data/orders/sale_line_stock.h"
+#include "data/store/back_dated_sale.h"
+#include "data/store/sale_line_stock.h"
 
 #include <QDateTime>
 

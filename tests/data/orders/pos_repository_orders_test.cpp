@@ -1,9 +1,9 @@
 // Orders through the repository: sales from order maps, edits, deletes, reads and reports.
 
 #include "base/prefs.h"
-#include "core/staff/active_cashier.h"
 #include "core/common/report_range.h"
-#include "data/orders/order_id_taken_error.h"
+#include "core/staff/active_cashier.h"
+#include "data/store/order_id_taken_error.h"
 #include "local_core/savepoint.h"
 #include "local_core/store_state_error.h"
 

@@ -2,10 +2,10 @@
 // stock ledger reads them, and a change whose movement cannot be written.
 
 #include "core/stock/stock_ledger.h"
-#include "data/orders/back_dated_sale.h"
 #include "data/orders/booking_fixture.h"
 #include "data/orders/order_corrections.h"
-#include "data/orders/stock_book.h"
+#include "data/store/back_dated_sale.h"
+#include "data/store/stock_book.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "core/sale/cart_item.h"
 #include "core/sale/order.h"
 #include "data/store/pos_repository.h"
-#include "data/sync/sync_driver.h"
+#include "data/store/sync_driver.h"
 #include "data/sync/sync_links.h"
 #include "support/async_test.h"
 #include "support/loopback_printer.h"

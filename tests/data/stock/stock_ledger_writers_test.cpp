@@ -6,14 +6,14 @@
 #include "core/sheet/import_row.h"
 #include "data/docstore/repo_fs_backend.h"
 #include "data/online/online_order_recorder.h"
-#include "data/orders/back_dated_sale.h"
 #include "data/orders/booking_fixture.h"
 #include "data/orders/order_corrections.h"
-#include "data/orders/repository_backdated.h"
 #include "data/stock/import_saving.h"
 #include "data/stock/ingredient_book.h"
 #include "data/stock/stock_desk.h"
 #include "data/stock/stock_ledger_reader.h"
+#include "data/store/back_dated_sale.h"
+#include "data/store/repository_backdated.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 // given (or fails), a queue source counting up from a start, a wake lock that counts, and a
 // sound channel that records what it played.
 
-#include "core/kitchen/kitchen_printer.h"
 #include "core/kitchen/order_queue.h"
-#include "ui/kitchen/display_wake.h"
+#include "core/print/relay/kitchen_printer.h"
 #include "ui/kit/sound_player.h"
+#include "ui/kitchen/display_wake.h"
 
 #include <QStringList>
 

@@ -6,8 +6,8 @@
 // repository.
 
 #include "base/prefs.h"
-#include "core/kitchen/kitchen_printer.h"
 #include "core/money/shop_currency.h"
+#include "core/print/relay/kitchen_printer.h"
 #include "core/print/relay/print_routes.h"
 #include "core/sale/order.h"
 #include "data/orders/repository_queue_source.h"

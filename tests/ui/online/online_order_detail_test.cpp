@@ -10,7 +10,7 @@
 #include "ui/online/online_order_detail.h"
 #include "ui/online/online_pill.h"
 
-#include "data/online/cod_guard.h"
+#include "data/storefront/cod_guard.h"
 
 #include <QApplication>
 #include <QMouseEvent>

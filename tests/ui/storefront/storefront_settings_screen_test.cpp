@@ -517,7 +517,7 @@ TEST_F(StorefrontSettingsScreenTest, LinkFieldCountsItsLettersAndQrMaterialsWait
 }
 
 
-#include "data/catalogue/repository_catalogue.h"
+#include "data/store/repository_catalogue.h"
 #include "support/async_test.h"
 #include "ui/storefront/listings_screen.h"
 #include "ui/storefront/post_image_flow.h"

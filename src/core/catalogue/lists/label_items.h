@@ -4,8 +4,8 @@
 // a made code for every line that has none. Pure: the caller stores the returned code
 // updates (all in one batch) and prints the lines.
 
+#include "core/catalogue/lists/label_print_data.h"
 #include "core/catalogue/product.h"
-#include "core/render/label_style.h"
 
 #include <QList>
 #include <QSet>

@@ -1,7 +1,7 @@
 #include "core/print/escpos/puqu_protocol.h"
 
+#include "core/common/qr_image.h"
 #include "core/docstore/argument_error.h"
-#include "core/print/escpos/qr_image.h"
 #include "core/render/picture.h"
 
 #include <QRegularExpression>

@@ -3,11 +3,11 @@
 #include "base/error.h"
 #include "base/pref_key.h"
 #include "base/prefs.h"
+#include "core/common/image_png.h"
 #include "core/counter/device_settings.h"
 #include "core/print/bluetooth_print_service.h"
 #include "core/print/pages/doc_printer.h"
 #include "core/print/transport/print_compat_io.h"
-#include "core/render/image_png.h"
 #include "core/render/shipping_label_image.h"
 
 #include <QBuffer>

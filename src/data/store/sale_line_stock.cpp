@@ -1,4 +1,4 @@
-#include "data/orders/sale_line_stock.h"
+#include "data/store/sale_line_stock.h"
 
 namespace data {
 

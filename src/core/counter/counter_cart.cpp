@@ -1,4 +1,4 @@
-#include "core/sale/counter_cart.h"
+#include "core/counter/counter_cart.h"
 
 namespace core {
 

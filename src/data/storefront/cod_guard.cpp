@@ -1,4 +1,4 @@
-#include "data/online/cod_guard.h"
+#include "data/storefront/cod_guard.h"
 
 #include "base/clock.h"
 #include "base/json_reader.h"

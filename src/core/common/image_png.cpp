@@ -1,4 +1,4 @@
-#include "core/render/image_png.h"
+#include "core/common/image_png.h"
 
 #include <QBuffer>
 #include <QImageReader>

@@ -2,7 +2,7 @@
 
 // The products decoded from their stored JSON, shared by every repository of one store and
 // owned by its device scope (data/store/pos_repository.h); read and filled by the catalogue
-// area (data/catalogue/repository_catalogue.h). Event-loop thread only.
+// area (data/store/repository_catalogue.h). Event-loop thread only.
 
 #include "core/catalogue/product.h"
 
@@ -24,7 +24,7 @@ struct ProductCache
     std::unordered_map<QString, std::optional<core::Product>> products;
     int revision = -1;
     // Products already logged as unreadable under the current revision (invariant 5 of
-    // data/catalogue/repository_catalogue.h).
+    // data/store/repository_catalogue.h).
     std::set<QString> reportedBad;
 };
 

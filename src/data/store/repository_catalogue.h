@@ -2,7 +2,7 @@
 
 // The products of one shop's repository (data/store/pos_repository.h): reading the catalogue
 // through the store's cache of decoded products, saving and deleting products. A save moves
-// stock only by the change asked for; the stock area (data/stock/repository_stock.h) moves it
+// stock only by the change asked for; the stock area (data/store/repository_stock.h) moves it
 // otherwise. Owned by its repository, reached as `repo.catalogue()`; event-loop thread only.
 //
 // Invariant of the area (numbered as the repository's, so a citation names one):
@@ -10,8 +10,8 @@
 //     catalogue still reads.
 
 #include "base/json.h"
-#include "data/catalogue/catalogue_entry.h"
-#include "data/catalogue/catalogue_rows.h"
+#include "data/store/catalogue_entry.h"
+#include "data/store/catalogue_rows.h"
 #include "data/store/repository_area.h"
 #include "local_core/local_db.h"
 

@@ -1,4 +1,4 @@
-#include "core/shop/shop_config_form.h"
+#include "core/shopconfig/shop_config_form.h"
 
 #include "base/prefs.h"
 #include "core/catalogue/categories/category_list.h"

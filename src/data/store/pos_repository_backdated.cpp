@@ -5,12 +5,12 @@
 #include "base/error.h"
 #include "core/common/date_time.h"
 #include "core/sale/order.h"
-#include "data/orders/back_dated_sale.h"
-#include "data/orders/repository_backdated.h"
-#include "data/orders/sale_line_stock.h"
-#include "data/orders/stock_book.h"
-#include "data/stock/repository_stock.h"
+#include "data/store/back_dated_sale.h"
 #include "data/store/pos_repository.h"
+#include "data/store/repository_backdated.h"
+#include "data/store/repository_stock.h"
+#include "data/store/sale_line_stock.h"
+#include "data/store/stock_book.h"
 
 #include <cmath>
 

@@ -1,12 +1,12 @@
-#include "core/sale/product_card.h"
+#include "core/counter/product_card.h"
 
-#include "core/common/num_input.h"
 #include "base/money.h"
 #include "core/catalogue/categories/category_kind.h"
+#include "core/catalogue/form/product_specs.h"
 #include "core/catalogue/product_expiry.h"
 #include "core/catalogue/product_labels.h"
-#include "core/catalogue/form/product_specs.h"
-#include "core/sale/barcode_lookup.h"
+#include "core/common/num_input.h"
+#include "core/counter/barcode_lookup.h"
 
 #include <QStringList>
 

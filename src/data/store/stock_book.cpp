@@ -1,8 +1,8 @@
-#include "data/orders/stock_book.h"
+#include "data/store/stock_book.h"
 
 #include "core/common/date_time.h"
-#include "data/orders/sale_line_stock.h"
 #include "data/store/pos_repository.h"
+#include "data/store/sale_line_stock.h"
 
 
 namespace data {

@@ -1,4 +1,4 @@
-#include "data/sync/sync_driver.h"
+#include "data/store/sync_driver.h"
 
 #include "base/async.h"
 #include "base/clock.h"

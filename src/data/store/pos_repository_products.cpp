@@ -6,12 +6,12 @@
 #include "core/catalogue/product.h"
 #include "core/docstore/backend/fs_values.h"
 #include "data/audit/audit_log.h"
-#include "data/catalogue/product_cache.h"
-#include "data/catalogue/repository_catalogue.h"
 #include "data/images/net_image_cache.h"
-#include "data/orders/stock_book.h"
-#include "data/stock/repository_stock.h"
 #include "data/store/pos_repository.h"
+#include "data/store/product_cache.h"
+#include "data/store/repository_catalogue.h"
+#include "data/store/repository_stock.h"
+#include "data/store/stock_book.h"
 #include "local_core/sync/sync_engine.h"
 
 #include <QPointer>

@@ -1,5 +1,5 @@
 // Orders of a repository: saving sales, order updates and deletes, order reads and queue
-// numbers. The report queries are in data/reports/repository_reports.h.
+// numbers. The report queries are in data/store/repository_reports.h.
 
 #include "base/clock.h"
 #include "base/log.h"
@@ -8,8 +8,8 @@
 #include "core/common/field_reader.h"
 #include "core/docstore/backend/fs_values.h"
 #include "data/audit/audit_log.h"
-#include "data/orders/order_id_taken_error.h"
-#include "data/orders/repository_orders.h"
+#include "data/store/order_id_taken_error.h"
+#include "data/store/repository_orders.h"
 #include "local_core/local_db.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
-#include "core/tables/table_qr_pages.h"
+#include "core/print/pages/table_qr_pages.h"
 
 #include "base/error.h"
-#include "core/print/escpos/qr_image.h"
+#include "core/common/qr_image.h"
 
 #include <QFile>
 #include <QFont>

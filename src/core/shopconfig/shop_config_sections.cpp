@@ -1,9 +1,9 @@
-#include "core/shop/shop_config_sections.h"
+#include "core/shopconfig/shop_config_sections.h"
 
 #include "core/holds/hold_kind.h"
 #include "core/money/lao_qr.h"
 #include "core/money/shop_currency.h"
-#include "core/shop/shop_config_form.h"
+#include "core/shopconfig/shop_config_form.h"
 
 namespace core {
 

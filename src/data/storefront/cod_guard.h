@@ -7,7 +7,7 @@
 // repository and clock must outlive the guard.
 
 #include "base/json.h"
-#include "core/online/cod_guard.h"
+#include "core/storefront/cod_guard.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "core/sale/barcode_lookup.h"
+#include "core/counter/barcode_lookup.h"
 
 #include "core/holds/hold_link.h"
 #include "core/money/shop_currency.h"

@@ -1,4 +1,4 @@
-#include "data/runtime/server_address.h"
+#include "data/net/server_address.h"
 
 #include "core/auth/firebase_auth_exception.h"
 

@@ -1,4 +1,4 @@
-#include "core/online/cod_guard.h"
+#include "core/storefront/cod_guard.h"
 
 #include "base/json_reader.h"
 #include "core/storefront/reply_fields.h"

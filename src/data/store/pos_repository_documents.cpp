@@ -2,7 +2,7 @@
 // end like every write (invariant 1); documents received from elsewhere queue nothing.
 
 #include "core/docstore/backend/fs_values.h"
-#include "data/docstore/repository_documents.h"
+#include "data/store/repository_documents.h"
 
 namespace data {
 

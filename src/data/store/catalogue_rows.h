@@ -8,7 +8,7 @@
 
 #include "base/json.h"
 #include "core/catalogue/product.h"
-#include "data/catalogue/catalogue_entry.h"
+#include "data/store/catalogue_entry.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "core/kitchen/kitchen_printer.h"
+#include "core/print/relay/kitchen_printer.h"
 
 namespace core {
 

@@ -1,4 +1,4 @@
-#include "core/catalogue/variants/variant_sales.h"
+#include "core/reports/variant_sales.h"
 
 #include "core/common/num_input.h"
 #include "base/async.h"

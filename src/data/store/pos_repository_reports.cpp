@@ -1,7 +1,7 @@
 // Report queries of a repository: the store's totals over the shop's orders in a range.
 
 #include "core/common/report_range.h"
-#include "data/reports/repository_reports.h"
+#include "data/store/repository_reports.h"
 #include "local_core/local_db.h"
 
 namespace data {

@@ -1,4 +1,4 @@
-#include "core/print/escpos/qr_image.h"
+#include "core/common/qr_image.h"
 
 #include <qrencode.h>
 
