@@ -10,7 +10,7 @@
 #include "core/sale/order.h"
 #include "data/docstore/repo_fs_backend.h"
 #include "data/images/file_share.h"
-#include "data/orders/back_dated_sale.h"
+#include "data/store/back_dated_sale.h"
 #include "data/orders/sale_booking.h"
 #include "data/shift/shift_totals.h"
 #include "data/store/pos_repository.h"
