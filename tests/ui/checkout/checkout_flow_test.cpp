@@ -12,6 +12,7 @@
 #include "core/shift/shift.h"
 #include "data/docstore/repo_fs_backend.h"
 #include "local_core/local_db.h"
+#include "local_core/store/pulls_store.h"
 #include "support/loopback_printer.h"
 #include "support/money_values.h"
 #include "ui/cart/counter_lists.h"
@@ -551,13 +552,13 @@ TEST_F(CheckoutFlowTest, TwentyThousandProductsShowSearchAndSellWithoutReadingTh
     store.atomically([&] {
         for (int i = 1; i < kProducts; ++i) {
             const QString id = u"p%1"_s.arg(i, 5, 10, QLatin1Char('0'));
-            store.applyRemoteProduct(u"s1"_s, id,
+            store.pulls().applyRemoteProduct(u"s1"_s, id,
                     core::Product(id, u"Item "_s + id, 1000 + i, u"Food"_s, {}).toJson());
         }
     });
     // Named apart from the loop: "ສິນຄ້າ" and its number.
     for (int i = 1; i < kProducts; i += 997)
-        store.applyRemoteProduct(u"s1"_s, u"p%1"_s.arg(i, 5, 10, QLatin1Char('0')),
+        store.pulls().applyRemoteProduct(u"s1"_s, u"p%1"_s.arg(i, 5, 10, QLatin1Char('0')),
                 core::Product(u"p%1"_s.arg(i, 5, 10, QLatin1Char('0')),
                         u"ສິນຄ້າ %1"_s.arg(i, 5, 10, QLatin1Char('0')), 1000 + i, u"Food"_s, {})
                         .toJson());

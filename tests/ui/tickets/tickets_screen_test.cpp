@@ -9,6 +9,7 @@
 #include "base/sqlite.h"
 #include "core/tables/time_rate.h"
 #include "local_core/local_db.h"
+#include "local_core/store/pulls_store.h"
 #include "support/server_process.h"
 #include "support/stub_server.h"
 #include "ui/kit/navigator.h"
@@ -308,7 +309,7 @@ TEST_F(TicketsScreenTest, ATicketChangeReadsThatTicketAlone)
     core::Ticket used = a;
     used.status = u"used"_s;
     repo.documents().applyRemoteDoc(u"tickets"_s, a.code, used.toJson());
-    device->localDb().applyRemoteDocDelete(repo.shopId(), u"tickets"_s, b.code);
+    device->localDb().pulls().applyRemoteDocDelete(repo.shopId(), u"tickets"_s, b.code);
     settle();
     const auto &tickets = screen->model().tickets();
     EXPECT_EQ(tickets.value(a.code).status, u"used"_s);
