@@ -2,6 +2,7 @@
 
 #include "base/random.h"
 #include "core/tables/service_line.h"
+#include "core/tables/time_rate.h"
 #include "data/orders/service_sale.h"
 #include "data/store/pos_repository.h"
 
@@ -61,6 +62,26 @@ void TicketBook::write(const core::Ticket &ticket, bool offline)
     if (offline)
         doc["offline"] = true;
     _repo.documents().setDoc(kTicketDocs, ticket.code, doc);
+}
+
+void TicketBook::settleExit(const TicketExit &exit, const QString &currency)
+{
+    const core::Ticket &ticket = exit.ticket;
+    _repo.atomically([&] {
+        write(exit.settled, exit.offline);
+        if (exit.fee > 0) {
+            QString name = QStringLiteral("ຄ່າຈອດ ") + ticket.typeName;
+            if (!ticket.plate.isEmpty())
+                name += QStringLiteral(" ") + ticket.plate;
+            name += QStringLiteral(" (") + core::durationText(core::Duration(exit.nowMs - ticket.issuedMs))
+                    + QStringLiteral(")");
+            const core::CartItem line = core::serviceLineQty(
+                    QStringLiteral("parking:") + ticket.typeId, name, double(exit.fee), 1, currency);
+            ServiceSale(_repo).record(exit.by,
+                    base::Json{{"tickets", base::Json::array({base::toStd(ticket.code)})}},
+                    QStringLiteral("PRK-") + ticket.code, {line}, exit.method, exit.shiftId);
+        }
+    });
 }
 
 void TicketBook::voidTicket(const QString &code, const QString &by, qint64 nowMs)

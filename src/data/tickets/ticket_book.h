@@ -29,6 +29,19 @@ struct TicketSaleRequest
     std::optional<QString> shiftId;
 };
 
+// A parking ticket leaving through the gate with its fee collected.
+struct TicketExit
+{
+    core::Ticket ticket;  // as it was when its fee was worked out
+    core::Ticket settled; // as it leaves: used, with the fee
+    bool offline = false; // settled while the shop's server could not be asked
+    qint64 fee = 0;       // in whole units of `currency`; 0 records no sale
+    qint64 nowMs = 0;
+    QString method = QStringLiteral("Cash"); // "Cash" or "Transfer"
+    QString by;
+    std::optional<QString> shiftId;
+};
+
 class TicketBook
 {
 public:
@@ -47,6 +60,10 @@ public:
     // Stores the ticket whole under its code (replacing it), marked `offline` when it was
     // changed while the shop's server could not be asked.
     void write(const core::Ticket &ticket, bool offline = false);
+    // Stores the settled ticket and, when the fee is above 0, its sale "PRK-" + code of one
+    // line ("ຄ່າຈອດ " + type, plate and time parked) listing the code under `tickets`, in one
+    // transaction: a store failure leaves neither.
+    void settleExit(const TicketExit &exit, const QString &currency);
     // Marks the ticket "void" by `by` at `nowMs` (merged into its document). No money moves.
     void voidTicket(const QString &code, const QString &by, qint64 nowMs);
 

@@ -4,9 +4,6 @@
 #include "base/prefs.h"
 #include "base/random.h"
 #include "core/counter/device_settings.h"
-#include "core/tables/service_line.h"
-#include "core/tables/time_rate.h"
-#include "data/orders/service_sale.h"
 #include "data/store/pos_repository.h"
 #include "data/tickets/ticket_book.h"
 #include "data/tickets/tickets_api.h"
@@ -264,21 +261,11 @@ QCoro::Task<> TicketsModel::collect(QString method)
     } else if (reply->ticket) {
         settled = *reply->ticket;
     }
-    // The exit and its money together: a store failure leaves neither.
-    _s.repo.atomically([&] {
-        writeTicket(settled, isOffline);
-        if (fee > 0) {
-            QString name = QStringLiteral("ຄ່າຈອດ ") + ticket.typeName;
-            if (!ticket.plate.isEmpty())
-                name += QStringLiteral(" ") + ticket.plate;
-            name += QStringLiteral(" (") + core::durationText(core::Duration(now - ticket.issuedMs)) + QStringLiteral(")");
-            const core::CartItem line =
-                    core::serviceLineQty(QStringLiteral("parking:") + ticket.typeId, name,
-                            double(fee), 1, _s.finance.code());
-            data::ServiceSale(_s.repo).record(_s.by, base::Json{{"tickets", base::Json::array({base::toStd(ticket.code)})}},
-                    QStringLiteral("PRK-") + ticket.code, {line}, method, _s.shiftId);
-        }
-    });
+    // The exit and its money together: a store failure leaves neither, and the list here
+    // takes the settled ticket only once both are stored.
+    _book->settleExit(data::TicketExit{ticket, settled, isOffline, fee, now, method, _s.by, _s.shiftId},
+            _s.finance.code());
+    _tickets.insert(settled.code, settled);
     _current = ScanView{core::ScanVerdict::Ok, settled, isOffline, true};
     Q_EMIT exitSettled();
     Q_EMIT changed();

@@ -139,6 +139,31 @@ TEST_F(TicketBookTest, AFailingSaleLeavesNoTickets)
     EXPECT_TRUE(shop->documents().docs(u"tickets"_s).empty());
 }
 
+TEST_F(TicketBookTest, AParkingExitStoresTheTicketWithItsFeeOrNeither)
+{
+    const core::TicketType moto = type("moto", core::TicketKind::Parking, 0);
+    const core::Ticket parked =
+            made->sell(request(moto, 1, u"ກທ 1234"_s), clock.nowMs(), core::ShopCurrency::kip)[0];
+    clock.advance(90 * 60 * 1000);
+    const qint64 now = clock.nowMs();
+    data::TicketExit exit{parked, parked.used(now, u"Noy"_s, 3000), false, 3000, now, u"Cash"_s,
+            u"Noy"_s, u"sh1"_s};
+
+    exec("CREATE TRIGGER prk_fails BEFORE INSERT ON orders BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    EXPECT_ANY_THROW(made->settleExit(exit, core::ShopCurrency::kip));
+    EXPECT_EQ(shop->documents().doc(u"tickets"_s, parked.code).value_or(base::Json())["status"],
+            parked.status.toStdString())
+            << "a refused sale leaves the ticket as it was";
+    exec("DROP TRIGGER prk_fails");
+
+    made->settleExit(exit, core::ShopCurrency::kip);
+    EXPECT_EQ(shop->documents().doc(u"tickets"_s, parked.code).value_or(base::Json())["status"], "used");
+    const std::optional<base::Json> sale = shop->orders().orderDoc(u"PRK-"_s + parked.code);
+    ASSERT_TRUE(sale);
+    EXPECT_EQ((*sale)["items"][0]["name"], "ຄ່າຈອດ ລົດຈັກ ກທ 1234 (1 ຊມ 30 ນາທີ)");
+    EXPECT_EQ((*sale)["tickets"], base::Json::array({parked.code.toStdString()}));
+}
+
 TEST_F(TicketBookTest, VoidsAndKeepsTheConfiguration)
 {
     const std::vector<core::Ticket> sold =

@@ -190,11 +190,12 @@ TEST_F(CheckoutFlowTest, AWholeCashSaleIsStoredPrintedAndShown)
 
     typeCash("50000");
     EXPECT_EQ(ui::plainText(find<QLabel>("payChange")), u"ເງິນທອນ: 8,000 ກີບ"_s);
-    // The open sheet reaches the customer display through the counter's document facade.
+    // The open sheet reaches the customer display through the shop's display board, the
+    // store the paid state below is written to.
     clock.advance(core::DisplayWriter::debounceMs);
-    const std::optional<core::FsDoc> paying = backend->get({u"shops"_s, u"s1"_s, u"displays"_s, u"d1"_s});
+    const std::optional<base::Json> paying = shop->documents().doc(u"displays"_s, u"d1"_s);
     ASSERT_TRUE(paying) << "the payment sheet's display write";
-    EXPECT_DOUBLE_EQ(paying->data["total"].get<double>(), 42000);
+    EXPECT_DOUBLE_EQ((*paying)["total"].get<double>(), 42000);
     click("payConfirm");
     auto *closed = find<ui::PaymentDialog>("payDialog");
     EXPECT_TRUE(!closed || closed->isFinished()) << "the dialog closes first";

@@ -286,6 +286,8 @@ TEST_F(TicketsScreenTest, RedeemsLostToAnotherGateAndAFailingStoreWriteNothing)
     EXPECT_ANY_THROW(testsupport::run(screen->model().collect(u"Cash"_s)));
     EXPECT_EQ(docOf(*shop, car.code).value("status", std::string()), "parked");
     EXPECT_FALSE(shop->orders().orderDoc(u"PRK-"_s + car.code));
+    EXPECT_EQ(screen->model().tickets().value(car.code).status, u"parked"_s)
+            << "the list here keeps the ticket as stored, not the exit that was refused";
 }
 
 // A ticket written here or pulled from elsewhere is read again alone: the set is not read
