@@ -376,7 +376,7 @@ TEST_P(ServerSyncContracts, AnIncrementCutOffBeforeItsReplyIsAddedOnce)
         auto otherTarget = data::serverSyncLinks(clock).makeTarget(server.baseUrl(), owner.token, *other);
         SyncEngine otherEngine(*other, *otherTarget);
         testsupport::run(otherEngine.pull(shop));
-        EXPECT_EQ(other->doc(shop, QStringLiteral("members"), QStringLiteral("m1")).value_or(Json())["points"], points);
+        EXPECT_EQ(other->documents().doc(shop, QStringLiteral("members"), QStringLiteral("m1")).value_or(Json())["points"], points);
     }
 }
 
@@ -404,7 +404,7 @@ TEST_P(ServerSyncContracts, AStaleWholePutMergesOverTheNewerDocument)
     EXPECT_TRUE(drain().stopped);
     server.clearFaults();
 
-    other->putDoc(shop, QStringLiteral("members"), QStringLiteral("m1"), {{"phone", "020 2"}}, LocalDb::Merge::Yes);
+    other->documents().putDoc(shop, QStringLiteral("members"), QStringLiteral("m1"), {{"phone", "020 2"}}, LocalDb::Merge::Yes);
     ASSERT_EQ(testsupport::run(otherEngine.drain()).pushed, 1);
 
     EXPECT_EQ(drain().pushed, 1);

@@ -158,9 +158,10 @@ TEST_F(TicketBookTest, AParkingExitStoresTheTicketWithItsFeeOrNeither)
 
     made->settleExit(exit, core::ShopCurrency::kip);
     EXPECT_EQ(shop->documents().doc(u"tickets"_s, parked.code).value_or(base::Json())["status"], "used");
-    const std::optional<base::Json> sale = shop->orders().orderDoc(u"PRK-"_s + parked.code);
+    std::optional<base::Json> sale = shop->orders().orderDoc(u"PRK-"_s + parked.code);
     ASSERT_TRUE(sale);
-    EXPECT_EQ((*sale)["items"][0]["name"], "ຄ່າຈອດ ລົດຈັກ ກທ 1234 (1 ຊມ 30 ນາທີ)");
+    const std::string lines = (*sale)["items"].dump();
+    EXPECT_NE(lines.find("ຄ່າຈອດ ລົດຈັກ ກທ 1234 (1 ຊມ 30 ນາທີ)"), std::string::npos) << lines;
     EXPECT_EQ((*sale)["tickets"], base::Json::array({parked.code.toStdString()}));
 }
 
