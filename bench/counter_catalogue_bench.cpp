@@ -21,6 +21,7 @@
 #include "data/store/pos_repository.h"
 #include "local_core/local_db.h"
 #include "local_core/savepoint.h"
+#include "local_core/store/pulls_store.h"
 #include "local_core/sync/sync_engine.h"
 #include "local_core/sync/sync_failure.h"
 #include "local_core/sync/sync_target.h"
@@ -83,7 +84,7 @@ struct Counter
         store.atomically([&] {
             for (int i = 0; i < products; ++i) {
                 const Json payload = productPayload(i, 0);
-                store.applyRemoteProduct(kShop,
+                store.pulls().applyRemoteProduct(kShop,
                         QString::fromStdString(payload["id"].get<std::string>()), payload);
             }
         });
@@ -145,7 +146,7 @@ void BM_ApplyPulledPage(benchmark::State &state)
             for (int k = 0; k < kPage; ++k) {
                 const int i = k * step + round % step;
                 const Json payload = productPayload(i, round);
-                store.applyRemoteProduct(kShop,
+                store.pulls().applyRemoteProduct(kShop,
                         QString::fromStdString(payload["id"].get<std::string>()), payload);
             }
         });

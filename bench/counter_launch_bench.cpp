@@ -25,6 +25,7 @@
 #include "data/docstore/repo_fs_backend.h"
 #include "data/store/pos_repository.h"
 #include "local_core/local_db.h"
+#include "local_core/store/pulls_store.h"
 #include "ui/cart/counter_lists.h"
 #include "ui/cart/pos_screen_model.h"
 #include "ui/kit/navigator.h"
@@ -93,7 +94,7 @@ void BM_LaunchToCounterReady(benchmark::State &state)
         store.atomically([&] {
             for (int i = 0; i < products; ++i) {
                 const Json payload = launchProduct(i);
-                store.applyRemoteProduct(kLaunchShop,
+                store.pulls().applyRemoteProduct(kLaunchShop,
                         QString::fromStdString(payload["id"].get<std::string>()), payload);
             }
         });

@@ -13,6 +13,7 @@
 #include "data/store/pos_repository.h"
 #include "local_core/local_db.h"
 #include "bench/bench_main.h"
+#include "local_core/store/pulls_store.h"
 
 #include <QCoro/QCoroTask>
 
@@ -65,7 +66,7 @@ struct Store
                     {"items", Json::array({{{"productId", line["product"]["id"]},
                             {"name", line["product"]["name"]}, {"qty", 1}, {"price", 30000}, {"cost", 0}}})},
                     {"raw", m}};
-            store.applyRemoteOrder(QString::fromStdString(m["id"].get<std::string>()), QStringLiteral("shop1"),
+            store.pulls().applyRemoteOrder(QString::fromStdString(m["id"].get<std::string>()), QStringLiteral("shop1"),
                     std::nullopt, m["dateMs"].get<qint64>(), payload);
         };
         store.atomically([&] {

@@ -14,6 +14,8 @@
 #include "base/sqlite.h"
 #include "local_core/local_db.h"
 #include "bench/bench_main.h"
+#include "local_core/store/orders_store.h"
+#include "local_core/store/reports_store.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -105,7 +107,7 @@ void BM_SaveSale(benchmark::State &state)
     qint64 n = 0;
     for (auto _ : state) {
         sale.id = QStringLiteral("INV-%1").arg(n);
-        store.db->saveSale(sale);
+        store.db->orders().saveSale(sale);
         if (++n % 64 == 0)
             QCoreApplication::processEvents(); // deliver the change events as the app would
     }
@@ -179,7 +181,7 @@ LocalDb &yearStore()
             // Evenly over 365 days ending today, within the opening hours.
             const qint64 day = 364 - n * 365 / total;
             const qint64 within = (n * 7919) % (12 * 3600 * 1000);
-            db.saveSale(makeSale(n, kToday - day * kDayMs + 7 * 3600 * 1000 + within));
+            db.orders().saveSale(makeSale(n, kToday - day * kDayMs + 7 * 3600 * 1000 + within));
         }
         db.database().exec("UPDATE orders SET synced = 1 WHERE date_ms < 1767200400000");
         db.database().exec(
@@ -206,7 +208,7 @@ void BM_ListTodaysOrders(benchmark::State &state)
     f.toMs = kToday + kDayMs - 1;
     size_t rows = 0;
     for (auto _ : state)
-        rows = db.ordersRaw(QStringLiteral("shop1"), f).size();
+        rows = db.orders().ordersRaw(QStringLiteral("shop1"), f).size();
     state.counters["rows"] = double(rows);
 }
 BENCHMARK(BM_ListTodaysOrders)->Unit(benchmark::kMillisecond);
@@ -224,25 +226,25 @@ template <typename Fn> void reportBench(benchmark::State &state, Fn fn)
 void BM_Summary(benchmark::State &state)
 {
     reportBench(state, [](LocalDb &db, qint64 a, qint64 b) {
-        return db.summary(QStringLiteral("shop1"), a, b);
+        return db.reports().summary(QStringLiteral("shop1"), a, b);
     });
 }
 void BM_SalesByCashier(benchmark::State &state)
 {
     reportBench(state, [](LocalDb &db, qint64 a, qint64 b) {
-        return db.salesByCashier(QStringLiteral("shop1"), a, b);
+        return db.reports().salesByCashier(QStringLiteral("shop1"), a, b);
     });
 }
 void BM_ItemsByCashier(benchmark::State &state)
 {
     reportBench(state, [](LocalDb &db, qint64 a, qint64 b) {
-        return db.itemsByCashier(QStringLiteral("shop1"), a, b);
+        return db.reports().itemsByCashier(QStringLiteral("shop1"), a, b);
     });
 }
 void BM_OrderProductValues(benchmark::State &state)
 {
     reportBench(state, [](LocalDb &db, qint64 a, qint64 b) {
-        return db.orderProductValues(QStringLiteral("shop1"), a, b);
+        return db.reports().orderProductValues(QStringLiteral("shop1"), a, b);
     });
 }
 BENCHMARK(BM_Summary)->Arg(1)->Arg(30)->Arg(365)->Unit(benchmark::kMillisecond);
@@ -254,8 +256,8 @@ void BM_PendingCountAfterSale(benchmark::State &state)
 {
     LocalDb &db = yearStore();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(db.unsyncedOrders());
-        benchmark::DoNotOptimize(db.nextDailyQueueNo(QStringLiteral("shop1"), kToday));
+        benchmark::DoNotOptimize(db.orders().unsyncedOrders());
+        benchmark::DoNotOptimize(db.orders().nextDailyQueueNo(QStringLiteral("shop1"), kToday));
     }
 }
 BENCHMARK(BM_PendingCountAfterSale)->Unit(benchmark::kMicrosecond);

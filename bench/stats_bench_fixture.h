@@ -14,6 +14,7 @@
 #include "data/reports/order_day_journal.h"
 #include "data/store/pos_repository.h"
 #include "local_core/box_store.h"
+#include "local_core/store/pulls_store.h"
 
 #include <QCoro/QCoroTask>
 
@@ -111,7 +112,7 @@ struct Shop
                 const Json pulled = {{"shopId", "s1"}, {"orderId", id.toStdString()}, {"dateMs", dateMs},
                         {"finalAmount", 60000}, {"cost", cost}, {"paymentMethod", m["paymentMethod"]},
                         {"status", m["status"]}, {"items", lines}, {"raw", m}};
-                store.applyRemoteOrder(id, QStringLiteral("s1"), std::nullopt, dateMs, pulled);
+                store.pulls().applyRemoteOrder(id, QStringLiteral("s1"), std::nullopt, dateMs, pulled);
             }
         });
     }

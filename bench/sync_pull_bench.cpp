@@ -20,6 +20,9 @@
 #include "data/store/pos_repository.h"
 #include "data/sync/sync_links.h"
 #include "local_core/local_db.h"
+#include "local_core/store/orders_store.h"
+#include "local_core/store/outbox_store.h"
+#include "local_core/store/pulls_store.h"
 #include "local_core/sync/sync_engine.h"
 #include "local_core/sync/sync_target.h"
 #include "server/collections.h"
@@ -132,16 +135,16 @@ StandIn &standIn()
                 o.items = {{QStringLiteral("p1"), QStringLiteral("Tea"), 2, 12500, 5000}};
                 o.raw = {{"id", o.id.toStdString()}, {"finalAmount", 25000.0},
                         {"cashierName", "Bo"}};
-                seed->saveSale(o);
+                seed->orders().saveSale(o);
             }
             for (int i = 0; i < kDocs; ++i)
-                seed->enqueueDocPut(s->shop, QStringLiteral("members"),
+                seed->outbox().enqueueDocPut(s->shop, QStringLiteral("members"),
                         QStringLiteral("m%1").arg(i),
                         {{"name", "Member"}, {"phone", "020555"}, {"points", i}});
         });
         std::vector<std::pair<std::string, Json>> orders, docs;
         const std::string shopText = s->shop.toStdString();
-        for (const local_core::OutboxEntry &job : seed->outboxTake(kOrders + kDocs)) {
+        for (const local_core::OutboxEntry &job : seed->outbox().outboxTake(kOrders + kDocs)) {
             const Json &p = job.payload;
             if (job.op == QLatin1String("order_create")) {
                 orders.emplace_back(std::string(),
@@ -195,8 +198,8 @@ void BM_InsertLocally(benchmark::State &state)
             const size_t end = std::min(at + kPage, s.docs.size());
             db->atomically([&] {
                 for (size_t i = at; i < end; ++i)
-                    db->applyRemoteDoc(s.shop, s.docs[i].col, s.docs[i].docId, s.docs[i].payload);
-                db->setPullCursorFor(s.shop, QStringLiteral("docs"), s.docs[end - 1].cursor);
+                    db->pulls().applyRemoteDoc(s.shop, s.docs[i].col, s.docs[i].docId, s.docs[i].payload);
+                db->pulls().setPullCursorFor(s.shop, QStringLiteral("docs"), s.docs[end - 1].cursor);
             });
         }
         for (size_t at = 0; at < s.orders.size(); at += kPage) {
@@ -204,9 +207,9 @@ void BM_InsertLocally(benchmark::State &state)
             db->atomically([&] {
                 for (size_t i = at; i < end; ++i) {
                     const local_core::RemoteOrder &o = s.orders[i];
-                    db->applyRemoteOrder(o.orderUid, o.shop, o.queueNo, o.dateMs, o.payload);
+                    db->pulls().applyRemoteOrder(o.orderUid, o.shop, o.queueNo, o.dateMs, o.payload);
                 }
-                db->setPullCursor(s.shop, s.orders[end - 1].cursor);
+                db->pulls().setPullCursor(s.shop, s.orders[end - 1].cursor);
             });
         }
         const double seconds = t.nsecsElapsed() / 1e9;

@@ -1,8 +1,11 @@
 # No process-wide accessors outside the composition root (run by ctest as global_access):
 #   cmake -DSOURCE_DIR=<tree> -P tests/global_access.cmake
 # Services are made once in src/app and handed down by constructor; a `X::instance()`,
-# `X::get()` or `ServiceRegistry::current()` anywhere under src/ but src/app fails the check
-# (the definition of a const member named get() or instance() is no such call).
+# `X::get()`, `X::platform()`, `X::system()`, `X::secure()`, `X::installed()`,
+# `BluetoothLink::install(...)` or `ServiceRegistry::current()` anywhere under src/ but src/app fails the
+# check (the definition of a const member named get() or instance() is no such call), and so
+# does state kept in a function-static or a file-static of a source (`static Cache cache;`,
+# `static auto *loader = new ...;`; a `static const` or `static constexpr` is no state).
 # tests/global_access_allowed.txt lists the sources that still reach one, with how many
 # times: a source not listed, or one reaching more often than listed, fails; one reaching
 # less often than listed fails too, until its figure is lowered (the list only shrinks).
@@ -19,9 +22,20 @@ foreach(_source ${_sources})
     # A const member's definition (`QCoro::Task<QuerySnapshot> Query::get() const`, a read of
     # a document) reaches nothing: matched with its `const` and dropped; a static call is never
     # followed by one.
-    string(REGEX MATCHALL "[A-Za-z_][A-Za-z_0-9]*::(instance|get)\\(\\)([ \t\r\n]*const)?|ServiceRegistry::current\\(\\)" _uses "${_text}")
+    string(REGEX MATCHALL "[A-Za-z_][A-Za-z_0-9]*::(instance|get|platform|system|secure|installed)\\(\\)([ \t\r\n]*const)?|BluetoothLink::install\\(|ServiceRegistry::current\\(\\)" _uses "${_text}")
     list(FILTER _uses EXCLUDE REGEX "^Q[A-Z]")
     list(FILTER _uses EXCLUDE REGEX "const$")
+    # Factories that make a new object at each call hold nothing process-wide.
+    list(FILTER _uses EXCLUDE REGEX "^(DisplayWake|LocationSource)::platform")
+    # State held by a static of a source: indented in a function, or at the top of the file.
+    if(_source MATCHES "\\.cpp$")
+        string(REGEX MATCHALL "\n[ \t]*static[ \t]+[A-Za-z_][A-Za-z_0-9:<>, ]*[ \t*&]+[A-Za-z_][A-Za-z_0-9]*[ \t]*(;|=|{)" _statics "${_text}")
+        list(FILTER _statics EXCLUDE REGEX "static[ \t]+(const|constexpr|inline)[ \t]")
+        foreach(_static ${_statics})
+            string(STRIP "${_static}" _static)
+            list(APPEND _uses "${_static}")
+        endforeach()
+    endif()
     list(LENGTH _uses _count)
     list(REMOVE_DUPLICATES _uses)
     vexlo_weigh_source(${_source} ${_count}

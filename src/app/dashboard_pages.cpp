@@ -14,6 +14,7 @@
 #include "data/store/pos_repository.h"
 #include "docs/excel_service.h"
 #include "local_core/local_db.h"
+#include "local_core/store/orders_store.h"
 #include "ui/bills/receipt_dialog.h"
 #include "ui/checkout/edit_order_dialog.h"
 #include "ui/images/desktop_share_ui.h"
@@ -64,7 +65,7 @@ void registerDashboardPages(ui::PageRegistry &pages, data::LegacyRuntime &runtim
                         throw base::Error(QStringLiteral("ບໍ່ພົບບິນ ") + bill.orderId,
                                 QStringLiteral("no such bill"));
                     bill.order = core::Order::fromJson(
-                            local_core::LocalDb::stripOrderImages(*doc), finance.code());
+                            local_core::OrdersStore::stripOrderImages(*doc), finance.code());
                 }
                 return new ui::ReceiptDialog(std::move(bill), printing, perms);
             });

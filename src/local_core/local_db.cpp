@@ -7,6 +7,7 @@
 #include "base/clock.h"
 #include "base/random.h"
 #include "base/sqlite.h"
+#include "local_core/savepoint.h"
 #include "local_core/sql_values.h"
 #include "local_core/store/catalogue_store.h"
 #include "local_core/store/documents_store.h"
@@ -444,24 +445,41 @@ std::optional<std::vector<QString>> LocalDb::productsChangedSince(int revision) 
     return keys;
 }
 
-std::optional<QString> LocalDb::pullCursor(const QString &shopId)
+void LocalDb::atomically(const std::function<void()> &fn)
 {
-    return _pulls->pullCursor(shopId);
+    ++_atomicDepth;
+    try {
+        Savepoint tx(*_db);
+        fn();
+        tx.release();
+    } catch (...) {
+        if (--_atomicDepth == 0)
+            _held.clear(); // rolled back: nothing happened
+        throw;
+    }
+    if (--_atomicDepth > 0)
+        return;
+    std::vector<StoreChange> changes = std::move(_held);
+    _held.clear();
+    for (StoreChange &change : changes)
+        fire(std::move(change));
 }
 
-void LocalDb::setPullCursor(const QString &shopId, const QString &cursor)
+void LocalDb::atomicallyPulled(const std::function<void()> &fn)
 {
-    _pulls->setPullCursor(shopId, cursor);
-}
-
-std::optional<QString> LocalDb::pullCursorFor(const QString &shopId, const QString &kind)
-{
-    return _pulls->pullCursorFor(shopId, kind);
-}
-
-void LocalDb::setPullCursorFor(const QString &shopId, const QString &kind, const QString &cursor)
-{
-    _pulls->setPullCursorFor(shopId, kind, cursor);
+    if (!_walJournal || _atomicDepth > 0 || _db->inTransaction()) {
+        atomically(fn);
+        return;
+    }
+    // Invariant 2: for this commit alone.
+    _db->exec("PRAGMA synchronous = NORMAL");
+    try {
+        atomically(fn);
+    } catch (...) {
+        _db->exec("PRAGMA synchronous = FULL");
+        throw;
+    }
+    _db->exec("PRAGMA synchronous = FULL");
 }
 
 } // namespace local_core

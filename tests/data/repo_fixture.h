@@ -13,6 +13,7 @@
 #include "data/audit/audit_log.h"
 #include "data/store/pos_repository.h"
 #include "data/sync/repo_sync_driver.h"
+#include "local_core/store/outbox_store.h"
 #include "support/async_test.h"
 #include "support/temp_dir_test.h"
 
@@ -88,11 +89,11 @@ protected:
     QStringList jobs()
     {
         QStringList out;
-        for (const auto &e : store().outboxTake(100000))
+        for (const auto &e : store().outbox().outboxTake(100000))
             out << e.op + QLatin1Char(' ') + e.refId;
         return out;
     }
-    std::vector<local_core::OutboxEntry> entries() { return store().outboxTake(100000); }
+    std::vector<local_core::OutboxEntry> entries() { return store().outbox().outboxTake(100000); }
 
     // The first column of the first row of `sql`, as text (empty when there is no row).
     QString scalar(const char *sql, const QString &arg = {})
@@ -115,7 +116,7 @@ protected:
     {
         for (const auto &e : entries())
             if (e.op == u"order_create")
-                store().outboxDone(e);
+                store().outbox().outboxDone(e);
     }
 
     // An order map of lines (product id, quantity, line total, unit cost, unit qty).

@@ -10,6 +10,8 @@
 #include <cstdio>
 
 #include "store_fixture.h"
+#include "local_core/store/orders_store.h"
+#include "local_core/store/outbox_store.h"
 
 using namespace storetest;
 using local_core::LocalDb;
@@ -26,7 +28,7 @@ TEST(SaleDurabilityChild, Writer)
     auto db = LocalDb::open(file);
     for (int i = 0;; ++i) {
         const QString id = QStringLiteral("k%1").arg(i, 6, 10, QLatin1Char('0'));
-        db->saveSale(sale(id, 1735689600000 + i));
+        db->orders().saveSale(sale(id, 1735689600000 + i));
         std::printf("%s\n", qPrintable(id));
         std::fflush(stdout);
     }
@@ -77,8 +79,8 @@ TEST_F(SaleDurability, KilledWriterLosesNoReturnedSale)
     reopen();
     for (const QString &id : returned) {
         SCOPED_TRACE(id.toStdString());
-        ASSERT_TRUE(db->orderExists(q("s1"), id));
-        EXPECT_TRUE(db->hasPendingOrderJob(id));
+        ASSERT_TRUE(db->orders().orderExists(q("s1"), id));
+        EXPECT_TRUE(db->outbox().hasPendingOrderJob(id));
     }
     // Nothing half-written: every stored order has its three lines and its job, and no line
     // or job stands without its order.

@@ -1,4 +1,9 @@
 #include "store_fixture.h"
+#include "local_core/store/catalogue_store.h"
+#include "local_core/store/documents_store.h"
+#include "local_core/store/orders_store.h"
+#include "local_core/store/outbox_store.h"
+#include "local_core/store/pulls_store.h"
 
 using namespace storetest;
 using local_core::LocalDb;
@@ -10,7 +15,7 @@ class CatalogTest : public StoreTest
 protected:
     Json payloadOf(const QString &op)
     {
-        for (const auto &e : db->outboxTake(1000)) {
+        for (const auto &e : db->outbox().outboxTake(1000)) {
             if (e.op == op)
                 return e.payload;
         }
@@ -22,22 +27,22 @@ TEST_F(CatalogTest, RevisionMovesForCatalogChangesButNotForStockAlone)
 {
     QStringList events;
     db->docChanges(db.get(), [&](const QString &c) { events << c; });
-    db->upsertProduct(product(q("p1"), q("Tea"), 10));
+    db->catalogue().upsertProduct(product(q("p1"), q("Tea"), 10));
     EXPECT_EQ(db->productsRevision(), 1);
 
     clock.advance(1000);
-    db->upsertProduct(product(q("p1"), q("Tea"), 4));
+    db->catalogue().upsertProduct(product(q("p1"), q("Tea"), 4));
     EXPECT_EQ(db->productsRevision(), 1);
-    const Json row = *db->productRow(q("s1"), q("p1"));
+    const Json row = *db->catalogue().productRow(q("s1"), q("p1"));
     EXPECT_EQ(row["stock"], 4);
     EXPECT_EQ(row["updated_ms"], clock.nowMs()); // rewritten all the same
 
-    db->upsertProduct(product(q("p1"), q("Green tea"), 4));
+    db->catalogue().upsertProduct(product(q("p1"), q("Green tea"), 4));
     EXPECT_EQ(db->productsRevision(), 2);
     db->database().exec("UPDATE products SET raw_json = 'garbage'");
-    db->upsertProduct(product(q("p1"), q("Green tea"), 4));
+    db->catalogue().upsertProduct(product(q("p1"), q("Green tea"), 4));
     EXPECT_EQ(db->productsRevision(), 3); // an undecodable stored text counts as different
-    db->deleteProduct(q("s1"), q("p1"));
+    db->catalogue().deleteProduct(q("s1"), q("p1"));
     EXPECT_EQ(db->productsRevision(), 4);
 
     deliver();
@@ -46,14 +51,14 @@ TEST_F(CatalogTest, RevisionMovesForCatalogChangesButNotForStockAlone)
 
 TEST_F(CatalogTest, ClashingBarcodeFailsWithoutWritingOrFiring)
 {
-    db->upsertProduct(product(q("p1"), q("Tea"), 0, q("885")));
+    db->catalogue().upsertProduct(product(q("p1"), q("Tea"), 0, q("885")));
     deliver();
     QStringList events;
     db->docChanges(db.get(), [&](const QString &c) { events << c; });
-    EXPECT_THROW(db->upsertProduct(product(q("p2"), q("Coffee"), 0, q("885"))), base::SqlError);
+    EXPECT_THROW(db->catalogue().upsertProduct(product(q("p2"), q("Coffee"), 0, q("885"))), base::SqlError);
     deliver();
     EXPECT_TRUE(events.isEmpty());
-    EXPECT_FALSE(db->productRow(q("s1"), q("p2")));
+    EXPECT_FALSE(db->catalogue().productRow(q("s1"), q("p2")));
 }
 
 TEST_F(CatalogTest, ProductListsInDisplayOrderWithOrWithoutIngredientsAndRaw)
@@ -62,7 +67,7 @@ TEST_F(CatalogTest, ProductListsInDisplayOrderWithOrWithoutIngredientsAndRaw)
         auto p = product(q(id), q(name));
         p.sortOrder = sort;
         p.isIngredient = ingredient;
-        db->upsertProduct(p);
+        db->catalogue().upsertProduct(p);
     };
     add("c", "Coffee", 1, false);
     add("b", "Beans", 0, true);
@@ -74,32 +79,32 @@ TEST_F(CatalogTest, ProductListsInDisplayOrderWithOrWithoutIngredientsAndRaw)
             out << QString::fromStdString(r["id"].get<std::string>());
         return out;
     };
-    EXPECT_EQ(ids(db->products(q("s1"), LocalDb::Ingredients::Include)),
+    EXPECT_EQ(ids(db->catalogue().products(q("s1"), LocalDb::Ingredients::Include)),
             (QStringList{q("b"), q("z"), q("c"), q("a")}));
     const auto sellable =
-            db->products(q("s1"), LocalDb::Ingredients::Exclude, LocalDb::WithRaw::No);
+            db->catalogue().products(q("s1"), LocalDb::Ingredients::Exclude, LocalDb::WithRaw::No);
     EXPECT_EQ(ids(sellable), (QStringList{q("z"), q("c"), q("a")}));
     EXPECT_FALSE(sellable[0].contains("raw_json"));
     EXPECT_EQ(sellable[0].size(), 14u);
-    EXPECT_TRUE(db->products(q("s1"), LocalDb::Ingredients::Exclude)[0].contains("raw_json"));
+    EXPECT_TRUE(db->catalogue().products(q("s1"), LocalDb::Ingredients::Exclude)[0].contains("raw_json"));
 }
 
 TEST_F(CatalogTest, StockDeltaAddsToTheRowAndQueuesNothing)
 {
-    db->upsertProduct(product(q("p1"), q("Tea"), 10));
-    db->applyStockDeltaLocal(q("s1"), q("p1"), -3);
-    db->applyStockDeltaLocal(q("s1"), q("missing"), 5);
-    EXPECT_EQ(db->productRow(q("s1"), q("p1"))->at("stock"), 7);
-    EXPECT_EQ(db->outboxCount(), 0);
+    db->catalogue().upsertProduct(product(q("p1"), q("Tea"), 10));
+    db->catalogue().applyStockDeltaLocal(q("s1"), q("p1"), -3);
+    db->catalogue().applyStockDeltaLocal(q("s1"), q("missing"), 5);
+    EXPECT_EQ(db->catalogue().productRow(q("s1"), q("p1"))->at("stock"), 7);
+    EXPECT_EQ(db->outbox().outboxCount(), 0);
 }
 
 TEST_F(CatalogTest, PutWithMergeKeepsOtherFieldsAndQueuesItsKeys)
 {
-    db->putDoc(q("s1"), q("members"), q("m1"), Json{{"name", "Ann"}, {"phone", "020 1"}});
-    db->outboxDone(db->outboxTake(1).front());
-    db->putDoc(q("s1"), q("members"), q("m1"), Json{{"id", "m1"}, {"phone", "020 2"}},
+    db->documents().putDoc(q("s1"), q("members"), q("m1"), Json{{"name", "Ann"}, {"phone", "020 1"}});
+    db->outbox().outboxDone(db->outbox().outboxTake(1).front());
+    db->documents().putDoc(q("s1"), q("members"), q("m1"), Json{{"id", "m1"}, {"phone", "020 2"}},
             LocalDb::Merge::Yes);
-    EXPECT_EQ(*db->doc(q("s1"), q("members"), q("m1")),
+    EXPECT_EQ(*db->documents().doc(q("s1"), q("members"), q("m1")),
             (Json{{"name", "Ann"}, {"phone", "020 2"}, {"id", "m1"}}));
     EXPECT_EQ(payloadOf(q("doc_put")),
             (Json{{"shopId", "s1"}, {"col", "members"}, {"id", "m1"},
@@ -107,89 +112,89 @@ TEST_F(CatalogTest, PutWithMergeKeepsOtherFieldsAndQueuesItsKeys)
     EXPECT_EQ(scalar("SELECT json FROM docs"),
             q("{\"name\":\"Ann\",\"phone\":\"020 2\"}")); // stored without id
 
-    db->putDoc(q("s1"), q("members"), q("m1"), Json{{"phone", "020 3"}});
-    EXPECT_EQ(*db->doc(q("s1"), q("members"), q("m1")), (Json{{"phone", "020 3"}, {"id", "m1"}}));
+    db->documents().putDoc(q("s1"), q("members"), q("m1"), Json{{"phone", "020 3"}});
+    EXPECT_EQ(*db->documents().doc(q("s1"), q("members"), q("m1")), (Json{{"phone", "020 3"}, {"id", "m1"}}));
     EXPECT_FALSE(payloadOf(q("doc_put")).contains("mergeKeys"));
 }
 
 TEST_F(CatalogTest, DeletedDocumentsHideAndPutRevivesButIncrementDoesNot)
 {
-    db->putDoc(q("s1"), q("members"), q("m1"), Json{{"name", "Ann"}});
-    db->putDoc(q("s1"), q("members"), q("m2"), Json{{"name", "Bo"}});
-    db->deleteDoc(q("s1"), q("members"), q("m1"));
-    EXPECT_FALSE(db->doc(q("s1"), q("members"), q("m1")));
-    ASSERT_EQ(db->docs(q("s1"), q("members")).size(), 1u);
-    EXPECT_EQ(db->docs(q("s1"), q("members"))[0]["id"], "m2");
+    db->documents().putDoc(q("s1"), q("members"), q("m1"), Json{{"name", "Ann"}});
+    db->documents().putDoc(q("s1"), q("members"), q("m2"), Json{{"name", "Bo"}});
+    db->documents().deleteDoc(q("s1"), q("members"), q("m1"));
+    EXPECT_FALSE(db->documents().doc(q("s1"), q("members"), q("m1")));
+    ASSERT_EQ(db->documents().docs(q("s1"), q("members")).size(), 1u);
+    EXPECT_EQ(db->documents().docs(q("s1"), q("members"))[0]["id"], "m2");
 
-    db->incDocField(q("s1"), q("members"), q("m1"), q("points"), Json(5));
-    EXPECT_FALSE(db->doc(q("s1"), q("members"), q("m1")));
+    db->documents().incDocField(q("s1"), q("members"), q("m1"), q("points"), Json(5));
+    EXPECT_FALSE(db->documents().doc(q("s1"), q("members"), q("m1")));
     EXPECT_EQ(scalar("SELECT json || deleted FROM docs WHERE id = 'm1'"), q("{\"points\":5}1"));
 
-    db->putDoc(q("s1"), q("members"), q("m1"), Json{{"name", "Ann again"}});
-    EXPECT_EQ(db->doc(q("s1"), q("members"), q("m1"))->at("name"), "Ann again");
-    db->deleteDoc(q("s1"), q("members"), q("never"));
+    db->documents().putDoc(q("s1"), q("members"), q("m1"), Json{{"name", "Ann again"}});
+    EXPECT_EQ(db->documents().doc(q("s1"), q("members"), q("m1"))->at("name"), "Ann again");
+    db->documents().deleteDoc(q("s1"), q("members"), q("never"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM docs WHERE id = 'never'"), 0);
     EXPECT_EQ(jobs().last(), q("doc_delete s1/members/never"));
 }
 
 TEST_F(CatalogTest, IncrementIsAdditiveAndQueuesTheIncrementItself)
 {
-    db->incDocField(q("s1"), q("counters"), q("c1"), q("n"), Json(0));
+    db->documents().incDocField(q("s1"), q("counters"), q("c1"), q("n"), Json(0));
     EXPECT_EQ(count("SELECT COUNT(*) FROM docs"), 0);
-    EXPECT_EQ(db->outboxCount(), 0);
+    EXPECT_EQ(db->outbox().outboxCount(), 0);
 
-    db->incDocField(q("s1"), q("counters"), q("c1"), q("n"), Json(5));
-    EXPECT_EQ(*db->doc(q("s1"), q("counters"), q("c1")), (Json{{"n", 5}, {"id", "c1"}}));
-    db->incDocField(q("s1"), q("counters"), q("c1"), q("n"), Json(2));
-    db->incDocField(q("s1"), q("counters"), q("c1"), q("n"), Json(0.5));
-    EXPECT_EQ(db->doc(q("s1"), q("counters"), q("c1"))->at("n"), 7.5);
+    db->documents().incDocField(q("s1"), q("counters"), q("c1"), q("n"), Json(5));
+    EXPECT_EQ(*db->documents().doc(q("s1"), q("counters"), q("c1")), (Json{{"n", 5}, {"id", "c1"}}));
+    db->documents().incDocField(q("s1"), q("counters"), q("c1"), q("n"), Json(2));
+    db->documents().incDocField(q("s1"), q("counters"), q("c1"), q("n"), Json(0.5));
+    EXPECT_EQ(db->documents().doc(q("s1"), q("counters"), q("c1"))->at("n"), 7.5);
 
     QStringList deltas;
-    for (const auto &e : db->outboxTake(10)) {
+    for (const auto &e : db->outbox().outboxTake(10)) {
         EXPECT_EQ(e.op, q("doc_inc"));
         EXPECT_TRUE(e.refId.startsWith(q("s1/counters/c1#")));
         deltas << QString::fromStdString(e.payload["delta"].dump());
     }
     EXPECT_EQ(deltas, (QStringList{q("5"), q("2"), q("0.5")}));
 
-    db->putDoc(q("s1"), q("counters"), q("c2"), Json{{"n", "seven"}});
-    const qint64 before = db->outboxCount();
+    db->documents().putDoc(q("s1"), q("counters"), q("c2"), Json{{"n", "seven"}});
+    const qint64 before = db->outbox().outboxCount();
     EXPECT_THROW(
-            db->incDocField(q("s1"), q("counters"), q("c2"), q("n"), Json(1)), base::DecodeError);
+            db->documents().incDocField(q("s1"), q("counters"), q("c2"), q("n"), Json(1)), base::DecodeError);
     EXPECT_THROW(
-            db->incDocField(q("s1"), q("counters"), q("c2"), q("m"), Json("1")), base::DecodeError);
-    EXPECT_EQ(db->outboxCount(), before);
-    EXPECT_EQ(db->doc(q("s1"), q("counters"), q("c2"))->at("n"), "seven");
+            db->documents().incDocField(q("s1"), q("counters"), q("c2"), q("m"), Json("1")), base::DecodeError);
+    EXPECT_EQ(db->outbox().outboxCount(), before);
+    EXPECT_EQ(db->documents().doc(q("s1"), q("counters"), q("c2"))->at("n"), "seven");
 }
 
 TEST_F(CatalogTest, UndecodableDocumentReadsAsItsIdOnly)
 {
-    db->putDoc(q("s1"), q("config"), q("main"), Json{{"shopName", "Noy"}});
+    db->documents().putDoc(q("s1"), q("config"), q("main"), Json{{"shopName", "Noy"}});
     db->database().exec("UPDATE docs SET json = '[1,2]'");
-    EXPECT_EQ(*db->doc(q("s1"), q("config"), q("main")), (Json{{"id", "main"}}));
-    EXPECT_EQ(db->docs(q("s1"), q("config"))[0], (Json{{"id", "main"}}));
+    EXPECT_EQ(*db->documents().doc(q("s1"), q("config"), q("main")), (Json{{"id", "main"}}));
+    EXPECT_EQ(db->documents().docs(q("s1"), q("config"))[0], (Json{{"id", "main"}}));
 }
 
 TEST_F(CatalogTest, ChangeStreamDeliversLaterInWriteOrderToMatchingListeners)
 {
-    db->putDoc(q("s1"), q("members"), q("early"), Json::object()); // fired before anyone listens
+    db->documents().putDoc(q("s1"), q("members"), q("early"), Json::object()); // fired before anyone listens
     QStringList all, members;
     QObject context;
     db->docChanges(&context, [&](const QString &c) { all << c; });
     db->docChanges(
             &context, [&](const QString &c) { members << c; }, q("members"));
 
-    db->upsertProduct(product(q("p1"), q("Tea")));
-    db->putDoc(q("s1"), q("members"), q("m1"), Json::object());
-    db->saveSale(sale(q("o1"), 1000));
-    db->incDocField(q("s1"), q("members"), q("m1"), q("points"), Json(1));
+    db->catalogue().upsertProduct(product(q("p1"), q("Tea")));
+    db->documents().putDoc(q("s1"), q("members"), q("m1"), Json::object());
+    db->orders().saveSale(sale(q("o1"), 1000));
+    db->documents().incDocField(q("s1"), q("members"), q("m1"), q("points"), Json(1));
     // A listener that reads the store on an event sees at least the write behind it.
     std::vector<qint64> seen;
     db->docChanges(&context, [&](const QString &c) {
         if (c == QLatin1String("orders"))
-            seen.push_back(db->unsyncedOrders());
+            seen.push_back(db->orders().unsyncedOrders());
     });
-    db->saveSale(sale(q("o2"), 1000));
+    db->orders().saveSale(sale(q("o2"), 1000));
     EXPECT_TRUE(all.isEmpty());
 
     deliver();
@@ -215,15 +220,15 @@ TEST_F(CatalogTest, ChangeEventsNameTheProductsWrittenAndAPageOnce)
         heard.push_back({c.collection, ids, c.everything});
     });
     const int start = db->productsRevision();
-    db->upsertProduct(product(q("p1"), q("Tea"), 10));
-    db->applyStockDeltaLocal(q("s1"), q("p1"), -1);
+    db->catalogue().upsertProduct(product(q("p1"), q("Tea"), 10));
+    db->catalogue().applyStockDeltaLocal(q("s1"), q("p1"), -1);
     // A pulled page: one event for the block, naming every product of it.
     db->atomically([&] {
         for (const char *id : {"p3", "p2", "p4"})
-            db->applyRemoteProduct(q("s1"), q(id), Json{{"name", id}});
-        db->applyRemoteDoc(q("s1"), q("members"), q("m1"), Json::object());
+            db->pulls().applyRemoteProduct(q("s1"), q(id), Json{{"name", id}});
+        db->pulls().applyRemoteDoc(q("s1"), q("members"), q("m1"), Json::object());
     });
-    db->deleteProduct(q("s1"), q("p4"));
+    db->catalogue().deleteProduct(q("s1"), q("p4"));
     deliver();
     ASSERT_EQ(heard.size(), 5u);
     EXPECT_EQ(heard[0].ids, QStringList{q("p1")});
@@ -239,11 +244,11 @@ TEST_F(CatalogTest, ChangeEventsNameTheProductsWrittenAndAPageOnce)
     ASSERT_TRUE(since);
     EXPECT_EQ(*since, (std::vector<QString>{q("s1/p3"), q("s1/p2"), q("s1/p4"), q("s1/p4")}));
     EXPECT_FALSE(db->productsChangedSince(db->productsRevision() + 1));
-    const quint64 reads = db->catalogueReads();
-    db->products(q("s1"), LocalDb::Ingredients::Only);
-    EXPECT_EQ(db->catalogueReads(), reads) << "the ingredients alone are not the catalogue";
-    db->productIds(q("s1"), LocalDb::Ingredients::Exclude);
-    EXPECT_EQ(db->catalogueReads(), reads + 1);
+    const quint64 reads = db->catalogue().catalogueReads();
+    db->catalogue().products(q("s1"), LocalDb::Ingredients::Only);
+    EXPECT_EQ(db->catalogue().catalogueReads(), reads) << "the ingredients alone are not the catalogue";
+    db->catalogue().productIds(q("s1"), LocalDb::Ingredients::Exclude);
+    EXPECT_EQ(db->catalogue().catalogueReads(), reads + 1);
 }
 
 } // namespace

@@ -1,5 +1,9 @@
 #include "local_core/store_state_error.h"
 
+#include "local_core/store/orders_store.h"
+#include "local_core/store/outbox_store.h"
+#include "local_core/store/pulls_store.h"
+#include "local_core/store/reports_store.h"
 #include "store_fixture.h"
 
 using namespace storetest;
@@ -13,7 +17,7 @@ class OrdersTest : public StoreTest
 protected:
     Json payloadOf(const QString &op, const QString &ref)
     {
-        for (const auto &e : db->outboxTake(1000)) {
+        for (const auto &e : db->outbox().outboxTake(1000)) {
             if (e.op == op && e.refId == ref)
                 return e.payload;
         }
@@ -43,15 +47,15 @@ TEST_F(OrdersTest, SaveSaleWritesRowLinesAndJobTogetherAndFiresAfterReturning)
     db->docChanges(db.get(), [&](const QString &c) { events << c; });
     auto o = sale(q("o1"), 5000);
     o.queueNo = 4;
-    EXPECT_EQ(db->saveSale(o), 4);
+    EXPECT_EQ(db->orders().saveSale(o), 4);
     EXPECT_TRUE(events.isEmpty()); // delivered later, never inside the writer's call
 
     EXPECT_EQ(scalar("SELECT group_concat(line_no || ':' || name, ',') FROM order_items WHERE "
                      "order_id = 'o1'"),
             q("0:A,1:B,2:C"));
     EXPECT_EQ(jobs(), QStringList{q("order_create o1")});
-    EXPECT_EQ(db->unsyncedOrders(), 1);
-    const Json row = *db->orderById(q("o1"));
+    EXPECT_EQ(db->orders().unsyncedOrders(), 1);
+    const Json row = *db->orders().orderById(q("o1"));
     EXPECT_EQ(row["synced"], 0);
     EXPECT_EQ(row["queue_no"], 4);
     EXPECT_EQ(row["final_amount"], 6000.0);
@@ -75,8 +79,8 @@ TEST_F(OrdersTest, QueueNumberGoesIntoStoredJsonButNotIntoTheJobsRaw)
 {
     auto o = sale(q("o1"), 5000);
     o.queueNo = 12;
-    db->saveSale(o);
-    const Json stored = Json::parse(db->orderById(q("o1"))->at("raw_json").get<std::string>());
+    db->orders().saveSale(o);
+    const Json stored = Json::parse(db->orders().orderById(q("o1"))->at("raw_json").get<std::string>());
     EXPECT_EQ(stored["queueNo"], 12);
     EXPECT_EQ(keys(stored).last(), q("queueNo")); // a new key goes last
     EXPECT_FALSE(payloadOf(q("order_create"), q("o1"))["raw"].contains("queueNo"));
@@ -84,8 +88,8 @@ TEST_F(OrdersTest, QueueNumberGoesIntoStoredJsonButNotIntoTheJobsRaw)
     auto again = sale(q("o2"), 5000);
     again.raw = Json{{"queueNo", 1}, {"id", "o2"}};
     again.queueNo = 9;
-    db->saveSale(again);
-    const Json second = Json::parse(db->orderById(q("o2"))->at("raw_json").get<std::string>());
+    db->orders().saveSale(again);
+    const Json second = Json::parse(db->orders().orderById(q("o2"))->at("raw_json").get<std::string>());
     EXPECT_EQ(second, (Json{{"queueNo", 9}, {"id", "o2"}})); // an existing key keeps its place
 }
 
@@ -97,44 +101,44 @@ TEST_F(OrdersTest, DataImagesAreStrippedFromLinesAtAnyDepthOnly)
                     {{{"name", "Tea"}, {"image", "data:image/png;base64,AAAA"}},
                             {{"name", "Cake"}, {"img", "https://cdn.example/cake.jpg"}},
                             {{"name", "Set"}, {"parts", {{{"img", "data:x"}}, 3}}}}}};
-    db->saveSale(o);
+    db->orders().saveSale(o);
     const Json expected = {{"image", "data:image/png;base64,AAAA"},
             {"items",
                     {{{"name", "Tea"}, {"image", ""}},
                             {{"name", "Cake"}, {"img", "https://cdn.example/cake.jpg"}},
                             {{"name", "Set"}, {"parts", {{{"img", ""}}, 3}}}}}};
-    EXPECT_EQ(Json::parse(db->orderById(q("o1"))->at("raw_json").get<std::string>()), expected);
+    EXPECT_EQ(Json::parse(db->orders().orderById(q("o1"))->at("raw_json").get<std::string>()), expected);
     EXPECT_EQ(payloadOf(q("order_create"), q("o1"))["raw"], expected);
-    EXPECT_EQ(LocalDb::stripOrderImages(expected), expected);
-    EXPECT_EQ(LocalDb::stripOrderImages(Json{{"items", "data:x"}}), (Json{{"items", "data:x"}}));
+    EXPECT_EQ(local_core::OrdersStore::stripOrderImages(expected), expected);
+    EXPECT_EQ(local_core::OrdersStore::stripOrderImages(Json{{"items", "data:x"}}), (Json{{"items", "data:x"}}));
 }
 
 TEST_F(OrdersTest, DuplicateIdWritesNothingAndFiresNothing)
 {
-    db->saveSale(sale(q("o1"), 5000));
+    db->orders().saveSale(sale(q("o1"), 5000));
     deliver();
     QStringList events;
     db->docChanges(db.get(), [&](const QString &c) { events << c; });
-    EXPECT_THROW(db->saveSale(sale(q("o1"), 6000, 5)), base::SqlError);
+    EXPECT_THROW(db->orders().saveSale(sale(q("o1"), 6000, 5)), base::SqlError);
     EXPECT_EQ(count("SELECT COUNT(*) FROM order_items"), 3);
     EXPECT_EQ(jobs().size(), 1);
-    EXPECT_EQ(db->orderById(q("o1"))->at("date_ms"), 5000);
+    EXPECT_EQ(db->orders().orderById(q("o1"))->at("date_ms"), 5000);
     deliver();
     EXPECT_TRUE(events.isEmpty());
 }
 
 TEST_F(OrdersTest, UpdatesMergeIntoColumnsJsonAndOneWaitingJob)
 {
-    db->saveSale(sale(q("o1"), 5000));
-    db->outboxDone(db->outboxTake(1).front());
-    const Json sold = Json::parse((*db->orderById(q("o1")))["raw_json"].get<std::string>());
-    db->updateOrderFields(q("s1"), q("o1"), Json{{"status", "voided"}, {"kitchenStatus", "done"}});
-    const qint64 seq = db->outboxTake(1).front().seq;
-    db->outboxFail(seq, q("permanent: x"));
-    db->updateOrderFields(
+    db->orders().saveSale(sale(q("o1"), 5000));
+    db->outbox().outboxDone(db->outbox().outboxTake(1).front());
+    const Json sold = Json::parse((*db->orders().orderById(q("o1")))["raw_json"].get<std::string>());
+    db->orders().updateOrderFields(q("s1"), q("o1"), Json{{"status", "voided"}, {"kitchenStatus", "done"}});
+    const qint64 seq = db->outbox().outboxTake(1).front().seq;
+    db->outbox().outboxFail(seq, q("permanent: x"));
+    db->orders().updateOrderFields(
             q("s1"), q("o1"), Json{{"queueNumber", 7}, {"queueNo", 8}, {"note", "late"}});
 
-    const Json row = *db->orderById(q("o1"));
+    const Json row = *db->orders().orderById(q("o1"));
     EXPECT_EQ(row["status"], "voided");
     EXPECT_EQ(row["queue_no"], 7); // the first of the two keys sets the column
     EXPECT_EQ(row["synced"], 1);
@@ -142,7 +146,7 @@ TEST_F(OrdersTest, UpdatesMergeIntoColumnsJsonAndOneWaitingJob)
     EXPECT_EQ(raw["status"], "voided");
     EXPECT_EQ(raw["note"], "late");
 
-    const auto waiting = db->outboxTake(10);
+    const auto waiting = db->outbox().outboxTake(10);
     ASSERT_EQ(waiting.size(), 1u);
     EXPECT_EQ(waiting[0].op, q("order_update"));
     EXPECT_EQ(waiting[0].seq, seq); // keeps its place
@@ -157,33 +161,33 @@ TEST_F(OrdersTest, UpdatesMergeIntoColumnsJsonAndOneWaitingJob)
     EXPECT_EQ(waiting[0].payload["queueNo"], 7) << "a number given later travels with the update";
 
     // A later update of the same waiting job keeps the number.
-    db->updateOrderFields(q("s1"), q("o1"), Json{{"kitchenStatus", "cooking"}});
-    EXPECT_EQ(db->outboxTake(10).at(0).payload["queueNo"], 7);
+    db->orders().updateOrderFields(q("s1"), q("o1"), Json{{"kitchenStatus", "cooking"}});
+    EXPECT_EQ(db->outbox().outboxTake(10).at(0).payload["queueNo"], 7);
 }
 
 TEST_F(OrdersTest, UpdateOfMissingOrderOrBadValueWritesNothing)
 {
     try {
-        db->updateOrderFields(q("s1"), q("nope"), Json{{"status", "voided"}});
+        db->orders().updateOrderFields(q("s1"), q("nope"), Json{{"status", "voided"}});
         ADD_FAILURE();
     } catch (const local_core::StoreStateError &e) {
         EXPECT_EQ(e.message(), q("ບໍ່ພົບບິນ nope"));
     }
-    db->saveSale(sale(q("o1"), 5000));
-    EXPECT_THROW(db->updateOrderFields(q("s2"), q("o1"), Json{{"status", "x"}}),
+    db->orders().saveSale(sale(q("o1"), 5000));
+    EXPECT_THROW(db->orders().updateOrderFields(q("s2"), q("o1"), Json{{"status", "x"}}),
             local_core::StoreStateError);
     EXPECT_THROW(
-            db->updateOrderFields(q("s1"), q("o1"), Json{{"status", nullptr}}), base::SqlError);
+            db->orders().updateOrderFields(q("s1"), q("o1"), Json{{"status", nullptr}}), base::SqlError);
     EXPECT_EQ(jobs(), QStringList{q("order_create o1")});
-    EXPECT_EQ(db->orderById(q("o1"))->at("status"), "completed");
+    EXPECT_EQ(db->orders().orderById(q("o1"))->at("status"), "completed");
 }
 
 TEST_F(OrdersTest, UndecodableStoredJsonIsReplacedByTheFields)
 {
-    db->saveSale(sale(q("o1"), 5000));
+    db->orders().saveSale(sale(q("o1"), 5000));
     db->database().exec("UPDATE orders SET raw_json = '{broken' WHERE id = 'o1'");
-    db->updateOrderFields(q("s1"), q("o1"), Json{{"status", "paid"}});
-    EXPECT_EQ(db->orderById(q("o1"))->at("raw_json"), "{\"status\":\"paid\"}");
+    db->orders().updateOrderFields(q("s1"), q("o1"), Json{{"status", "paid"}});
+    EXPECT_EQ(db->orders().orderById(q("o1"))->at("raw_json"), "{\"status\":\"paid\"}");
 }
 
 TEST_F(OrdersTest, DeleteDropsOrQueuesByWhetherTheServerMayHaveTheOrder)
@@ -196,53 +200,53 @@ TEST_F(OrdersTest, DeleteDropsOrQueuesByWhetherTheServerMayHaveTheOrder)
     };
     const Case cases[] = {
             {"create still waiting", [](LocalDb &) {}, {}},
-            {"create already pushed", [](LocalDb &d) { d.outboxDone(d.outboxTake(1).front()); },
+            {"create already pushed", [](LocalDb &d) { d.outbox().outboxDone(d.outbox().outboxTake(1).front()); },
                     {q("order_delete o1")}},
             {"create being pushed now",
-                    [](LocalDb &d) { d.outboxPushStarted(d.outboxTake(1).front().seq); },
+                    [](LocalDb &d) { d.outbox().outboxPushStarted(d.outbox().outboxTake(1).front().seq); },
                     {q("order_delete o1")}},
             {"create tried before",
                     [](LocalDb &d) {
-                        d.outboxFail(d.outboxTake(1).front().seq, q("retryable: offline"),
+                        d.outbox().outboxFail(d.outbox().outboxTake(1).front().seq, q("retryable: offline"),
                                 LocalDb::TryCount::Keep);
                     },
                     {q("order_delete o1")}},
             {"update waiting after push",
                     [](LocalDb &d) {
-                        d.outboxDone(d.outboxTake(1).front());
-                        d.updateOrderFields(q("s1"), q("o1"), Json{{"status", "voided"}});
+                        d.outbox().outboxDone(d.outbox().outboxTake(1).front());
+                        d.orders().updateOrderFields(q("s1"), q("o1"), Json{{"status", "voided"}});
                     },
                     {q("order_delete o1")}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         db->database().exec("DELETE FROM outbox; DELETE FROM orders;");
-        db->saveSale(sale(q("o1"), 5000));
-        const qint64 createSeq = db->outboxTake(1).front().seq;
+        db->orders().saveSale(sale(q("o1"), 5000));
+        const qint64 createSeq = db->outbox().outboxTake(1).front().seq;
         c.before(*db);
-        db->deleteOrder(q("s1"), q("o1"));
-        db->outboxPushEnded(createSeq);
+        db->orders().deleteOrder(q("s1"), q("o1"));
+        db->outbox().outboxPushEnded(createSeq);
         EXPECT_EQ(jobs(), c.expected);
-        EXPECT_FALSE(db->orderExists(q("s1"), q("o1")));
+        EXPECT_FALSE(db->orders().orderExists(q("s1"), q("o1")));
         EXPECT_EQ(count("SELECT COUNT(*) FROM order_items"), 0);
     }
-    db->deleteOrder(q("s1"), q("never-here"));
+    db->orders().deleteOrder(q("s1"), q("never-here"));
     EXPECT_EQ(jobs().last(), q("order_delete never-here"));
 }
 
 TEST_F(OrdersTest, DailyQueueNumberCountsFromTheGivenStart)
 {
     const qint64 midnight = 1735664400000; // 2025-01-01 00:00 in Vientiane
-    EXPECT_EQ(db->nextDailyQueueNo(q("s1"), midnight), 1);
+    EXPECT_EQ(db->orders().nextDailyQueueNo(q("s1"), midnight), 1);
     for (auto [id, when, queue] : {std::tuple{"y", midnight - 1000, 40}, {"a", midnight + 10, 3},
                  {"b", midnight + 20, 7}}) {
         auto o = sale(q(id), when, 1);
         o.queueNo = queue;
-        db->saveSale(o);
+        db->orders().saveSale(o);
     }
-    db->saveSale(sale(q("none"), midnight + 30, 1));
-    EXPECT_EQ(db->nextDailyQueueNo(q("s1"), midnight), 8);
-    EXPECT_EQ(db->nextDailyQueueNo(q("s2"), midnight), 1);
+    db->orders().saveSale(sale(q("none"), midnight + 30, 1));
+    EXPECT_EQ(db->orders().nextDailyQueueNo(q("s1"), midnight), 8);
+    EXPECT_EQ(db->orders().nextDailyQueueNo(q("s2"), midnight), 1);
 }
 
 TEST_F(OrdersTest, OrdersRawFiltersSortsAndPages)
@@ -252,13 +256,13 @@ TEST_F(OrdersTest, OrdersRawFiltersSortsAndPages)
                      {"C", 200, "pending"}, {"A2", 200, "paid"}, {"D", 300, "voided"}}) {
             auto o = sale(q(id), when, 1);
             o.status = q(status);
-            db->saveSale(o);
+            db->orders().saveSale(o);
         }
-        db->saveSale(sale(q("X"), 200, 1, q("s2")));
+        db->orders().saveSale(sale(q("X"), 200, 1, q("s2")));
     });
     auto ids = [&](const OrderFilter &f) {
         QStringList out;
-        for (const Json &r : db->ordersRaw(q("s1"), f))
+        for (const Json &r : db->orders().ordersRaw(q("s1"), f))
             out << QString::fromStdString(r["id"].get<std::string>());
         return out;
     };
@@ -286,9 +290,9 @@ TEST_F(OrdersTest, OrdersRawFiltersSortsAndPages)
     range.toMs = 200;
     range.ascending = true;
     EXPECT_EQ(ids(range), (QStringList{q("A2"), q("B"), q("C")}));
-    EXPECT_EQ(db->ordersRaw(q("s1"), range).front().size(), 13u); // every column
+    EXPECT_EQ(db->orders().ordersRaw(q("s1"), range).front().size(), 13u); // every column
 
-    const auto pending = db->pendingOrders(q("s1"));
+    const auto pending = db->orders().pendingOrders(q("s1"));
     ASSERT_EQ(pending.size(), 1u);
     EXPECT_EQ(keys(pending[0]),
             (QStringList{q("id"), q("queue_no"), q("date_ms"), q("final_amount"), q("status"),
@@ -301,10 +305,10 @@ TEST_F(OrdersTest, PendingOrdersStopAt300OldestFirst)
         for (int i = 0; i < 301; ++i) {
             auto o = sale(QStringLiteral("o%1").arg(i), 1000 + i, 0);
             o.status = q("pending");
-            db->saveSale(o);
+            db->orders().saveSale(o);
         }
     });
-    const auto pending = db->pendingOrders(q("s1"));
+    const auto pending = db->orders().pendingOrders(q("s1"));
     ASSERT_EQ(pending.size(), 300u);
     EXPECT_EQ(pending.front()["id"], "o0");
     EXPECT_EQ(pending.back()["id"], "o299");
@@ -334,7 +338,7 @@ protected:
             o.cost += qty * item.cost;
             o.items.push_back(item);
         }
-        db->saveSale(o);
+        db->orders().saveSale(o);
     }
 };
 
@@ -343,7 +347,7 @@ TEST_F(ReportsTest, SummaryOfOnlyVoidedBills)
     add("v1", 100, "voided", 5000, Json::object());
     add("v2", 150, "voided", 7000, Json::object());
     add("out", 500, "paid", 9000, Json::object());
-    const Json s = db->summary(q("s1"), 100, 150);
+    const Json s = db->reports().summary(q("s1"), 100, 150);
     EXPECT_EQ(s,
             (Json{{"bills", 0}, {"sales", 0.0}, {"cost", 0.0}, {"voided", 2}, {"unsynced", 2},
                     {"profit", 0.0}, {"avgBill", 0.0}}));
@@ -366,12 +370,12 @@ TEST_F(ReportsTest, ReportsGroupByCashierAndSkipUnpaidOrders)
         add("late", 99000, "paid", 1, {{"cashierId", "u1"}, {"cashierName", "Ann C."}});
     });
 
-    const Json s = db->summary(q("s1"), 100, 600);
+    const Json s = db->reports().summary(q("s1"), 100, 600);
     EXPECT_EQ(s["bills"], 6); // pending and awaiting count as bills here
     EXPECT_EQ(s["voided"], 1);
     EXPECT_DOUBLE_EQ(s["sales"].get<double>(), 10000 + 6000 + 99999 + 88888 + 4000 + 1000);
 
-    const auto cashiers = db->salesByCashier(q("s1"), 100, 600);
+    const auto cashiers = db->reports().salesByCashier(q("s1"), 100, 600);
     ASSERT_EQ(cashiers.size(), 3u);
     EXPECT_EQ(cashiers[0],
             (Json{{"cashier", "id:u1"}, {"name", "Ann C."}, {"bills", 2}, {"sales", 16000.0},
@@ -381,7 +385,7 @@ TEST_F(ReportsTest, ReportsGroupByCashierAndSkipUnpaidOrders)
     EXPECT_EQ(cashiers[2]["cashier"], "name:");
     EXPECT_EQ(cashiers[2]["name"], "");
 
-    const auto items = db->itemsByCashier(q("s1"), 100, 600);
+    const auto items = db->reports().itemsByCashier(q("s1"), 100, 600);
     QStringList lines;
     for (const Json &i : items)
         lines << QStringLiteral("%1/%2/%3/%4")
@@ -394,7 +398,7 @@ TEST_F(ReportsTest, ReportsGroupByCashierAndSkipUnpaidOrders)
                     q("name:Bo/Open item/1/1500")}));
 
     QStringList values;
-    for (const Json &v : db->orderProductValues(q("s1"), 100, 600))
+    for (const Json &v : db->reports().orderProductValues(q("s1"), 100, 600))
         values << QStringLiteral("%1:%2=%3")
                           .arg(QString::fromStdString(v["order_id"].get<std::string>()),
                                   QString::fromStdString(v["product_id"].get<std::string>()))
@@ -410,11 +414,11 @@ TEST_F(ReportsTest, UndecodableOrderJsonDoesNotBreakReports)
     add("o1", 100, "paid", 5000, {{"cashierName", "Ann"}}, {{"p1", "Tea", 1, 5000}});
     add("o2", 110, "paid", 3000, {{"cashierName", "Ann"}}, {{"p1", "Tea", 1, 3000}});
     db->database().exec("UPDATE orders SET raw_json = 'not json' WHERE id = 'o2'");
-    const auto cashiers = db->salesByCashier(q("s1"), 0, 1000);
+    const auto cashiers = db->reports().salesByCashier(q("s1"), 0, 1000);
     ASSERT_EQ(cashiers.size(), 2u);
     EXPECT_EQ(cashiers[0]["name"], "Ann");
     EXPECT_EQ(cashiers[1]["cashier"], "name:");
-    EXPECT_EQ(db->itemsByCashier(q("s1"), 0, 1000).size(), 2u);
+    EXPECT_EQ(db->reports().itemsByCashier(q("s1"), 0, 1000).size(), 2u);
 }
 
 } // namespace
@@ -423,14 +427,14 @@ namespace {
 
 TEST_F(OrdersTest, PulledOrderOfAnotherShopNeverReplacesOrDeletesALocalOne)
 {
-    db->saveSale(sale(q("INV-1"), 5000, 3, q("s1")));
-    db->outboxDone(db->outboxTake(10).front()); // synced: no job holds it back
+    db->orders().saveSale(sale(q("INV-1"), 5000, 3, q("s1")));
+    db->outbox().outboxDone(db->outbox().outboxTake(10).front()); // synced: no job holds it back
     const Json foreign = Json::parse(R"({"finalAmount": 99.0, "items": [{"name": "X", "qty": 1}]})");
 
-    EXPECT_FALSE(db->applyRemoteOrder(q("INV-1"), q("s2"), std::nullopt, 7000, foreign));
-    EXPECT_FALSE(db->applyRemoteOrderDelete(q("s2"), q("INV-1")));
+    EXPECT_FALSE(db->pulls().applyRemoteOrder(q("INV-1"), q("s2"), std::nullopt, 7000, foreign));
+    EXPECT_FALSE(db->pulls().applyRemoteOrderDelete(q("s2"), q("INV-1")));
 
-    const Json row = *db->orderById(q("INV-1"));
+    const Json row = *db->orders().orderById(q("INV-1"));
     EXPECT_EQ(row["shop_id"], "s1");
     EXPECT_EQ(row["final_amount"], 6000.0);
     EXPECT_EQ(scalar("SELECT count(*) FROM order_items WHERE order_id = 'INV-1'"), q("3"));

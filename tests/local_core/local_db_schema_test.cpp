@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include "local_core/store/catalogue_store.h"
+#include "local_core/store/orders_store.h"
 #include "store_fixture.h"
 
 using namespace storetest;
@@ -92,17 +94,17 @@ TEST_F(SchemaTest, Version2FileUpgradesInPlaceKeepingRows)
     EXPECT_TRUE(names("index").contains(q("ix_docs_col")));
     EXPECT_EQ(db->getMeta(q("schema_version")), q("6"));
     EXPECT_EQ(db->deviceId(), q("keepme"));
-    EXPECT_EQ((*db->orderById(q("o1")))["raw_json"], "{\"a\":1}");
-    EXPECT_EQ((*db->productRow(q("s1"), q("p1")))["stock"], 7);
+    EXPECT_EQ((*db->orders().orderById(q("o1")))["raw_json"], "{\"a\":1}");
+    EXPECT_EQ((*db->catalogue().productRow(q("s1"), q("p1")))["stock"], 7);
 }
 
 TEST_F(SchemaTest, NonNumericVersionCountsAsZeroAndRunsEveryVersionAgain)
 {
-    db->upsertProduct(product(q("p1"), q("Tea"), 3));
+    db->catalogue().upsertProduct(product(q("p1"), q("Tea"), 3));
     db->setMeta(q("schema_version"), q("four"));
     reopen();
     EXPECT_EQ(db->getMeta(q("schema_version")), q("6"));
-    EXPECT_EQ(db->products(q("s1"), LocalDb::Ingredients::Include).size(), 1u);
+    EXPECT_EQ(db->catalogue().products(q("s1"), LocalDb::Ingredients::Include).size(), 1u);
 }
 
 struct RefusedFile
@@ -121,7 +123,7 @@ void damage(const QString &file, int page, int count, char fill)
         base::SeededRandom random(2);
         auto db = LocalDb::open(file, clock, random);
         for (int i = 0; i < 400; ++i)
-            db->saveSale(sale(QStringLiteral("o%1").arg(i), 1000 + i));
+            db->orders().saveSale(sale(QStringLiteral("o%1").arg(i), 1000 + i));
     }
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
@@ -192,7 +194,7 @@ TEST(StoreOpen, RefusesBadFilesWithTypedErrorAndWritesNothing)
 
 TEST_F(SchemaTest, DeletingAnOrderCascadesToItsLines)
 {
-    db->saveSale(sale(q("o1"), 1000));
+    db->orders().saveSale(sale(q("o1"), 1000));
     ASSERT_EQ(count("SELECT COUNT(*) FROM order_items"), 3);
     db->database().exec("DELETE FROM orders WHERE id = 'o1'");
     EXPECT_EQ(count("SELECT COUNT(*) FROM order_items"), 0);
@@ -200,13 +202,13 @@ TEST_F(SchemaTest, DeletingAnOrderCascadesToItsLines)
 
 TEST_F(SchemaTest, BarcodeIsUniquePerShopOnlyWhenNotEmpty)
 {
-    db->upsertProduct(product(q("p1"), q("Tea"), 0, q("885")));
-    EXPECT_THROW(db->upsertProduct(product(q("p2"), q("Coffee"), 0, q("885"))), base::SqlError);
-    db->upsertProduct(product(q("p3"), q("Other shop"), 0, q("885"), q("s2")));
-    db->upsertProduct(product(q("p4"), q("No code"), 0, {}));
-    db->upsertProduct(product(q("p5"), q("No code either"), 0, {}));
+    db->catalogue().upsertProduct(product(q("p1"), q("Tea"), 0, q("885")));
+    EXPECT_THROW(db->catalogue().upsertProduct(product(q("p2"), q("Coffee"), 0, q("885"))), base::SqlError);
+    db->catalogue().upsertProduct(product(q("p3"), q("Other shop"), 0, q("885"), q("s2")));
+    db->catalogue().upsertProduct(product(q("p4"), q("No code"), 0, {}));
+    db->catalogue().upsertProduct(product(q("p5"), q("No code either"), 0, {}));
     EXPECT_EQ(count("SELECT COUNT(*) FROM products"), 4);
-    EXPECT_FALSE(db->productRow(q("s1"), q("p2")));
+    EXPECT_FALSE(db->catalogue().productRow(q("s1"), q("p2")));
 }
 
 TEST_F(SchemaTest, HotQueriesUseTheirIndexes)

@@ -3,6 +3,10 @@
 #include <map>
 
 #include "store_fixture.h"
+#include "local_core/store/documents_store.h"
+#include "local_core/store/orders_store.h"
+#include "local_core/store/outbox_store.h"
+#include "local_core/store/pulls_store.h"
 
 using namespace storetest;
 using local_core::LocalDb;
@@ -15,7 +19,7 @@ protected:
     local_core::OutboxEntry only(const QString &op)
     {
         std::vector<local_core::OutboxEntry> found;
-        for (auto &e : db->outboxTake(1000)) {
+        for (auto &e : db->outbox().outboxTake(1000)) {
             if (e.op == op)
                 found.push_back(e);
         }
@@ -27,18 +31,18 @@ protected:
 TEST_F(OutboxTest, StockChangesAreNeverFoldedAndTheirSequenceAlwaysRises)
 {
     const qint64 now = clock.nowMs();
-    db->enqueueStockDelta(q("s1"), q("p1"), 2);
-    db->enqueueStockDelta(q("s1"), q("p1"), -1);
+    db->outbox().enqueueStockDelta(q("s1"), q("p1"), 2);
+    db->outbox().enqueueStockDelta(q("s1"), q("p1"), -1);
     clock.setNowMs(now - 60000); // the clock went back
-    db->enqueueStockDelta(q("s1"), q("p1"), 4.5);
+    db->outbox().enqueueStockDelta(q("s1"), q("p1"), 4.5);
     reopen();
-    db->enqueueStockDelta(q("s1"), q("p1"), 1);
+    db->outbox().enqueueStockDelta(q("s1"), q("p1"), 1);
     EXPECT_EQ(jobs(),
             (QStringList{QStringLiteral("stock_delta s1/p1#%1").arg(now),
                     QStringLiteral("stock_delta s1/p1#%1").arg(now + 1),
                     QStringLiteral("stock_delta s1/p1#%1").arg(now + 2),
                     QStringLiteral("stock_delta s1/p1#%1").arg(now + 3)}));
-    const auto first = db->outboxTake(1).front();
+    const auto first = db->outbox().outboxTake(1).front();
     EXPECT_EQ(first.payload,
             (Json{{"shopId", "s1"}, {"productId", "p1"}, {"delta", 2.0},
                     {"device", db->deviceId().toStdString()}}));
@@ -56,10 +60,10 @@ TEST_F(OutboxTest, DeviceIdIsMadeOnceAndKept)
 
 TEST_F(OutboxTest, DocumentPutsFoldIntoOneJobAtTheEndOfTheQueue)
 {
-    db->enqueueDocPut(
+    db->outbox().enqueueDocPut(
             q("s1"), q("members"), q("m1"), Json{{"phone", "1"}}, QStringList{q("phone")});
-    db->enqueueStockDelta(q("s1"), q("p1"), 1);
-    db->enqueueDocPut(q("s1"), q("members"), q("m1"), Json{{"name", "Ann"}, {"phone", "1"}},
+    db->outbox().enqueueStockDelta(q("s1"), q("p1"), 1);
+    db->outbox().enqueueDocPut(q("s1"), q("members"), q("m1"), Json{{"name", "Ann"}, {"phone", "1"}},
             QStringList{q("name")});
     EXPECT_EQ(jobs(), (QStringList{jobs()[0], q("doc_put s1/members/m1")}));
     EXPECT_TRUE(jobs()[0].startsWith(q("stock_delta")));
@@ -68,10 +72,10 @@ TEST_F(OutboxTest, DocumentPutsFoldIntoOneJobAtTheEndOfTheQueue)
     EXPECT_EQ(folded.payload["data"], (Json{{"name", "Ann"}, {"phone", "1"}}));
 
     // A merge put over a waiting whole-document put stays a whole-document put.
-    db->enqueueDocPut(q("s1"), q("members"), q("m2"), Json{{"name", "Bo"}});
-    db->enqueueDocPut(q("s1"), q("members"), q("m2"), Json{{"name", "Bo"}, {"phone", "2"}},
+    db->outbox().enqueueDocPut(q("s1"), q("members"), q("m2"), Json{{"name", "Bo"}});
+    db->outbox().enqueueDocPut(q("s1"), q("members"), q("m2"), Json{{"name", "Bo"}, {"phone", "2"}},
             QStringList{q("phone")});
-    for (const auto &e : db->outboxTake(100)) {
+    for (const auto &e : db->outbox().outboxTake(100)) {
         if (e.refId == q("s1/members/m2"))
             EXPECT_FALSE(e.payload.contains("mergeKeys"));
     }
@@ -81,21 +85,21 @@ TEST_F(OutboxTest, DocumentPutsFoldIntoOneJobAtTheEndOfTheQueue)
 // so its push can tell a server copy another device changed meanwhile.
 TEST_F(OutboxTest, AWholePutKeepsTheBaseOfItsFirstWaitingChange)
 {
-    db->applyRemoteDoc(q("s1"), q("members"), q("m1"), Json{{"name", "Ann"}});
-    db->putDoc(q("s1"), q("members"), q("m1"), Json{{"name", "Ann B"}});
-    db->putDoc(q("s1"), q("members"), q("m1"), Json{{"name", "Ann C"}, {"phone", "1"}});
+    db->pulls().applyRemoteDoc(q("s1"), q("members"), q("m1"), Json{{"name", "Ann"}});
+    db->documents().putDoc(q("s1"), q("members"), q("m1"), Json{{"name", "Ann B"}});
+    db->documents().putDoc(q("s1"), q("members"), q("m1"), Json{{"name", "Ann C"}, {"phone", "1"}});
     auto put = only(q("doc_put"));
     EXPECT_EQ(put.payload["base"], (Json{{"name", "Ann"}}));
     EXPECT_EQ(put.payload["data"], (Json{{"name", "Ann C"}, {"phone", "1"}}));
 
     // After a waiting delete the put replaces whatever the server holds; merge puts carry
     // their keys instead.
-    db->deleteDoc(q("s1"), q("members"), q("m1"));
-    db->putDoc(q("s1"), q("members"), q("m1"), Json{{"name", "Dee"}});
+    db->documents().deleteDoc(q("s1"), q("members"), q("m1"));
+    db->documents().putDoc(q("s1"), q("members"), q("m1"), Json{{"name", "Dee"}});
     EXPECT_FALSE(only(q("doc_put")).payload.contains("base"));
-    db->applyRemoteDoc(q("s1"), q("members"), q("m2"), Json{{"name", "Bo"}});
-    db->putDoc(q("s1"), q("members"), q("m2"), Json{{"phone", "2"}}, LocalDb::Merge::Yes);
-    for (const auto &e : db->outboxTake(100)) {
+    db->pulls().applyRemoteDoc(q("s1"), q("members"), q("m2"), Json{{"name", "Bo"}});
+    db->documents().putDoc(q("s1"), q("members"), q("m2"), Json{{"phone", "2"}}, LocalDb::Merge::Yes);
+    for (const auto &e : db->outbox().outboxTake(100)) {
         if (e.refId == q("s1/members/m2"))
             EXPECT_FALSE(e.payload.contains("base"));
     }
@@ -107,10 +111,10 @@ TEST_F(OutboxTest, AnAddedDocumentIsWrittenAsAPutOfItsNewId)
 {
     const QString col = q("stock_movements");
     const Json data{{"productId", "p1"}, {"quantityChange", -2}, {"id", "ignored"}};
-    db->putDoc(q("s1"), col, q("put1"), data);
-    db->addDoc(q("s1"), col, q("add1"), data);
+    db->documents().putDoc(q("s1"), col, q("put1"), data);
+    db->documents().addDoc(q("s1"), col, q("add1"), data);
     std::map<QString, Json> payloads;
-    for (const auto &e : db->outboxTake(100)) {
+    for (const auto &e : db->outbox().outboxTake(100)) {
         ASSERT_EQ(e.op, q("doc_put"));
         Json p = e.payload;
         p.erase("id");
@@ -119,18 +123,18 @@ TEST_F(OutboxTest, AnAddedDocumentIsWrittenAsAPutOfItsNewId)
     ASSERT_EQ(payloads.size(), 2u);
     EXPECT_EQ(payloads[q("s1/stock_movements/add1")], payloads[q("s1/stock_movements/put1")]);
     EXPECT_EQ(payloads[q("s1/stock_movements/add1")]["base"], Json::object());
-    Json added = *db->doc(q("s1"), col, q("add1"));
-    Json put = *db->doc(q("s1"), col, q("put1"));
+    Json added = *db->documents().doc(q("s1"), col, q("add1"));
+    Json put = *db->documents().doc(q("s1"), col, q("put1"));
     EXPECT_EQ(added["id"], "add1");
     added.erase("id");
     put.erase("id");
     EXPECT_EQ(added, put);
 
-    db->deleteDoc(q("s1"), col, q("add1"));
-    db->addDoc(q("s1"), col, q("add1"), Json{{"note", "again"}});
-    EXPECT_EQ((*db->doc(q("s1"), col, q("add1")))["note"], "again");
+    db->documents().deleteDoc(q("s1"), col, q("add1"));
+    db->documents().addDoc(q("s1"), col, q("add1"), Json{{"note", "again"}});
+    EXPECT_EQ((*db->documents().doc(q("s1"), col, q("add1")))["note"], "again");
     QStringList forAdd1;
-    for (const auto &e : db->outboxTake(100)) {
+    for (const auto &e : db->outbox().outboxTake(100)) {
         if (e.refId == q("s1/stock_movements/add1")) {
             forAdd1 << e.op;
             EXPECT_FALSE(e.payload.contains("base")) << "a waiting delete leaves a replacement";
@@ -141,12 +145,12 @@ TEST_F(OutboxTest, AnAddedDocumentIsWrittenAsAPutOfItsNewId)
 
 TEST_F(OutboxTest, PutAndDeleteOfOneDocumentReplaceEachOtherButIncrementsStay)
 {
-    db->enqueueDocDelete(q("s1"), q("members"), q("m1"));
-    db->enqueueDocPut(q("s1"), q("members"), q("m1"), Json{{"name", "Ann"}});
+    db->outbox().enqueueDocDelete(q("s1"), q("members"), q("m1"));
+    db->outbox().enqueueDocPut(q("s1"), q("members"), q("m1"), Json{{"name", "Ann"}});
     EXPECT_EQ(jobs(), QStringList{q("doc_put s1/members/m1")});
 
-    db->incDocField(q("s1"), q("members"), q("m1"), q("points"), Json(3));
-    db->enqueueDocDelete(q("s1"), q("members"), q("m1"));
+    db->documents().incDocField(q("s1"), q("members"), q("m1"), q("points"), Json(3));
+    db->outbox().enqueueDocDelete(q("s1"), q("members"), q("m1"));
     const QStringList after = jobs();
     ASSERT_EQ(after.size(), 2);
     EXPECT_TRUE(after[0].startsWith(q("doc_inc s1/members/m1#")));
@@ -155,90 +159,90 @@ TEST_F(OutboxTest, PutAndDeleteOfOneDocumentReplaceEachOtherButIncrementsStay)
 
 TEST_F(OutboxTest, RewritingAParkedJobMakesItWaitAgainInItsPlace)
 {
-    db->saveSale(sale(q("o1"), 1000));
-    db->outboxDone(db->outboxTake(1).front());
-    db->updateOrderFields(q("s1"), q("o1"), Json{{"status", "paid"}});
-    db->enqueueStockDelta(q("s1"), q("p1"), 1);
+    db->orders().saveSale(sale(q("o1"), 1000));
+    db->outbox().outboxDone(db->outbox().outboxTake(1).front());
+    db->orders().updateOrderFields(q("s1"), q("o1"), Json{{"status", "paid"}});
+    db->outbox().enqueueStockDelta(q("s1"), q("p1"), 1);
     auto update = only(q("order_update"));
     for (int i = 0; i < 5; ++i)
-        db->outboxFail(update.seq, q("permanent: refused"));
-    EXPECT_EQ(db->outboxParkedCount(5, 1000), 1);
-    EXPECT_EQ(db->outboxTakeWaiting(200, 5).size(), 1u); // the parked head hides nothing
-    EXPECT_EQ(db->outboxTakeWaiting(200, 5)[0].op, q("stock_delta"));
+        db->outbox().outboxFail(update.seq, q("permanent: refused"));
+    EXPECT_EQ(db->outbox().outboxParkedCount(5, 1000), 1);
+    EXPECT_EQ(db->outbox().outboxTakeWaiting(200, 5).size(), 1u); // the parked head hides nothing
+    EXPECT_EQ(db->outbox().outboxTakeWaiting(200, 5)[0].op, q("stock_delta"));
 
-    db->updateOrderFields(q("s1"), q("o1"), Json{{"status", "voided"}});
+    db->orders().updateOrderFields(q("s1"), q("o1"), Json{{"status", "voided"}});
     auto again = only(q("order_update"));
     EXPECT_EQ(again.seq, update.seq);
     EXPECT_EQ(again.tries, 0);
     EXPECT_EQ(again.payload["status"], "voided");
-    EXPECT_EQ(db->outboxParkedCount(5, 1000), 0);
+    EXPECT_EQ(db->outbox().outboxParkedCount(5, 1000), 0);
 }
 
 TEST_F(OutboxTest, CompletingAJobKeepsOneReplacedDuringItsPush)
 {
-    db->saveSale(sale(q("o1"), 1000));
-    db->saveSale(sale(q("o2"), 1000));
-    EXPECT_EQ(db->unsyncedOrders(), 2);
-    db->outboxDone(db->outboxTake(1).front());
-    EXPECT_EQ(db->unsyncedOrders(), 1);
-    EXPECT_EQ(db->orderById(q("o1"))->at("synced"), 1);
+    db->orders().saveSale(sale(q("o1"), 1000));
+    db->orders().saveSale(sale(q("o2"), 1000));
+    EXPECT_EQ(db->orders().unsyncedOrders(), 2);
+    db->outbox().outboxDone(db->outbox().outboxTake(1).front());
+    EXPECT_EQ(db->orders().unsyncedOrders(), 1);
+    EXPECT_EQ(db->orders().orderById(q("o1"))->at("synced"), 1);
 
-    db->updateOrderFields(q("s1"), q("o1"), Json{{"status", "paid"}});
+    db->orders().updateOrderFields(q("s1"), q("o1"), Json{{"status", "paid"}});
     auto sent = only(q("order_update"));
-    db->updateOrderFields(q("s1"), q("o1"), Json{{"status", "voided"}}); // while `sent` is pushed
-    db->outboxDone(sent);
+    db->orders().updateOrderFields(q("s1"), q("o1"), Json{{"status", "voided"}}); // while `sent` is pushed
+    db->outbox().outboxDone(sent);
     auto kept = only(q("order_update"));
     EXPECT_EQ(kept.seq, sent.seq);
     EXPECT_EQ(kept.payload["status"], "voided");
-    db->outboxDone(kept);
-    EXPECT_EQ(db->outboxCount(), 1);
+    db->outbox().outboxDone(kept);
+    EXPECT_EQ(db->outbox().outboxCount(), 1);
 
     // A job deleted meanwhile completes without effect.
     auto create2 = only(q("order_create"));
     db->database().exec("DELETE FROM outbox");
-    db->outboxDone(create2);
-    EXPECT_EQ(db->orderById(q("o2"))->at("synced"), 0);
+    db->outbox().outboxDone(create2);
+    EXPECT_EQ(db->orders().orderById(q("o2"))->at("synced"), 0);
 }
 
 TEST_F(OutboxTest, RetryableFailureNotesTheErrorWithoutCountingATry)
 {
-    db->saveSale(sale(q("o1"), 1000));
-    const qint64 seq = db->outboxTake(1).front().seq;
-    db->outboxFail(seq, q("retryable: offline"), LocalDb::TryCount::Keep);
-    auto e = db->outboxTake(1).front();
+    db->orders().saveSale(sale(q("o1"), 1000));
+    const qint64 seq = db->outbox().outboxTake(1).front().seq;
+    db->outbox().outboxFail(seq, q("retryable: offline"), LocalDb::TryCount::Keep);
+    auto e = db->outbox().outboxTake(1).front();
     EXPECT_EQ(e.tries, 0);
     EXPECT_EQ(e.lastError, q("retryable: offline"));
-    db->outboxFail(seq, q("permanent: 400"));
-    e = db->outboxTake(1).front();
+    db->outbox().outboxFail(seq, q("permanent: 400"));
+    e = db->outbox().outboxTake(1).front();
     EXPECT_EQ(e.tries, 1);
     EXPECT_EQ(e.lastError, q("permanent: 400"));
 }
 
 TEST_F(OutboxTest, PendingJobChecksMatchExactlyTheirOwnDocumentAndOrder)
 {
-    db->incDocField(q("s1"), q("members"), q("a_b"), q("points"), Json(1));
-    EXPECT_TRUE(db->hasPendingDocJob(q("s1"), q("members"), q("a_b")));
-    EXPECT_FALSE(db->hasPendingDocJob(q("s1"), q("members"), q("axb")));
-    EXPECT_FALSE(db->hasPendingDocJob(q("s1"), q("members"), q("A_B")));
-    EXPECT_FALSE(db->hasPendingDocJob(q("s1"), q("members"), q("a")));
-    db->putDoc(q("s1"), q("products"), q("p%"), Json::object());
-    EXPECT_TRUE(db->hasPendingDocJob(q("s1"), q("products"), q("p%")));
-    EXPECT_FALSE(db->hasPendingDocJob(q("s1"), q("products"), q("p1")));
+    db->documents().incDocField(q("s1"), q("members"), q("a_b"), q("points"), Json(1));
+    EXPECT_TRUE(db->outbox().hasPendingDocJob(q("s1"), q("members"), q("a_b")));
+    EXPECT_FALSE(db->outbox().hasPendingDocJob(q("s1"), q("members"), q("axb")));
+    EXPECT_FALSE(db->outbox().hasPendingDocJob(q("s1"), q("members"), q("A_B")));
+    EXPECT_FALSE(db->outbox().hasPendingDocJob(q("s1"), q("members"), q("a")));
+    db->documents().putDoc(q("s1"), q("products"), q("p%"), Json::object());
+    EXPECT_TRUE(db->outbox().hasPendingDocJob(q("s1"), q("products"), q("p%")));
+    EXPECT_FALSE(db->outbox().hasPendingDocJob(q("s1"), q("products"), q("p1")));
 
-    EXPECT_FALSE(db->hasPendingOrderJob(q("o1")));
-    db->deleteOrder(q("s1"), q("o1"));
-    EXPECT_TRUE(db->hasPendingOrderJob(q("o1")));
+    EXPECT_FALSE(db->outbox().hasPendingOrderJob(q("o1")));
+    db->orders().deleteOrder(q("s1"), q("o1"));
+    EXPECT_TRUE(db->outbox().hasPendingOrderJob(q("o1")));
 }
 
 TEST_F(OutboxTest, UndecodablePayloadIsSkippedByReaders)
 {
-    db->enqueueStockDelta(q("s1"), q("p1"), 2);
+    db->outbox().enqueueStockDelta(q("s1"), q("p1"), 2);
     db->database().exec("INSERT INTO outbox (op, ref_id, payload, created_ms) VALUES "
                         "('stock_delta', 's1/p1#x', '{oops', 0)");
-    db->enqueueStockDelta(q("s1"), q("p1"), 3);
-    EXPECT_EQ(db->outboxTake(10).size(), 2u);
-    EXPECT_EQ(db->outboxCount(), 3);
-    EXPECT_EQ(db->pendingStockDeltas(q("s1")), (std::map<QString, double>{{q("p1"), 5.0}}));
+    db->outbox().enqueueStockDelta(q("s1"), q("p1"), 3);
+    EXPECT_EQ(db->outbox().outboxTake(10).size(), 2u);
+    EXPECT_EQ(db->outbox().outboxCount(), 3);
+    EXPECT_EQ(db->pulls().pendingStockDeltas(q("s1")), (std::map<QString, double>{{q("p1"), 5.0}}));
 }
 
 } // namespace

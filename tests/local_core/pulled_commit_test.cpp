@@ -7,6 +7,9 @@
 
 #include <stdexcept>
 
+#include "local_core/store/catalogue_store.h"
+#include "local_core/store/orders_store.h"
+#include "local_core/store/pulls_store.h"
 #include "store_fixture.h"
 
 using namespace storetest;
@@ -31,9 +34,9 @@ TEST_F(PulledCommit, OnlyAPulledPagesOwnCommitSkipsWaitingForTheDisk)
 
     int during = 0;
     db->atomicallyPulled([&] {
-        db->applyRemoteProduct(q("s1"), q("p1"), Json{{"id", "p1"}, {"name", "Tea"}});
-        db->applyRemoteProduct(q("s1"), q("p2"), Json{{"id", "p2"}, {"name", "Rice"}});
-        db->setPullCursorFor(q("s1"), q("docs"), q("c2"));
+        db->pulls().applyRemoteProduct(q("s1"), q("p1"), Json{{"id", "p1"}, {"name", "Tea"}});
+        db->pulls().applyRemoteProduct(q("s1"), q("p2"), Json{{"id", "p2"}, {"name", "Rice"}});
+        db->pulls().setPullCursorFor(q("s1"), q("docs"), q("c2"));
         during = synchronous();
     });
     EXPECT_EQ(during, 1);
@@ -45,26 +48,26 @@ TEST_F(PulledCommit, OnlyAPulledPagesOwnCommitSkipsWaitingForTheDisk)
 
     db->atomically([&] {
         db->atomicallyPulled([&] {
-            db->setPullCursorFor(q("s1"), q("docs"), q("c3"));
+            db->pulls().setPullCursorFor(q("s1"), q("docs"), q("c3"));
             during = synchronous();
         });
     });
     EXPECT_EQ(during, 2);
 
     EXPECT_THROW(db->atomicallyPulled([&] {
-        db->applyRemoteProduct(q("s1"), q("p3"), Json{{"id", "p3"}, {"name", "Salt"}});
-        db->setPullCursorFor(q("s1"), q("docs"), q("c4"));
+        db->pulls().applyRemoteProduct(q("s1"), q("p3"), Json{{"id", "p3"}, {"name", "Salt"}});
+        db->pulls().setPullCursorFor(q("s1"), q("docs"), q("c4"));
         throw std::runtime_error("the page could not be written");
     }),
             std::runtime_error);
     EXPECT_EQ(synchronous(), 2);
-    EXPECT_EQ(db->pullCursorFor(q("s1"), q("docs")), q("c3")); // the cursor went back with its rows
-    EXPECT_FALSE(db->productRow(q("s1"), q("p3")));
+    EXPECT_EQ(db->pulls().pullCursorFor(q("s1"), q("docs")), q("c3")); // the cursor went back with its rows
+    EXPECT_FALSE(db->catalogue().productRow(q("s1"), q("p3")));
 
-    db->saveSale(sale(q("o1"), 1735689600000));
+    db->orders().saveSale(sale(q("o1"), 1735689600000));
     reopen();
-    EXPECT_TRUE(db->orderExists(q("s1"), q("o1")));
-    EXPECT_TRUE(db->productRow(q("s1"), q("p2")));
+    EXPECT_TRUE(db->orders().orderExists(q("s1"), q("o1")));
+    EXPECT_TRUE(db->catalogue().productRow(q("s1"), q("p2")));
 }
 
 // Commits past SQLite's mark no longer copy the log back themselves: the worker does, on its

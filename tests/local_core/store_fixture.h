@@ -7,6 +7,7 @@
 #include "base/random.h"
 #include "base/sqlite.h"
 #include "local_core/local_db.h"
+#include "local_core/store/outbox_store.h"
 #include "support/temp_dir_test.h"
 
 #include <gtest/gtest.h>
@@ -95,7 +96,7 @@ protected:
     QStringList jobs()
     {
         QStringList out;
-        for (const auto &e : db->outboxTake(10000))
+        for (const auto &e : db->outbox().outboxTake(10000))
             out << e.op + QLatin1Char(' ') + e.refId;
         return out;
     }

@@ -1,4 +1,6 @@
 #include "sync_fixture.h"
+#include "local_core/store/orders_store.h"
+#include "local_core/store/outbox_store.h"
 
 using namespace storetest;
 using Fault = storetest::InMemoryTarget::Fault;
@@ -13,11 +15,11 @@ protected:
     void threeSales()
     {
         for (const char *id : {"o1", "o2", "o3"})
-            db->saveSale(sale(q(id), 1000));
+            db->orders().saveSale(sale(q(id), 1000));
     }
     local_core::OutboxEntry job(const QString &ref)
     {
-        for (auto &e : db->outboxTake(1000)) {
+        for (auto &e : db->outbox().outboxTake(1000)) {
             if (e.refId == ref)
                 return e;
         }
@@ -40,14 +42,14 @@ TEST_F(DrainTest, PushesInSeqOrderFiftyAPass)
 {
     db->database().exec("BEGIN");
     for (int i = 0; i < 120; ++i)
-        db->saveSale(sale(QStringLiteral("o%1").arg(i, 3, 10, QLatin1Char('0')), 1000 + i, 1));
+        db->orders().saveSale(sale(QStringLiteral("o%1").arg(i, 3, 10, QLatin1Char('0')), 1000 + i, 1));
     db->database().exec("COMMIT");
     std::vector<int> passes;
     for (int i = 0; i < 4; ++i)
         passes.push_back(drain().pushed);
     EXPECT_EQ(passes, (std::vector<int>{50, 50, 20, 0}));
-    EXPECT_EQ(db->outboxCount(), 0);
-    EXPECT_EQ(db->unsyncedOrders(), 0);
+    EXPECT_EQ(db->outbox().outboxCount(), 0);
+    EXPECT_EQ(db->orders().unsyncedOrders(), 0);
     ASSERT_EQ(target.orders().size(), 120u);
     // Server stamps rise with arrival: the first order pushed is the oldest job.
     EXPECT_LT(target.orders().at(q("o000")).updated, target.orders().at(q("o119")).updated);
@@ -90,16 +92,16 @@ TEST_F(DrainTest, RetryableFailureStopsThePassKeepsOrderAndNeverParks)
     EXPECT_EQ(job(q("o2")).tries, 0);
     r = drain();
     EXPECT_EQ(r.pushed, 2);
-    EXPECT_EQ(db->outboxCount(), 0);
+    EXPECT_EQ(db->outbox().outboxCount(), 0);
 }
 
 TEST_F(DrainTest, FiveRefusalsParkAJobThatNoLongerBlocksTheQueue)
 {
-    db->saveSale(sale(q("bad"), 1000));
+    db->orders().saveSale(sale(q("bad"), 1000));
     target.failNextPushes(Fault::Permanent, 5);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(drain().failed, 1);
-    db->saveSale(sale(q("good"), 1000));
+    db->orders().saveSale(sale(q("good"), 1000));
     const auto r = drain();
     EXPECT_EQ(r.pushed, 1);
     EXPECT_EQ(r.failed, 0);
@@ -114,12 +116,12 @@ TEST_F(DrainTest, FiveRefusalsParkAJobThatNoLongerBlocksTheQueue)
 // parked count of a shop counts that shop's jobs.
 TEST_F(DrainTest, ARefusedCreateHoldsOnlyItsOwnOrder)
 {
-    db->saveSale(sale(q("bad"), 1000));
+    db->orders().saveSale(sale(q("bad"), 1000));
     target.failNextPushes(Fault::Permanent, 5);
     for (int i = 0; i < 5; ++i)
         EXPECT_FALSE(drain().stopped);
-    db->updateOrderFields(q("s1"), q("bad"), Json{{"status", "voided"}});
-    db->saveSale(sale(q("good"), 1000));
+    db->orders().updateOrderFields(q("s1"), q("bad"), Json{{"status", "voided"}});
+    db->orders().saveSale(sale(q("good"), 1000));
     auto r = drain();
     EXPECT_FALSE(r.stopped);
     EXPECT_EQ(r.pushed, 1);
@@ -141,9 +143,9 @@ TEST_F(DrainTest, TwoHundredParkedJobsAtTheHeadDoNotStarveTheQueue)
 {
     db->database().exec("BEGIN");
     for (int i = 0; i < 210; ++i)
-        db->saveSale(sale(QStringLiteral("p%1").arg(i), 1000, 0));
+        db->orders().saveSale(sale(QStringLiteral("p%1").arg(i), 1000, 0));
     db->database().exec("UPDATE outbox SET tries = 5");
-    db->saveSale(sale(q("fresh"), 1000, 0));
+    db->orders().saveSale(sale(q("fresh"), 1000, 0));
     db->database().exec("COMMIT");
     const auto r = drain();
     EXPECT_EQ(r.pushed, 1);
@@ -155,8 +157,8 @@ TEST_F(DrainTest, UnknownKindsAndUnexpectedErrorsCountATryAndTheQueueGoesOn)
 {
     db->database().exec(
             "INSERT INTO outbox (op, ref_id, payload, created_ms) VALUES ('weird', 'w1', '{}', 0)");
-    db->saveSale(sale(q("o1"), 1000));
-    db->saveSale(sale(q("o2"), 1000));
+    db->orders().saveSale(sale(q("o1"), 1000));
+    db->orders().saveSale(sale(q("o2"), 1000));
     target.failNextPushes(Fault::Unexpected);
     const auto r = drain();
     EXPECT_EQ(r.pushed, 1);
@@ -170,28 +172,28 @@ TEST_F(DrainTest, UnknownKindsAndUnexpectedErrorsCountATryAndTheQueueGoesOn)
 
 TEST_F(DrainTest, AJobReplacedDuringItsPushIsPushedAgainWithTheNewPayload)
 {
-    db->saveSale(sale(q("o1"), 1000));
+    db->orders().saveSale(sale(q("o1"), 1000));
     drain();
-    db->updateOrderFields(q("s1"), q("o1"), Json{{"status", "paid"}});
+    db->orders().updateOrderFields(q("s1"), q("o1"), Json{{"status", "paid"}});
     target.hold();
     auto pass = engine->drain();
     ASSERT_EQ(target.waitingPushes(), 1);
-    db->updateOrderFields(q("s1"), q("o1"), Json{{"status", "voided"}});
+    db->orders().updateOrderFields(q("s1"), q("o1"), Json{{"status", "voided"}});
     target.release();
     EXPECT_EQ(testsupport::run(std::move(pass)).pushed, 1);
     EXPECT_EQ(target.orders().at(q("o1")).payload["status"], "paid");
     EXPECT_EQ(jobs(), QStringList{q("order_update o1")}); // kept, with the newer payload
     drain();
-    EXPECT_EQ(db->outboxCount(), 0);
+    EXPECT_EQ(db->outbox().outboxCount(), 0);
     EXPECT_EQ(target.orders().at(q("o1")).payload["status"], "voided");
 }
 
 TEST_F(DrainTest, DeletingAnOrderWhoseCreateIsOnItsWayDeletesItOnTheServer)
 {
-    db->saveSale(sale(q("o1"), 1000));
+    db->orders().saveSale(sale(q("o1"), 1000));
     target.hold();
     auto pass = engine->drain();
-    db->deleteOrder(q("s1"), q("o1"));
+    db->orders().deleteOrder(q("s1"), q("o1"));
     target.release();
     testsupport::run(std::move(pass));
     EXPECT_FALSE(target.orders().at(q("o1")).deleted);
@@ -205,35 +207,35 @@ TEST_F(DrainTest, AnOrderDeletedBeforeItsCreateLeftNeverReachesTheServer)
     threeSales();
     target.hold();
     auto pass = engine->drain(); // o1 is on its way; o2 and o3 are in the pass's list
-    db->deleteOrder(q("s1"), q("o2"));
+    db->orders().deleteOrder(q("s1"), q("o2"));
     target.release();
     EXPECT_EQ(testsupport::run(std::move(pass)).pushed, 2);
     EXPECT_FALSE(target.orders().count(q("o2")));
-    EXPECT_EQ(db->outboxCount(), 0);
+    EXPECT_EQ(db->outbox().outboxCount(), 0);
 }
 
 TEST_F(DrainTest, TimedOutCreateIsRetriedAndCountsOnce)
 {
-    db->saveSale(sale(q("o1"), 1000));
+    db->orders().saveSale(sale(q("o1"), 1000));
     target.failNextPushes(Fault::TimeoutAfterApply);
     EXPECT_TRUE(drain().stopped);
     EXPECT_TRUE(target.orders().count(q("o1")));
-    EXPECT_EQ(db->unsyncedOrders(), 1);
+    EXPECT_EQ(db->orders().unsyncedOrders(), 1);
     drain(); // the server already has it: success
-    EXPECT_EQ(db->unsyncedOrders(), 0);
+    EXPECT_EQ(db->orders().unsyncedOrders(), 0);
     EXPECT_EQ(target.orders().size(), 1u);
 }
 
 TEST_F(DrainTest, StockMovementIsKeyedByItsOwnJobSoRepeatsCountOnce)
 {
     // Two equal changes of one product: two movements, each under its own job's key.
-    db->enqueueStockDelta(q("s1"), q("p1"), -1);
-    db->enqueueStockDelta(q("s1"), q("p1"), -1);
+    db->outbox().enqueueStockDelta(q("s1"), q("p1"), -1);
+    db->outbox().enqueueStockDelta(q("s1"), q("p1"), -1);
     target.failNextPushes(Fault::TimeoutAfterApply);
     target.failNextPushes(Fault::Twice);
     drain(); // first applied, reply lost
     drain(); // first again, reaching the server twice: already held, done; then the second
-    EXPECT_EQ(db->outboxCount(), 0);
+    EXPECT_EQ(db->outbox().outboxCount(), 0);
     EXPECT_EQ(target.moveCount(), 2);
     EXPECT_EQ(target.stockOf(q("s1"), q("p1")), -2);
 }

@@ -3,6 +3,7 @@
 // A store, the in-memory server and an engine between them.
 
 #include "local_core/sync/sync_engine.h"
+#include "local_core/store/catalogue_store.h"
 #include "support/async_test.h"
 
 #include "in_memory_target.h"
@@ -53,7 +54,7 @@ protected:
     std::map<std::string, double> variantStocks(const char *id)
     {
         std::map<std::string, double> out;
-        const std::optional<Json> row = db->productRow(QStringLiteral("s1"), QString::fromUtf8(id));
+        const std::optional<Json> row = db->catalogue().productRow(QStringLiteral("s1"), QString::fromUtf8(id));
         const Json raw = Json::parse(row->at("raw_json").get<std::string>());
         for (const Json &v : raw["variants"])
             out[v.value("size", std::string()) + "/" + v.value("color", std::string())] =

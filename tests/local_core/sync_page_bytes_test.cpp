@@ -2,6 +2,7 @@
 // pictures inline come in smaller pages, every one of them once and in order.
 
 #include "sync_fixture.h"
+#include "local_core/store/catalogue_store.h"
 
 #include <vector>
 
@@ -55,7 +56,7 @@ TEST_F(PullPageBytes, PicturesInlineMakeSmallerPagesAndEveryProductArrives)
         EXPECT_EQ(target.asked.front(), 50);
         for (size_t i = 1; i < target.asked.size(); ++i)
             EXPECT_EQ(target.asked[i], c.laterPages) << "page " << i;
-        const QStringList ids = db->productIds(shop, local_core::LocalDb::Ingredients::Include);
+        const QStringList ids = db->catalogue().productIds(shop, local_core::LocalDb::Ingredients::Include);
         ASSERT_EQ(ids.size(), kProducts);
         for (int i = 0; i < kProducts; ++i)
             EXPECT_TRUE(ids.contains(QStringLiteral("p%1").arg(i, 3, 10, QLatin1Char('0')))) << i;

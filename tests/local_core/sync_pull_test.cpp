@@ -1,4 +1,9 @@
 #include "sync_fixture.h"
+#include "local_core/store/catalogue_store.h"
+#include "local_core/store/documents_store.h"
+#include "local_core/store/orders_store.h"
+#include "local_core/store/outbox_store.h"
+#include "local_core/store/pulls_store.h"
 
 using namespace storetest;
 using Fault = storetest::InMemoryTarget::Fault;
@@ -25,7 +30,7 @@ protected:
     }
     qint64 stock(const char *id)
     {
-        return db->productRow(q("s1"), q(id))
+        return db->catalogue().productRow(q("s1"), q(id))
                 .value_or(Json{{"stock", -999}})["stock"]
                 .get<qint64>();
     }
@@ -42,10 +47,10 @@ TEST_F(PullTest, FirstPullReadsTheThreeStreamsPageByPage)
     EXPECT_EQ(r.skipped, 0);
     EXPECT_FALSE(r.more);
     EXPECT_FALSE(r.message);
-    EXPECT_EQ(db->docs(q("s1"), q("members")).size(), 30u);
+    EXPECT_EQ(db->documents().docs(q("s1"), q("members")).size(), 30u);
     EXPECT_EQ(count("SELECT COUNT(*) FROM orders WHERE synced = 1"), 120);
     EXPECT_EQ(count("SELECT COUNT(*) FROM order_items"), 120);
-    EXPECT_EQ(db->outboxCount(), 0); // what came from the server is not sent back
+    EXPECT_EQ(db->outbox().outboxCount(), 0); // what came from the server is not sent back
 
     const auto again = pull();
     EXPECT_EQ(again.applied, 0);
@@ -61,7 +66,7 @@ TEST_F(PullTest, APageCutShortIsNoEnd)
     const auto r = pull();
     EXPECT_EQ(r.applied, 30);
     EXPECT_FALSE(r.more);
-    EXPECT_EQ(db->docs(q("s1"), q("members")).size(), 30u);
+    EXPECT_EQ(db->documents().docs(q("s1"), q("members")).size(), 30u);
 }
 
 TEST_F(PullTest, DocumentsBacklogReturnsMoreBeforeStockAndOrders)
@@ -73,21 +78,21 @@ TEST_F(PullTest, DocumentsBacklogReturnsMoreBeforeStockAndOrders)
     EXPECT_EQ(r.pages, 20);
     EXPECT_EQ(r.applied, 1000);
     EXPECT_TRUE(r.more);
-    EXPECT_FALSE(db->pullCursor(q("s1")));
-    EXPECT_FALSE(db->pullCursorFor(q("s1"), q("stock")));
+    EXPECT_FALSE(db->pulls().pullCursor(q("s1")));
+    EXPECT_FALSE(db->pulls().pullCursorFor(q("s1"), q("stock")));
     EXPECT_EQ(count("SELECT COUNT(*) FROM orders"), 0);
 
     r = pull();
     EXPECT_EQ(r.pages, 6); // the last full page, an empty one, movements and orders, each with an empty one
     EXPECT_EQ(r.applied, 50 + 1 + 3);
     EXPECT_FALSE(r.more);
-    EXPECT_EQ(db->docs(q("s1"), q("members")).size(), 1050u);
+    EXPECT_EQ(db->documents().docs(q("s1"), q("members")).size(), 1050u);
     EXPECT_EQ(count("SELECT COUNT(*) FROM orphan_stock"), 1);
 }
 
 TEST_F(PullTest, StockMovementsSkipOwnDeviceAndWaitAsOrphansForTheirProduct)
 {
-    db->upsertProduct(product(q("p1"), q("Tea"), 10));
+    db->catalogue().upsertProduct(product(q("p1"), q("Tea"), 10));
     target.serverAddMoves(q("s1"), q("p1"), -2, q("other-device"));
     target.serverAddMoves(q("s1"), q("p1"), -5, db->deviceId()); // already in the local stock
     target.serverAddMoves(q("s1"), q("p9"), 3, q("other-device"), 2);
@@ -103,14 +108,14 @@ TEST_F(PullTest, StockMovementsSkipOwnDeviceAndWaitAsOrphansForTheirProduct)
     EXPECT_EQ(r.applied, 1);
     EXPECT_EQ(stock("p9"), 6); // from its movements, not the payload
     EXPECT_EQ(count("SELECT COUNT(*) FROM orphan_stock"), 0);
-    EXPECT_EQ(db->productRow(q("s1"), q("p9"))->at("sort_order"), 4);
-    EXPECT_FALSE(Json::parse(db->productRow(q("s1"), q("p9"))->at("raw_json").get<std::string>())
+    EXPECT_EQ(db->catalogue().productRow(q("s1"), q("p9"))->at("sort_order"), 4);
+    EXPECT_FALSE(Json::parse(db->catalogue().productRow(q("s1"), q("p9"))->at("raw_json").get<std::string>())
                          .contains("stock"));
 }
 
 TEST_F(PullTest, AStockPageAndItsCursorAreAppliedTogether)
 {
-    db->upsertProduct(product(q("p1"), q("Tea"), 10));
+    db->catalogue().upsertProduct(product(q("p1"), q("Tea"), 10));
     target.serverAddMoves(q("s1"), q("p1"), 5, q("other-device"));
     target.serverAddMoves(q("s1"), q("boom"), 1, q("other-device"));
     // A failure of the database in the middle of the page.
@@ -118,7 +123,7 @@ TEST_F(PullTest, AStockPageAndItsCursorAreAppliedTogether)
                         " BEGIN SELECT RAISE(ABORT, 'disk I/O'); END");
     EXPECT_THROW(pull(), base::SqlError);
     EXPECT_EQ(stock("p1"), 10);
-    EXPECT_FALSE(db->pullCursorFor(q("s1"), q("stock")));
+    EXPECT_FALSE(db->pulls().pullCursorFor(q("s1"), q("stock")));
 
     db->database().exec("DROP TRIGGER fail_orphan");
     pull();
@@ -130,18 +135,18 @@ TEST_F(PullTest, LocalChangesThatWaitWinOverTheServer)
 {
     target.serverPutDoc(q("s1"), q("members"), q("m1"), Json{{"name", "Server"}});
     target.serverPutDoc(q("s1"), q("members"), q("m2"), Json{{"name", "Fresh"}});
-    db->putDoc(q("s1"), q("members"), q("m1"), Json{{"name", "Local"}});
+    db->documents().putDoc(q("s1"), q("members"), q("m1"), Json{{"name", "Local"}});
     auto r = pull();
     EXPECT_EQ(r.applied, 1);
     EXPECT_EQ(r.skipped, 1);
-    EXPECT_EQ(db->doc(q("s1"), q("members"), q("m1"))->at("name"), "Local");
-    EXPECT_EQ(db->doc(q("s1"), q("members"), q("m2"))->at("name"), "Fresh");
+    EXPECT_EQ(db->documents().doc(q("s1"), q("members"), q("m1"))->at("name"), "Local");
+    EXPECT_EQ(db->documents().doc(q("s1"), q("members"), q("m2"))->at("name"), "Fresh");
 
     // Once the local change is on the server, it comes back with a newer cursor.
     drain();
     pull();
-    EXPECT_EQ(db->doc(q("s1"), q("members"), q("m1"))->at("name"), "Local");
-    EXPECT_EQ(db->outboxCount(), 0);
+    EXPECT_EQ(db->documents().doc(q("s1"), q("members"), q("m1"))->at("name"), "Local");
+    EXPECT_EQ(db->outbox().outboxCount(), 0);
 }
 
 TEST_F(PullTest, RemoteOrdersAreStoredDeletedOrPassedOver)
@@ -153,7 +158,7 @@ TEST_F(PullTest, RemoteOrdersAreStoredDeletedOrPassedOver)
             serverOrder(q("r2"), 2000, {{"items", {{{"name", "Soup"}, {"image", "data:abc"}}}}}));
     target.serverCreateOrder(serverOrder(q("r3"), 3000));
     pull();
-    const Json r1 = *db->orderById(q("r1"));
+    const Json r1 = *db->orders().orderById(q("r1"));
     EXPECT_EQ(r1["status"], "pending");
     EXPECT_EQ(r1["synced"], 1);
     EXPECT_EQ(r1["queue_no"], 3);
@@ -167,31 +172,31 @@ TEST_F(PullTest, RemoteOrdersAreStoredDeletedOrPassedOver)
     EXPECT_EQ(scalar("SELECT name || ':' || qty FROM order_items WHERE order_id = 'r2'"),
             q("Soup:0.0"));
 
-    db->updateOrderFields(q("s1"), q("r3"), Json{{"status", "paid"}});
+    db->orders().updateOrderFields(q("s1"), q("r3"), Json{{"status", "paid"}});
     target.serverDeleteOrder(q("r2"));
     target.serverDeleteOrder(q("r3"));
     const auto r = pull();
     EXPECT_EQ(r.applied, 1);
     EXPECT_EQ(r.skipped, 1);
-    EXPECT_FALSE(db->orderById(q("r2")));
+    EXPECT_FALSE(db->orders().orderById(q("r2")));
     EXPECT_EQ(count("SELECT COUNT(*) FROM order_items WHERE order_id = 'r2'"), 0);
-    EXPECT_EQ(db->orderById(q("r3"))->at("status"), "paid"); // its update waits to be pushed
+    EXPECT_EQ(db->orders().orderById(q("r3"))->at("status"), "paid"); // its update waits to be pushed
 }
 
 TEST_F(PullTest, AnotherDevicesChangeReachesASaleWhoseCreateReplyWasLost)
 {
-    db->saveSale(sale(q("o1"), 1000));
+    db->orders().saveSale(sale(q("o1"), 1000));
     target.failNextPushes(Fault::TimeoutAfterApply);
     drain(); // on the server, still queued here
     target.serverUpdateOrder(
             Json{{"orderId", "o1"}, {"status", "voided"}, {"raw", {{"status", "voided"}}}});
     pull();
-    EXPECT_EQ(db->orderById(q("o1"))->at("status"), "voided");
+    EXPECT_EQ(db->orders().orderById(q("o1"))->at("status"), "voided");
     drain(); // the create is a repeat: done without a write
-    EXPECT_EQ(db->outboxCount(), 0);
+    EXPECT_EQ(db->outbox().outboxCount(), 0);
     EXPECT_EQ(target.orders().at(q("o1")).payload["status"], "voided");
     pull();
-    EXPECT_EQ(db->orderById(q("o1"))->at("status"), "voided");
+    EXPECT_EQ(db->orders().orderById(q("o1"))->at("status"), "voided");
 }
 
 TEST_F(PullTest, AFailureWhileFetchingOrdersKeepsWhatWasAppliedBefore)
@@ -205,9 +210,9 @@ TEST_F(PullTest, AFailureWhileFetchingOrdersKeepsWhatWasAppliedBefore)
     EXPECT_FALSE(r.more);
     EXPECT_EQ(r.applied, 3);
     EXPECT_EQ(r.pages, 4);
-    EXPECT_TRUE(db->pullCursorFor(q("s1"), q("docs")));
-    EXPECT_TRUE(db->pullCursorFor(q("s1"), q("stock")));
-    EXPECT_FALSE(db->pullCursor(q("s1")));
+    EXPECT_TRUE(db->pulls().pullCursorFor(q("s1"), q("docs")));
+    EXPECT_TRUE(db->pulls().pullCursorFor(q("s1"), q("stock")));
+    EXPECT_FALSE(db->pulls().pullCursor(q("s1")));
     EXPECT_EQ(pull().applied, 2);
 }
 
@@ -220,11 +225,11 @@ TEST_F(PullTest, AMalformedOrderIsKeptAsideAndThePageGoesOn)
     EXPECT_FALSE(r.message);
     EXPECT_EQ(r.applied, 2);
     EXPECT_EQ(r.quarantined, 1);
-    EXPECT_TRUE(db->orderById(q("r1")));
-    EXPECT_TRUE(db->orderById(q("r3")));
-    EXPECT_FALSE(db->orderById(q("r2")));
-    EXPECT_TRUE(db->pullCursor(q("s1"))); // the cursor went past it
-    const auto held = db->quarantined(q("s1"));
+    EXPECT_TRUE(db->orders().orderById(q("r1")));
+    EXPECT_TRUE(db->orders().orderById(q("r3")));
+    EXPECT_FALSE(db->orders().orderById(q("r2")));
+    EXPECT_TRUE(db->pulls().pullCursor(q("s1"))); // the cursor went past it
+    const auto held = db->pulls().quarantined(q("s1"));
     ASSERT_EQ(held.size(), 1u);
     EXPECT_EQ(held[0].stream, q("orders"));
     EXPECT_EQ(held[0].recordId, q("r2"));
@@ -233,32 +238,32 @@ TEST_F(PullTest, AMalformedOrderIsKeptAsideAndThePageGoesOn)
     // A newer version of the record that can be written clears it.
     target.serverUpdateOrder(Json{{"orderId", "r2"}, {"items", Json::array()}});
     EXPECT_EQ(pull().applied, 1);
-    EXPECT_TRUE(db->orderById(q("r2")));
-    EXPECT_TRUE(db->quarantined(q("s1")).empty());
+    EXPECT_TRUE(db->orders().orderById(q("r2")));
+    EXPECT_TRUE(db->pulls().quarantined(q("s1")).empty());
 }
 
 TEST_F(PullTest, RecordsKeptAsideAreTriedAgainByTheNextSession)
 {
     target.serverCreateOrder(serverOrder(q("r1"), 1000, {{"items", {"not a line"}}}));
     pull();
-    ASSERT_EQ(db->quarantined(q("s1")).size(), 1u);
+    ASSERT_EQ(db->pulls().quarantined(q("s1")).size(), 1u);
     // A record kept aside, as a program that could not write it left it.
-    Json record = db->quarantined(q("s1"))[0].record;
+    Json record = db->pulls().quarantined(q("s1"))[0].record;
     record["payload"]["items"] = Json::array();
-    db->quarantineRecord(q("s1"), q("orders"), q("r1"), record, q("old reason"));
+    db->pulls().quarantineRecord(q("s1"), q("orders"), q("r1"), record, q("old reason"));
     EXPECT_EQ(pull().applied, 0); // once per session
     local_core::SyncEngine next(*db, target);
     const auto again = testsupport::run(next.pull(q("s1")));
     EXPECT_EQ(again.applied, 1);
-    EXPECT_TRUE(db->orderById(q("r1")));
-    EXPECT_TRUE(db->quarantined(q("s1")).empty());
+    EXPECT_TRUE(db->orders().orderById(q("r1")));
+    EXPECT_TRUE(db->pulls().quarantined(q("s1")).empty());
 }
 
 TEST_F(PullTest, RemoteProductsKeepLocalStockAndOrderAndNeverStopThePull)
 {
     auto local = product(q("p1"), q("Tea"), 7, q("885"));
     local.sortOrder = 3;
-    db->upsertProduct(local);
+    db->catalogue().upsertProduct(local);
     target.serverPutDoc(q("s1"), q("products"), q("p1"),
             Json{{"name", "Green tea"}, {"category", "drinks"}, {"priceM", 9000}, {"cost", "x"},
                     {"lowStockThreshold", 2.9}, {"trackStock", true}, {"isAvailable", false},
@@ -269,7 +274,7 @@ TEST_F(PullTest, RemoteProductsKeepLocalStockAndOrderAndNeverStopThePull)
     target.serverPutDoc(q("s1"), q("members"), q("m1"), Json{{"name", "after"}});
     const auto r = pull();
     EXPECT_EQ(r.applied, 3);
-    const Json p1 = *db->productRow(q("s1"), q("p1"));
+    const Json p1 = *db->catalogue().productRow(q("s1"), q("p1"));
     EXPECT_EQ(p1["name"], "Green tea");
     EXPECT_EQ(p1["category"], "drinks");
     EXPECT_EQ(p1["price_m"], 9000.0);
@@ -279,18 +284,18 @@ TEST_F(PullTest, RemoteProductsKeepLocalStockAndOrderAndNeverStopThePull)
     EXPECT_EQ(p1["is_available"], 0);
     EXPECT_EQ(p1["stock"], 7);
     EXPECT_EQ(p1["sort_order"], 3);
-    const Json p2 = *db->productRow(q("s1"), q("p2"));
+    const Json p2 = *db->catalogue().productRow(q("s1"), q("p2"));
     EXPECT_EQ(p2["barcode"], "");
     EXPECT_EQ(Json::parse(p2["raw_json"].get<std::string>())["barcode"], "885");
-    EXPECT_TRUE(db->doc(q("s1"), q("members"), q("m1")));
+    EXPECT_TRUE(db->documents().doc(q("s1"), q("members"), q("m1")));
 
-    db->enqueueDocPut(q("s1"), q("products"), q("p1"), Json{{"name", "Mine"}});
+    db->outbox().enqueueDocPut(q("s1"), q("products"), q("p1"), Json{{"name", "Mine"}});
     target.serverPutDoc(q("s1"), q("products"), q("p1"), Json{{"name", "Theirs"}});
     target.serverDeleteDoc(q("s1"), q("products"), q("p2"));
     const auto again = pull();
     EXPECT_EQ(again.skipped, 1);
-    EXPECT_EQ(db->productRow(q("s1"), q("p1"))->at("name"), "Green tea");
-    EXPECT_FALSE(db->productRow(q("s1"), q("p2")));
+    EXPECT_EQ(db->catalogue().productRow(q("s1"), q("p1"))->at("name"), "Green tea");
+    EXPECT_FALSE(db->catalogue().productRow(q("s1"), q("p2")));
 }
 
 TEST_F(PullTest, VariantStockMovesOnlyByItsOwnChanges)
@@ -305,7 +310,7 @@ TEST_F(PullTest, VariantStockMovesOnlyByItsOwnChanges)
     auto held = product(q("p1"), q("Shirt"), 0);
     held.raw = Json{{"name", "Shirt"},
             {"variants", Json::array({Json{{"size", "M"}, {"color", "Red"}, {"stock", 5}}})}};
-    db->upsertProduct(held);
+    db->catalogue().upsertProduct(held);
     target.serverPutDoc(q("s1"), q("products"), q("p1"), shirtDoc);
     target.serverAddMoves(q("s1"), q("p1"), -1, q("other-device"), 1, q("M · Red"));
     target.serverAddMoves(q("s1"), q("p1"), -1, db->deviceId(), 1, q("M · Red"));

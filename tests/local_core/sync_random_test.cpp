@@ -3,6 +3,11 @@
 // and both have synchronised, the devices and the server hold the same orders, documents,
 // products and stock; no sale is lost and none doubled. Seeded, so a failure repeats.
 
+#include "local_core/store/catalogue_store.h"
+#include "local_core/store/documents_store.h"
+#include "local_core/store/orders_store.h"
+#include "local_core/store/outbox_store.h"
+
 #include <QDir>
 
 #include <set>
@@ -66,7 +71,7 @@ protected:
     {
         local_core::OrderFilter newest;
         newest.limit = 1;
-        const auto rows = d.db->ordersRaw(q("s1"), newest);
+        const auto rows = d.db->orders().ordersRaw(q("s1"), newest);
         if (!rows.empty() && chance(50))
             return QString::fromStdString(rows[0]["id"].get<std::string>());
         const auto ids = localOrders(d);
@@ -78,7 +83,7 @@ protected:
         local_core::OrderFilter all;
         all.limit = -1;
         std::vector<QString> ids;
-        for (const Json &row : d.db->ordersRaw(q("s1"), all))
+        for (const Json &row : d.db->orders().ordersRaw(q("s1"), all))
             ids.push_back(QString::fromStdString(row["id"].get<std::string>()));
         return ids;
     }
@@ -86,7 +91,7 @@ protected:
     {
         std::vector<QString> ids;
         for (const Json &row :
-                d.db->products(q("s1"), LocalDb::Ingredients::Include, LocalDb::WithRaw::No))
+                d.db->catalogue().products(q("s1"), LocalDb::Ingredients::Include, LocalDb::WithRaw::No))
             ids.push_back(QString::fromStdString(row["id"].get<std::string>()));
         return ids;
     }
@@ -130,7 +135,7 @@ protected:
         if (roll < 22) {
             const QString id = d.name + QStringLiteral("-o%1").arg(n);
             auto o = sale(id, clock.nowMs(), 1 + int(rng->bounded(3)));
-            d.db->saveSale(o);
+            d.db->orders().saveSale(o);
             created.insert(id);
             log << q("sale ") + id;
         } else if (roll < 32) {
@@ -138,14 +143,14 @@ protected:
             if (id.isEmpty())
                 return;
             const char *statuses[] = {"paid", "voided", "completed", "served"};
-            d.db->updateOrderFields(
+            d.db->orders().updateOrderFields(
                     shop, id, Json{{"status", statuses[rng->bounded(4)]}, {"note", n}});
             log << q("update ") + id;
         } else if (roll < 37) {
             const QString id = pickOrder(d);
             if (id.isEmpty())
                 return;
-            d.db->deleteOrder(shop, id);
+            d.db->orders().deleteOrder(shop, id);
             deleted.insert(id);
             log << q("delete ") + id;
         } else if (roll < 45) {
@@ -154,28 +159,28 @@ protected:
             Json data = {{"name", QStringLiteral("%1-%2").arg(d.name).arg(n).toStdString()}};
             if (chance(50))
                 data["phone"] = n;
-            d.db->putDoc(
+            d.db->documents().putDoc(
                     shop, q("members"), id, data, merge ? LocalDb::Merge::Yes : LocalDb::Merge::No);
             log << q("put ") + id;
         } else if (roll < 48) {
             const QString id = QStringLiteral("m%1").arg(rng->bounded(6));
-            d.db->deleteDoc(shop, q("members"), id);
+            d.db->documents().deleteDoc(shop, q("members"), id);
             log << q("deldoc ") + id;
         } else if (roll < 56) {
             const QString id = QStringLiteral("m%1").arg(rng->bounded(6));
-            d.db->incDocField(
+            d.db->documents().incDocField(
                     shop, q("members"), id, q("points"), Json(qint64(1 + rng->bounded(5))));
             log << q("inc ") + id;
         } else if (roll < 60) {
             const QString id = d.name + QStringLiteral("-p%1").arg(n);
             const qint64 start = rng->bounded(20);
             auto p = product(id, q("Item ") + id, start);
-            d.db->upsertProduct(p);
+            d.db->catalogue().upsertProduct(p);
             Json raw = p.raw;
             raw.erase("stock");
-            d.db->enqueueDocPut(shop, q("products"), id, raw);
+            d.db->outbox().enqueueDocPut(shop, q("products"), id, raw);
             if (start != 0)
-                d.db->enqueueStockDelta(shop, id, double(start));
+                d.db->outbox().enqueueStockDelta(shop, id, double(start));
             log << q("product ") + id;
         } else if (roll < 70) {
             const auto ids = localProducts(d);
@@ -185,21 +190,21 @@ protected:
             const double delta = double(qint64(rng->bounded(9)) - 4);
             if (delta == 0)
                 return;
-            d.db->applyStockDeltaLocal(shop, id, delta);
-            d.db->enqueueStockDelta(shop, id, delta);
+            d.db->catalogue().applyStockDeltaLocal(shop, id, delta);
+            d.db->outbox().enqueueStockDelta(shop, id, delta);
             log << q("stock ") + id;
         } else if (roll < 73) {
             const auto ids = localProducts(d);
             if (ids.empty())
                 return;
             const QString id = pick(ids);
-            const Json row = *d.db->productRow(shop, id);
+            const Json row = *d.db->catalogue().productRow(shop, id);
             auto p = product(id, QStringLiteral("Renamed %1").arg(n), row["stock"].get<qint64>());
             p.sortOrder = row["sort_order"].get<qint64>();
-            d.db->upsertProduct(p);
+            d.db->catalogue().upsertProduct(p);
             Json raw = p.raw;
             raw.erase("stock");
-            d.db->enqueueDocPut(shop, q("products"), id, raw);
+            d.db->outbox().enqueueDocPut(shop, q("products"), id, raw);
             log << q("rename ") + id;
         }
     }
@@ -211,9 +216,9 @@ protected:
         for (int round = 0; round < 20; ++round) {
             bool idle = true;
             for (Device &d : devices) {
-                for (int i = 0; i < 50 && d.db->outboxCount() > 0; ++i)
+                for (int i = 0; i < 50 && d.db->outbox().outboxCount() > 0; ++i)
                     testsupport::run(d.engine->drain());
-                EXPECT_EQ(d.db->outboxCount(), 0) << d.name.toStdString();
+                EXPECT_EQ(d.db->outbox().outboxCount(), 0) << d.name.toStdString();
             }
             for (Device &d : devices) {
                 local_core::PullReport r;
@@ -277,7 +282,7 @@ TEST_P(TwoDevices, ConvergeAfterFaultySync)
     std::set<QString> local;
     for (const auto &[id, row] : first) {
         local.insert(id);
-        EXPECT_EQ(devices[0].db->orderById(id)->at("status"),
+        EXPECT_EQ(devices[0].db->orders().orderById(id)->at("status"),
                 target.orders().at(id).payload["status"])
                 << id.toStdString();
     }
@@ -293,14 +298,14 @@ TEST_P(TwoDevices, ConvergeAfterFaultySync)
     for (Device &d : devices) {
         SCOPED_TRACE(d.name.toStdString());
         std::map<QString, Json> members;
-        for (Json doc : d.db->docs(q("s1"), q("members"))) {
+        for (Json doc : d.db->documents().docs(q("s1"), q("members"))) {
             const QString id = QString::fromStdString(doc["id"].get<std::string>());
             doc.erase("id");
             members[id] = doc;
         }
         EXPECT_EQ(members, serverMembers);
         std::set<QString> products;
-        for (const Json &row : d.db->products(q("s1"), LocalDb::Ingredients::Include)) {
+        for (const Json &row : d.db->catalogue().products(q("s1"), LocalDb::Ingredients::Include)) {
             const QString id = QString::fromStdString(row["id"].get<std::string>());
             products.insert(id);
             EXPECT_EQ(row["name"], serverProducts[id]["name"]);
@@ -310,7 +315,7 @@ TEST_P(TwoDevices, ConvergeAfterFaultySync)
         for (const auto &[id, payload] : serverProducts)
             onServer.insert(id);
         EXPECT_EQ(products, onServer);
-        EXPECT_EQ(d.db->unsyncedOrders(), 0);
+        EXPECT_EQ(d.db->orders().unsyncedOrders(), 0);
     }
 }
 

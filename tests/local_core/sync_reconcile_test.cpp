@@ -1,4 +1,7 @@
 #include "sync_fixture.h"
+#include "local_core/store/catalogue_store.h"
+#include "local_core/store/outbox_store.h"
+#include "local_core/store/pulls_store.h"
 
 using namespace storetest;
 using local_core::SyncFailure;
@@ -12,22 +15,22 @@ protected:
     std::vector<Json> reconcile() { return testsupport::run(engine->reconcileStock(q("s1"))); }
     qint64 stock(const char *id)
     {
-        return db->productRow(q("s1"), q(id))->at("stock").get<qint64>();
+        return db->catalogue().productRow(q("s1"), q(id))->at("stock").get<qint64>();
     }
 };
 
 TEST_F(ReconcileTest, StockIsServerTotalPlusWaitingLocalMovements)
 {
-    db->upsertProduct(product(q("A"), q("Tea"), 40));
-    db->upsertProduct(product(q("B"), q("Cake"), 2));
+    db->catalogue().upsertProduct(product(q("A"), q("Tea"), 40));
+    db->catalogue().upsertProduct(product(q("B"), q("Cake"), 2));
     target.serverAddMoves(q("s1"), q("A"), 10, q("dev1"));
     target.serverAddMoves(q("s1"), q("A"), -3, db->deviceId()); // this device's, already pushed
     target.serverAddMoves(q("s1"), q("B"), 2, q("dev1"));
     target.serverAddMoves(q("other"), q("A"), 100, q("dev1"));
-    db->enqueueStockDelta(q("s1"), q("A"), -2); // waiting
-    db->enqueueStockDelta(q("s1"), q("B"), 1);
+    db->outbox().enqueueStockDelta(q("s1"), q("A"), -2); // waiting
+    db->outbox().enqueueStockDelta(q("s1"), q("B"), 1);
     for (int i = 0; i < 5; ++i) // parked: still counted
-        db->outboxFail(db->outboxTake(10).back().seq, q("permanent: x"));
+        db->outbox().outboxFail(db->outbox().outboxTake(10).back().seq, q("permanent: x"));
 
     QStringList events;
     db->docChanges(db.get(), [&](const QString &c) { events << c; });
@@ -58,17 +61,17 @@ TEST_F(ReconcileTest, StockIsServerTotalPlusWaitingLocalMovements)
 // it from the server's totals only, so once it leaves the queue the stock is still right.
 TEST_F(ReconcileTest, AQueuedChangeTheServerHoldsCountsOnce)
 {
-    db->upsertProduct(product(q("A"), q("Tea"), 0));
+    db->catalogue().upsertProduct(product(q("A"), q("Tea"), 0));
     target.serverAddMoves(q("s1"), q("A"), 10, q("dev1"));
-    db->enqueueStockDelta(q("s1"), q("A"), -4); // reaches the server, its reply lost
-    db->enqueueStockDelta(q("s1"), q("A"), -1); // never sent: the pass ends before it
+    db->outbox().enqueueStockDelta(q("s1"), q("A"), -4); // reaches the server, its reply lost
+    db->outbox().enqueueStockDelta(q("s1"), q("A"), -1); // never sent: the pass ends before it
     target.failNextPushes(InMemoryTarget::Fault::TimeoutAfterApply);
     EXPECT_TRUE(drain().stopped);
-    EXPECT_EQ(db->outboxCount(), 2);
+    EXPECT_EQ(db->outbox().outboxCount(), 2);
     reconcile();
     EXPECT_EQ(stock("A"), 5);
     drain();
-    EXPECT_EQ(db->outboxCount(), 0);
+    EXPECT_EQ(db->outbox().outboxCount(), 0);
     EXPECT_EQ(target.moveCount(), 3);
     EXPECT_EQ(stock("A"), 5);
     EXPECT_TRUE(reconcile().empty());
@@ -76,7 +79,7 @@ TEST_F(ReconcileTest, AQueuedChangeTheServerHoldsCountsOnce)
 
 TEST_F(ReconcileTest, OrphansAreRebuiltAndTheNextPullDoesNotCountAgain)
 {
-    db->upsertProduct(product(q("A"), q("Tea"), 0));
+    db->catalogue().upsertProduct(product(q("A"), q("Tea"), 0));
     db->database().exec(
             "INSERT INTO orphan_stock VALUES ('s1', 'P', 99), ('s1', 'Z', 3), ('s2', 'Q', 1)");
     target.serverAddMoves(q("s1"), q("P"), 6, q("dev1"));
@@ -111,8 +114,8 @@ TEST_F(ReconcileTest, VariantsAreCountedAndOpenedOnceFromTheStockTheyHeld)
     };
     auto shirt = product(q("p1"), q("Shirt"), 0);
     shirt.raw = sized(Json{{"M", 10}, {"L", 4}, {"S", 0}});
-    db->upsertProduct(shirt);
-    db->enqueueStockDelta(q("s1"), q("p1"), -2, q("M")); // sold here, in the 10 already
+    db->catalogue().upsertProduct(shirt);
+    db->outbox().enqueueStockDelta(q("s1"), q("p1"), -2, q("M")); // sold here, in the 10 already
     target.serverAddMoves(q("s1"), q("p1"), -1, q("dev2"), 1, q("M")); // not pulled yet
     target.serverAddMoves(q("s1"), q("p1"), 3, q("dev2"), 1, q("S")); // not pulled yet
     target.serverAddMoves(q("s1"), q("p9"), 5, q("dev2"), 1, q("M")); // a product not here
@@ -136,7 +139,7 @@ TEST_F(ReconcileTest, VariantsAreCountedAndOpenedOnceFromTheStockTheyHeld)
     EXPECT_EQ(target.variantStockOf(q("s1"), q("p1"), q("M")), 9);
 
     // Later counts never open again: a figure gone astray goes back to the server's.
-    db->applyVariantStockDeltaLocal(q("s1"), q("p1"), q("L"), 50);
+    db->catalogue().applyVariantStockDeltaLocal(q("s1"), q("p1"), q("L"), 50);
     reconcile();
     EXPECT_EQ(variantStocks("p1"), counted);
     EXPECT_EQ(count("SELECT COUNT(*) FROM outbox"), 0);
@@ -145,7 +148,7 @@ TEST_F(ReconcileTest, VariantsAreCountedAndOpenedOnceFromTheStockTheyHeld)
     // from it.
     auto other = product(q("p2"), q("Cap"), 0);
     other.raw = sized(Json{{"M", 6}});
-    db->upsertProduct(other);
+    db->catalogue().upsertProduct(other);
     for (const char *id : {"p2", "p3"}) {
         testsupport::run(target.applyStockDelta(
                 Json{{"shopId", "s1"}, {"productId", id}, {"delta", 6}, {"device", "dev2"},
@@ -161,17 +164,17 @@ TEST_F(ReconcileTest, VariantsAreCountedAndOpenedOnceFromTheStockTheyHeld)
 
 TEST_F(ReconcileTest, AFailureWritesNothing)
 {
-    db->upsertProduct(product(q("A"), q("Tea"), 3));
+    db->catalogue().upsertProduct(product(q("A"), q("Tea"), 3));
     target.serverAddMoves(q("s1"), q("A"), 1, q("dev1"), 600);
     target.failNextFetches(SyncFailureKind::permanent, 1, 1); // the second page
     EXPECT_THROW(reconcile(), SyncFailure);
     EXPECT_EQ(stock("A"), 3);
-    EXPECT_FALSE(db->pullCursorFor(q("s1"), q("stock")));
+    EXPECT_FALSE(db->pulls().pullCursorFor(q("s1"), q("stock")));
 }
 
 TEST_F(ReconcileTest, AThousandFullPagesAreTooManyOneMovementFewerIsNot)
 {
-    db->upsertProduct(product(q("A"), q("Tea"), 3));
+    db->catalogue().upsertProduct(product(q("A"), q("Tea"), 3));
     target.serverAddMoves(q("s1"), q("A"), 1, q("dev1"), 500 * 1000 - 1);
     EXPECT_EQ(reconcile().size(), 1u);
     EXPECT_EQ(stock("A"), 499999);

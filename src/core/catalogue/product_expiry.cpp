@@ -20,9 +20,4 @@ std::optional<qint64> daysUntilExpiry(const QString &text, const base::Clock &cl
     return clock.nowLocal().date().daysTo(expiry->date());
 }
 
-std::optional<qint64> daysUntilExpiry(const QString &text)
-{
-    return daysUntilExpiry(text, base::Clock::system());
-}
-
 } // namespace core

@@ -20,6 +20,5 @@ std::optional<DateTime> parseExpiry(const QString &text);
 // Whole days from today (local) to the expiry date, times of day dropped: 0 on the day,
 // negative once past; none without a readable date.
 std::optional<qint64> daysUntilExpiry(const QString &text, const base::Clock &clock);
-std::optional<qint64> daysUntilExpiry(const QString &text);
 
 } // namespace core

@@ -8,18 +8,6 @@
 
 namespace core {
 
-namespace {
-
-// Built outside the coroutine: GCC 12 mishandles braced JSON temporaries in a coroutine frame.
-base::Json queueField(qint64 number)
-{
-    base::Json fields = base::Json::object();
-    fields["queueNumber"] = number;
-    return fields;
-}
-
-} // namespace
-
 base::SharedOutcome<> OrderQueue::completedOutcome()
 {
     base::SharedOutcome<> done;
@@ -27,7 +15,7 @@ base::SharedOutcome<> OrderQueue::completedOutcome()
     return done;
 }
 
-QCoro::Task<base::Json> OrderQueue::ensureOrderQueue(DocumentReference ref, base::Json order,
+QCoro::Task<base::Json> OrderQueue::ensureOrderQueue(WriteBack writeBack, base::Json order,
         QString shopId)
 {
     const qint64 given = FieldReader(order).truncated("queueNumber", 0);
@@ -46,7 +34,8 @@ QCoro::Task<base::Json> OrderQueue::ensureOrderQueue(DocumentReference ref, base
     if (next <= 0)
         co_return order;
     try {
-        co_await ref.update(queueField(next));
+        auto writing = writeBack(next);
+        co_await writing;
     } catch (const std::exception &e) {
         base::logLine(QStringLiteral("ensureOrderQueue writeback: ") + base::errorText(e));
     }

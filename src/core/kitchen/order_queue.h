@@ -9,13 +9,13 @@
 
 #include "base/async/shared_outcome.h"
 #include "base/json.h"
-#include "core/docstore/document_reference.h"
 #include "core/sale/queue_number_source.h"
 
 #include <QCoro/QCoroTask>
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace core {
@@ -23,15 +23,18 @@ namespace core {
 class OrderQueue
 {
 public:
+    // Writes the number given to the order back to where the order is stored.
+    using WriteBack = std::function<QCoro::Task<>(qint64 number)>;
+
     explicit OrderQueue(std::shared_ptr<QueueNumberSource> source)
         : _source(std::move(source))
     { }
 
     // The order map with a queue number: unchanged when its `queueNumber` is 1 or more (a
     // `queueNumber` that is no number is a DecodeError); else with the next number of the day,
-    // written to `ref` first. A failed write is logged ("ensureOrderQueue writeback: ") and
-    // the number is still given; a number below 1 leaves the map unchanged.
-    QCoro::Task<base::Json> ensureOrderQueue(DocumentReference ref, base::Json order,
+    // written back through `writeBack` first. A failed write is logged ("ensureOrderQueue
+    // writeback: ") and the number is still given; a number below 1 leaves the map unchanged.
+    QCoro::Task<base::Json> ensureOrderQueue(WriteBack writeBack, base::Json order,
             QString shopId);
 
 private:

@@ -9,6 +9,7 @@
 #include "data/reports/local_stats.h"
 #include "data/reports/order_stats.h"
 #include "local_core/local_db.h"
+#include "local_core/store/orders_store.h"
 
 #include <QPointer>
 
@@ -70,7 +71,7 @@ bool countedDocument(const Json &doc)
 std::optional<core::Order> orderOf(const Json &doc, const QString &currency)
 {
     try {
-        return core::Order::fromJson(local_core::LocalDb::stripOrderImages(doc), currency);
+        return core::Order::fromJson(local_core::OrdersStore::stripOrderImages(doc), currency);
     } catch (const std::exception &e) {
         base::logLine(QStringLiteral("dashboard: order skipped: ") + base::errorText(e));
         return std::nullopt;

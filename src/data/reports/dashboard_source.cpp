@@ -10,6 +10,7 @@
 #include "data/store/pos_repository.h"
 #include "local_core/local_db.h"
 #include "local_core/order_filter.h"
+#include "local_core/store/orders_store.h"
 
 #include <nlohmann/json.hpp>
 
@@ -54,7 +55,7 @@ QList<core::Order> DashboardSource::orders(
     for (const base::Json &doc : listable) {
         try {
             core::Order o = core::Order::fromJson(
-                    local_core::LocalDb::stripOrderImages(doc), currency, _clock);
+                    local_core::OrdersStore::stripOrderImages(doc), currency, _clock);
             const auto docId = doc.find("id");
             if (o.id.isEmpty() && docId != doc.end() && docId->is_string())
                 o.id = QString::fromStdString(docId->get<std::string>());

@@ -10,6 +10,7 @@
 #include "data/store/pos_repository_shared.h"
 #include "data/store/sync_driver.h"
 #include "data/sync/repo_sync_driver.h"
+#include "local_core/store/orders_store.h"
 
 #include <algorithm>
 
@@ -112,7 +113,7 @@ QString PosRepository::counterSaleId()
 
 qint64 PosRepository::refreshPending()
 {
-    const qint64 count = _shared.store->unsyncedOrders();
+    const qint64 count = _shared.store->orders().unsyncedOrders();
     setPending(count);
     return count;
 }

@@ -11,6 +11,7 @@
 #include "data/store/repository_stock.h"
 #include "data/store/sale_line_stock.h"
 #include "data/store/stock_book.h"
+#include "local_core/store/catalogue_store.h"
 
 #include <cmath>
 
@@ -100,7 +101,7 @@ bool RepositoryBackdated::voidBackdatedSale(const QString &orderId,
 
 std::optional<RepositoryStock::StoredStock> RepositoryStock::storedStock(const QString &productId)
 {
-    const std::optional<base::Json> row = localDb().productRow(shopId(), productId);
+    const std::optional<base::Json> row = localDb().catalogue().productRow(shopId(), productId);
     if (!row)
         return std::nullopt;
     StoredStock out;

@@ -3,6 +3,8 @@
 
 #include "core/docstore/backend/fs_values.h"
 #include "data/store/repository_documents.h"
+#include "local_core/store/documents_store.h"
+#include "local_core/store/pulls_store.h"
 
 namespace data {
 
@@ -11,14 +13,14 @@ using base::Json;
 std::vector<Json> RepositoryDocuments::docs(const QString &collection)
 {
     std::vector<Json> out;
-    for (const Json &d : localDb().docs(shopId(), collection))
+    for (const Json &d : localDb().documents().docs(shopId(), collection))
         out.push_back(core::decodeFsMap(d));
     return out;
 }
 
 std::optional<Json> RepositoryDocuments::doc(const QString &collection, const QString &id)
 {
-    const std::optional<Json> d = localDb().doc(shopId(), collection, id);
+    const std::optional<Json> d = localDb().documents().doc(shopId(), collection, id);
     if (!d)
         return std::nullopt;
     return core::decodeFsMap(*d);
@@ -27,28 +29,28 @@ std::optional<Json> RepositoryDocuments::doc(const QString &collection, const QS
 void RepositoryDocuments::setDoc(
         const QString &collection, const QString &id, const Json &data, Merge merge)
 {
-    localDb().putDoc(shopId(), collection, id, core::encodeFsMap(data), merge);
+    localDb().documents().putDoc(shopId(), collection, id, core::encodeFsMap(data), merge);
     afterWrite();
 }
 
 QString RepositoryDocuments::addDoc(const QString &collection, const Json &data)
 {
     const QString id = newId();
-    localDb().addDoc(shopId(), collection, id, core::encodeFsMap(data));
+    localDb().documents().addDoc(shopId(), collection, id, core::encodeFsMap(data));
     afterWrite();
     return id;
 }
 
 void RepositoryDocuments::deleteDoc(const QString &collection, const QString &id)
 {
-    localDb().deleteDoc(shopId(), collection, id);
+    localDb().documents().deleteDoc(shopId(), collection, id);
     afterWrite();
 }
 
 void RepositoryDocuments::incField(
         const QString &collection, const QString &id, const QString &field, const Json &amount)
 {
-    localDb().incDocField(shopId(), collection, id, field, amount);
+    localDb().documents().incDocField(shopId(), collection, id, field, amount);
     afterWrite();
 }
 
@@ -77,12 +79,12 @@ QMetaObject::Connection RepositoryDocuments::changeDetails(QObject *context,
 void RepositoryDocuments::applyRemoteDoc(
         const QString &collection, const QString &id, const Json &data)
 {
-    localDb().applyRemoteDoc(shopId(), collection, id, core::encodeFsMap(data));
+    localDb().pulls().applyRemoteDoc(shopId(), collection, id, core::encodeFsMap(data));
 }
 
 void RepositoryDocuments::applyRemoteDocDelete(const QString &id)
 {
-    localDb().applyRemoteDocDelete(shopId(), QStringLiteral("root:users"), id);
+    localDb().pulls().applyRemoteDocDelete(shopId(), QStringLiteral("root:users"), id);
 }
 
 } // namespace data

@@ -3,7 +3,6 @@
 
 #include "base/clock.h"
 #include "base/log.h"
-#include "base/sqlite.h"
 #include "core/common/date_time.h"
 #include "core/common/field_reader.h"
 #include "core/docstore/backend/fs_values.h"
@@ -11,6 +10,8 @@
 #include "data/store/order_id_taken_error.h"
 #include "data/store/repository_orders.h"
 #include "local_core/local_db.h"
+#include "local_core/store/orders_store.h"
+#include "local_core/store/outbox_store.h"
 
 #include <QDateTime>
 #include <QTime>
@@ -216,7 +217,7 @@ void RepositoryOrders::writeOrderMap(const Json &order, const std::optional<QStr
     local_core::LocalDb &store = localDb();
     // An id the caller has just found in no shop is not looked up again.
     const bool knownAbsent = absentId && *absentId == id;
-    if (!knownAbsent && store.orderExists(shopId(), id)) {
+    if (!knownAbsent && store.orders().orderExists(shopId(), id)) {
         if (AuditLog *log = audit(); log && log->enabled()) {
             if (const std::optional<Json> before = orderDoc(id))
                 log->orderUpdated(id, *before, order);
@@ -225,20 +226,20 @@ void RepositoryOrders::writeOrderMap(const Json &order, const std::optional<QStr
         fields["id"] = base::toStd(id);
         if (!ms) {
             // Saved again without a time: the sale keeps its own instead of moving to now.
-            const std::optional<Json> row = store.orderById(id);
+            const std::optional<Json> row = store.orders().orderById(id);
             const Json *stored = row ? present(*row, "date_ms") : nullptr;
             ms = stored && stored->is_number_integer() ? stored->get<qint64>() : clock().nowMs();
         }
         fields["dateMs"] = *ms;
 
         store.atomically([&] { // invariant 2
-            store.updateOrderFields(shopId(), id, fields);
+            store.orders().updateOrderFields(shopId(), id, fields);
             if (itemsValue)
                 rewriteOrderLines(id, *itemsValue);
         });
     } else {
         if (!knownAbsent) {
-            if (const std::optional<Json> row = store.orderById(id);
+            if (const std::optional<Json> row = store.orders().orderById(id);
                     row && shopOf(*row) != shopId())
                 throwTaken(id, shopId()); // invariant 3
         }
@@ -259,7 +260,7 @@ void RepositoryOrders::writeOrderMap(const Json &order, const std::optional<QStr
         o.raw = enc;
         o.raw["id"] = base::toStd(id);
         o.raw["dateMs"] = o.dateMs;
-        store.saveSale(o);
+        store.orders().saveSale(o);
     }
     afterWrite();
 }
@@ -289,7 +290,7 @@ void RepositoryOrders::updateOrder(const QString &orderId, const Json &fields)
     }
     local_core::LocalDb &store = localDb();
     store.atomically([&] { // invariant 2
-        store.updateOrderFields(shopId(), orderId, enc);
+        store.orders().updateOrderFields(shopId(), orderId, enc);
         if (itemsValue)
             rewriteOrderLines(orderId, *enc.find("items"));
     });
@@ -302,24 +303,9 @@ void RepositoryOrders::rewriteOrderLines(const QString &orderId, const Json &ite
     // order_update: the lines, the cost column and the job all take the new lines, so this
     // device's reports and every device that pulls the order agree on the edit.
     const Lines lines = linesOf(items);
-    base::Database &db = localDb().database();
-    db.cached("DELETE FROM order_items WHERE order_id = ?").bindAll(orderId).run();
-    auto &insert = db.cached("INSERT INTO order_items (order_id, line_no, product_id, name, qty,"
-                             " price, cost) VALUES (?, ?, ?, ?, ?, ?, ?)");
-    for (size_t i = 0; i < lines.items.size(); ++i) {
-        const local_core::LocalOrderItem &item = lines.items[i];
-        insert.bindAll(orderId, qint64(i), item.productId, item.name, item.qty, item.price,
-                      item.cost)
-                .run();
-    }
-    db.cached("UPDATE orders SET cost = ? WHERE shop_id = ? AND id = ?")
-            .bindAll(lines.cost, shopId(), orderId)
-            .run();
-    db.cached("UPDATE outbox SET payload = json_set(payload, '$.cost', ?, '$.items', json(?))"
-              " WHERE op = 'order_update' AND ref_id = ?")
-            .bindAll(lines.cost, std::string(base::dumpJson(linesJson(lines.items)).constData()),
-                    orderId)
-            .run();
+    local_core::LocalDb &store = localDb();
+    store.orders().replaceOrderLines(shopId(), orderId, lines.items, lines.cost);
+    store.outbox().rewriteOrderUpdateLines(orderId, lines.cost, linesJson(lines.items));
 }
 
 void RepositoryOrders::deleteOrder(const QString &orderId)
@@ -327,7 +313,7 @@ void RepositoryOrders::deleteOrder(const QString &orderId)
     local_core::LocalDb &store = localDb();
     // The store deletes lines and jobs by order id alone, and the server finds the order to
     // delete by its id alone: another shop's order must not be touched (invariant 3).
-    if (const std::optional<Json> row = store.orderById(orderId); row && shopOf(*row) != shopId())
+    if (const std::optional<Json> row = store.orders().orderById(orderId); row && shopOf(*row) != shopId())
         throwTaken(orderId, shopId());
 
     if (AuditLog *log = audit(); log && log->enabled()) {
@@ -348,13 +334,13 @@ void RepositoryOrders::deleteOrder(const QString &orderId)
                     std::move(changes));
         }
     }
-    store.deleteOrder(shopId(), orderId);
+    store.orders().deleteOrder(shopId(), orderId);
     afterWrite();
 }
 
 std::optional<Json> RepositoryOrders::orderDoc(const QString &orderId)
 {
-    const std::optional<Json> row = localDb().orderById(orderId);
+    const std::optional<Json> row = localDb().orders().orderById(orderId);
     if (!row || shopOf(*row) != shopId())
         return std::nullopt;
     return orderDocOf(*row);
@@ -363,7 +349,7 @@ std::optional<Json> RepositoryOrders::orderDoc(const QString &orderId)
 std::vector<Json> RepositoryOrders::orderDocs(const local_core::OrderFilter &filter)
 {
     std::vector<Json> out;
-    for (const Json &row : localDb().ordersRaw(shopId(), filter))
+    for (const Json &row : localDb().orders().ordersRaw(shopId(), filter))
         out.push_back(orderDocOf(row));
     return out;
 }
@@ -371,7 +357,7 @@ std::vector<Json> RepositoryOrders::orderDocs(const local_core::OrderFilter &fil
 std::vector<Json> RepositoryOrders::pendingOrderDocs()
 {
     std::set<std::string> ids;
-    for (const Json &row : localDb().pendingOrders(shopId())) {
+    for (const Json &row : localDb().orders().pendingOrders(shopId())) {
         if (const Json *id = present(row, "id"); id && id->is_string())
             ids.insert(id->get<std::string>());
     }
@@ -383,7 +369,7 @@ std::vector<Json> RepositoryOrders::pendingOrderDocs()
     filter.status = QStringLiteral("pending");
     filter.limit = -1;
     std::vector<Json> out;
-    for (const Json &row : localDb().ordersRaw(shopId(), filter)) {
+    for (const Json &row : localDb().orders().ordersRaw(shopId(), filter)) {
         const Json *id = present(row, "id");
         if (id && id->is_string() && ids.count(id->get<std::string>()))
             out.push_back(orderDocOf(row));
@@ -393,7 +379,7 @@ std::vector<Json> RepositoryOrders::pendingOrderDocs()
 
 bool RepositoryOrders::orderExists(const QString &orderId)
 {
-    return localDb().orderExists(shopId(), orderId);
+    return localDb().orders().orderExists(shopId(), orderId);
 }
 
 namespace {
@@ -415,7 +401,7 @@ qint64 RepositoryOrders::queueNoAfter(qint64 &dayStartMs)
         if (parts.size() == 2 && parts[0].toLongLong() == dayStartMs)
             handed = parts[1].toLongLong();
     }
-    return std::max(store.nextDailyQueueNo(shopId(), dayStartMs), handed + 1);
+    return std::max(store.orders().nextDailyQueueNo(shopId(), dayStartMs), handed + 1);
 }
 
 qint64 RepositoryOrders::nextQueueNo()
@@ -442,7 +428,7 @@ void RepositoryOrders::createOrderMap(const Json &order)
         saveOrderMap(order);
         return;
     }
-    if (localDb().orderById(*id)) {
+    if (localDb().orders().orderById(*id)) {
         throw OrderIdTakenError(QStringLiteral("ເລກບິນ %1 ມີຢູ່ແລ້ວ").arg(*id),
                 QStringLiteral("order %1 exists; a new sale is never merged into it").arg(*id));
     }

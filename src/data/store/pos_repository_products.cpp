@@ -12,6 +12,10 @@
 #include "data/store/repository_catalogue.h"
 #include "data/store/repository_stock.h"
 #include "data/store/stock_book.h"
+#include "local_core/store/catalogue_store.h"
+#include "local_core/store/documents_store.h"
+#include "local_core/store/outbox_store.h"
+#include "local_core/store/pulls_store.h"
 #include "local_core/sync/sync_engine.h"
 
 #include <QPointer>
@@ -177,7 +181,7 @@ std::map<QString, qint64> RepositoryCatalogue::branchStocks()
 {
     local_core::LocalDb &store = localDb();
     std::map<QString, qint64> out;
-    const std::vector<Json> managed = store.docs(shopId(), QStringLiteral("inventory_products"));
+    const std::vector<Json> managed = store.documents().docs(shopId(), QStringLiteral("inventory_products"));
     if (managed.empty())
         return out;
     for (const Json &d : managed) {
@@ -185,13 +189,13 @@ std::map<QString, qint64> RepositoryCatalogue::branchStocks()
             out.emplace(*id, 0);
     }
     const std::optional<Json> device =
-            store.doc(shopId(), QStringLiteral("inventory_devices"), repo().stockDeviceId());
+            store.documents().doc(shopId(), QStringLiteral("inventory_devices"), repo().stockDeviceId());
     if (!device)
         return out;
     const auto warehouse = device->find("warehouseId");
     if (warehouse == device->end() || warehouse->is_null())
         return out;
-    for (const Json &b : store.docs(shopId(), QStringLiteral("inventory_balances"))) {
+    for (const Json &b : store.documents().docs(shopId(), QStringLiteral("inventory_balances"))) {
         const auto w = b.find("warehouseId");
         if (w == b.end() || *w != *warehouse)
             continue;
@@ -200,7 +204,7 @@ std::map<QString, qint64> RepositoryCatalogue::branchStocks()
             out[*id] += inventoryQuantity(b);
     }
     // Stock changes of this device that the server has not heard of yet count at once.
-    for (const auto &[id, delta] : store.pendingStockDeltas(shopId())) {
+    for (const auto &[id, delta] : store.pulls().pendingStockDeltas(shopId())) {
         const auto entry = out.find(id);
         if (entry != out.end() && std::isfinite(delta))
             entry->second += qint64(std::trunc(delta));
@@ -267,7 +271,7 @@ std::vector<CatalogueEntry> RepositoryCatalogue::loadCatalogue(Ingredients ingre
     // The list query leaves the stored JSON out; the JSON is read only for products not
     // decoded yet: row by row for a few, in one pass over the shop for many.
     const std::vector<Json> rows =
-            store.products(shopId(), ingredients, local_core::LocalDb::WithRaw::No);
+            store.catalogue().products(shopId(), ingredients, local_core::LocalDb::WithRaw::No);
     std::vector<QString> missing;
     for (const Json &row : rows) {
         const QString id = columnText(row, "id");
@@ -275,12 +279,12 @@ std::vector<CatalogueEntry> RepositoryCatalogue::loadCatalogue(Ingredients ingre
             missing.push_back(id);
     }
     if (missing.size() > 64 && missing.size() * 4 > rows.size()) {
-        for (const Json &row : store.products(shopId(), ingredients))
+        for (const Json &row : store.catalogue().products(shopId(), ingredients))
             productCache().products[prefix + columnText(row, "id")] =
                     decodeProduct(row, decodeRaw(row));
     } else {
         for (const QString &id : missing) {
-            if (const std::optional<Json> row = store.productRow(shopId(), id))
+            if (const std::optional<Json> row = store.catalogue().productRow(shopId(), id))
                 productCache().products[prefix + id] = decodeProduct(*row, decodeRaw(*row));
         }
     }
@@ -335,7 +339,7 @@ CatalogueRows RepositoryCatalogue::readCatalogueRows(
     for (const QString &id : ids) {
         if (!seen.insert(id).second)
             continue;
-        CatalogueRows::Row r{id, store.productRow(shopId(), id), std::nullopt};
+        CatalogueRows::Row r{id, store.catalogue().productRow(shopId(), id), std::nullopt};
         const bool ingredient = r.row && columnInt(*r.row, "is_ingredient", 0) == 1;
         const bool listed = r.row
                 && (ingredients == Ingredients::Include
@@ -370,7 +374,7 @@ std::vector<CatalogueUpdate> RepositoryCatalogue::keepDecoded(DecodedCatalogue d
 
 QStringList RepositoryCatalogue::catalogueIds(Ingredients ingredients)
 {
-    return localDb().productIds(shopId(), ingredients);
+    return localDb().catalogue().productIds(shopId(), ingredients);
 }
 
 std::optional<qint64> RepositoryCatalogue::firstPullTotal()
@@ -385,12 +389,12 @@ std::optional<qint64> RepositoryCatalogue::firstPullTotal()
 
 quint64 RepositoryCatalogue::catalogueReads() const
 {
-    return localDb().catalogueReads();
+    return localDb().catalogue().catalogueReads();
 }
 
 std::optional<core::Product> RepositoryCatalogue::productById(const QString &id)
 {
-    const std::optional<Json> row = localDb().productRow(shopId(), id);
+    const std::optional<Json> row = localDb().catalogue().productRow(shopId(), id);
     if (!row)
         return std::nullopt;
     return toProduct(*row);
@@ -432,7 +436,7 @@ void RepositoryCatalogue::saveProduct(const core::Product &given, double stockCh
     };
     std::vector<StockMovement> movements; // left empty when the caller writes them
     local_core::LocalDb &store = localDb();
-    const std::optional<Json> row = store.productRow(shopId(), given.id);
+    const std::optional<Json> row = store.catalogue().productRow(shopId(), given.id);
     const std::optional<core::Product> before =
             row && ((audit() && audit()->enabled()) || !given.variants.isEmpty()) ? toProduct(*row)
                                                                                   : std::nullopt;
@@ -501,12 +505,12 @@ void RepositoryCatalogue::saveProduct(const core::Product &given, double stockCh
 
     const auto write = [&] {
         store.atomically([&] { // invariant 2
-            store.upsertProduct(lp);
-            store.enqueueDocPut(shopId(), QStringLiteral("products"), p.id, data, std::nullopt, held);
+            store.catalogue().upsertProduct(lp);
+            store.outbox().enqueueDocPut(shopId(), QStringLiteral("products"), p.id, data, std::nullopt, held);
             if (change != 0)
-                store.enqueueStockDelta(shopId(), p.id, change);
+                store.outbox().enqueueStockDelta(shopId(), p.id, change);
             for (const auto &[label, delta] : variantDeltas)
-                store.enqueueStockDelta(shopId(), p.id, delta, label);
+                store.outbox().enqueueStockDelta(shopId(), p.id, delta, label);
         });
     };
     if (movements.empty()) {
@@ -544,8 +548,8 @@ void RepositoryCatalogue::deleteProduct(const QString &id)
             log->record(QStringLiteral("delete"), QStringLiteral("product"), id, p->name);
     }
     store.atomically([&] { // invariant 2
-        store.deleteProduct(shopId(), id);
-        store.enqueueDocDelete(shopId(), QStringLiteral("products"), id);
+        store.catalogue().deleteProduct(shopId(), id);
+        store.outbox().enqueueDocDelete(shopId(), QStringLiteral("products"), id);
     });
     afterWrite();
 }
@@ -556,8 +560,8 @@ void RepositoryStock::adjustStock(const QString &productId, double delta, const 
         return;
     local_core::LocalDb &store = localDb();
     store.atomically([&] { // invariant 2
-        store.applyStockDeltaLocal(shopId(), productId, delta);
-        store.enqueueStockDelta(shopId(), productId, delta, {}, sale);
+        store.catalogue().applyStockDeltaLocal(shopId(), productId, delta);
+        store.outbox().enqueueStockDelta(shopId(), productId, delta, {}, sale);
     });
     afterWrite();
 }
@@ -575,9 +579,9 @@ bool RepositoryStock::adjustVariantStock(
     local_core::LocalDb &store = localDb();
     bool found = false;
     store.atomically([&] { // invariant 2
-        found = store.applyVariantStockDeltaLocal(shopId(), productId, variantLabel, delta);
+        found = store.catalogue().applyVariantStockDeltaLocal(shopId(), productId, variantLabel, delta);
         if (found)
-            store.enqueueStockDelta(shopId(), productId, delta, variantLabel, sale);
+            store.outbox().enqueueStockDelta(shopId(), productId, delta, variantLabel, sale);
     });
     if (found)
         afterWrite();
@@ -593,7 +597,7 @@ void RepositoryStock::logStockMove(const StockMove &move)
             {"qty", move.qty}, {"balanceAfter", move.balanceAfter},
             {"reason", base::toStd(move.reason)}, {"byUser", base::toStd(move.byUser)},
             {"dateMs", clock().nowMs()}};
-    localDb().putDoc(shopId(), QStringLiteral("stock_moves"), newId(), data);
+    localDb().documents().putDoc(shopId(), QStringLiteral("stock_moves"), newId(), data);
     // A ledger entry changes no order: the pending count stays as it is.
     requestPush();
 }

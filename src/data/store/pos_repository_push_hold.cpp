@@ -3,6 +3,7 @@
 #include "data/audit/audit_log.h"
 #include "data/store/pos_repository.h"
 #include "data/store/pos_repository_shared.h"
+#include "local_core/store/orders_store.h"
 
 #include <utility>
 
@@ -21,7 +22,7 @@ PosRepository::PushHold::~PushHold()
         return;
     if (std::exchange(shared.pendingStale, false)) {
         // The count is of the whole store: one read serves every repository.
-        const qint64 count = shared.store->unsyncedOrders();
+        const qint64 count = shared.store->orders().unsyncedOrders();
         for (const auto &[id, repo] : shared.repos)
             repo->setPending(count);
     }

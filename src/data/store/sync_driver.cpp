@@ -8,6 +8,7 @@
 #include "data/sync/realtime_link.h"
 #include "local_core/local_db.h"
 #include "local_core/local_product.h"
+#include "local_core/store/outbox_store.h"
 #include "local_core/sync/sync_engine.h"
 #include "local_core/sync/sync_failure.h"
 #include "local_core/sync/sync_target.h"
@@ -394,7 +395,7 @@ QCoro::Task<StockReconcileResult> SyncDriver::runReconcile(QString shopId)
     _pulls.emplace(shopId, pullHold);
     StockReconcileResult result;
     // A count may queue changes of its own (variants' openings), pushed right after it.
-    const qint64 queuedBefore = _store->outboxCount();
+    const qint64 queuedBefore = _store->outbox().outboxCount();
     try {
         result.changes = co_await engine->engine.reconcileStock(shopId);
     } catch (const local_core::SyncFailure &f) {
@@ -413,7 +414,7 @@ QCoro::Task<StockReconcileResult> SyncDriver::runReconcile(QString shopId)
     } catch (const std::exception &e) {
         base::logLine(QStringLiteral("stock reconcile: ") + base::errorText(e));
     }
-    if (_drainAgain || (!closed() && _store->outboxCount() > queuedBefore))
+    if (_drainAgain || (!closed() && _store->outbox().outboxCount() > queuedBefore))
         base::spawn(runSyncNow(shopId), QStringLiteral("push"));
     co_return result;
 }

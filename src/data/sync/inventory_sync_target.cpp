@@ -3,6 +3,7 @@
 #include "base/json_reader.h"
 #include "local_core/local_db.h"
 #include "local_core/local_product.h"
+#include "local_core/store/outbox_store.h"
 #include "local_core/sync/sync_failure.h"
 
 #include <QCryptographicHash>
@@ -70,7 +71,7 @@ QString InventorySyncTarget::movementKey(const QString &device, const QString &r
 
 QString InventorySyncTarget::refIdFromOutbox(const Json &payload) const
 {
-    for (const local_core::OutboxEntry &job : _store.outboxTake(int(_store.outboxCount()))) {
+    for (const local_core::OutboxEntry &job : _store.outbox().outboxTake(int(_store.outbox().outboxCount()))) {
         if (job.op == QStringLiteral("stock_delta") && job.tries < kTryLimit && sameMovement(job.payload, payload))
             return job.refId;
     }

@@ -65,6 +65,8 @@ void CatalogueStore::upsertProduct(const LocalProduct &product)
 
 std::vector<Json> CatalogueStore::products(const QString &shopId, Ingredients ingredients, WithRaw withRaw)
 {
+    if (ingredients != Ingredients::Only)
+        ++_catalogueReads;
 #define VX_PRODUCT_COLUMNS                                                                         \
   "id, shop_id, name, category, price_m, cost, stock, low_stock, track_stock, is_available,"       \
   " is_ingredient, barcode, sort_order, updated_ms"
@@ -96,6 +98,8 @@ std::vector<Json> CatalogueStore::products(const QString &shopId, Ingredients in
 
 QStringList CatalogueStore::productIds(const QString &shopId, Ingredients ingredients)
 {
+    if (ingredients != Ingredients::Only)
+        ++_catalogueReads;
     auto &st = ingredients == Ingredients::Include
             ? _db->cached("SELECT id FROM products WHERE shop_id = ? ORDER BY sort_order, name")
             : ingredients == Ingredients::Only

@@ -1,8 +1,8 @@
 #pragma once
 
 // The catalogue area of the store: products and their stock.
-// LocalDb owns one of each and forwards its public calls here; see local_db.h for what
-// each call does and the invariants it keeps.
+// LocalDb owns one and hands it out (LocalDb::catalogue()); the invariants cited are those of
+// local_db.h.
 
 #include "local_core/store/store_area.h"
 #include "local_core/local_product.h"
@@ -14,18 +14,33 @@ class CatalogueStore : public StoreArea
 public:
     using StoreArea::StoreArea;
 
-    void writeProductRow(const LocalProduct &p);
     void upsertProduct(const LocalProduct &product);
-    std::vector<Json> products(const QString &shopId, Ingredients ingredients, WithRaw withRaw);
+    std::vector<Json> products(
+            const QString &shopId, Ingredients ingredients, WithRaw withRaw = WithRaw::Yes);
+    // The ids of the shop's products in the order products() gives them (a catalogue read).
     QStringList productIds(const QString &shopId, Ingredients ingredients);
     std::optional<Json> productRow(const QString &shopId, const QString &id);
     void deleteProduct(const QString &shopId, const QString &id);
-    void addStock(const QString &shopId, const QString &productId, double delta);
     void applyStockDeltaLocal(const QString &shopId, const QString &productId, double delta);
-    bool addVariantStock(const QString &shopId, const QString &productId,
-            const QString &variantLabel, double delta);
+    // Adds `delta` to the stock of the product's variant labelled `variantLabel` (kept in
+    // the product's JSON); false, changing nothing, when the product or the variant is not
+    // here. Queues nothing.
     bool applyVariantStockDeltaLocal(const QString &shopId, const QString &productId,
             const QString &variantLabel, double delta);
+
+    // Reads of a shop's whole catalogue (products() or productIds() with more than the
+    // ingredients) since the store was opened: a listener that follows the change stream
+    // should not add to it.
+    quint64 catalogueReads() const { return _catalogueReads; }
+
+private:
+    friend class StoreArea;
+    void writeProductRow(const LocalProduct &p);
+    void addStock(const QString &shopId, const QString &productId, double delta);
+    bool addVariantStock(const QString &shopId, const QString &productId,
+            const QString &variantLabel, double delta);
+
+    quint64 _catalogueReads = 0;
 };
 
 } // namespace local_core

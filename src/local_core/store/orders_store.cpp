@@ -145,6 +145,23 @@ std::optional<qint64> OrdersStore::saveSale(const LocalOrder &order)
     return order.queueNo;
 }
 
+void OrdersStore::replaceOrderLines(const QString &shopId, const QString &orderId,
+        const std::vector<LocalOrderItem> &items, double cost)
+{
+    _db->cached("DELETE FROM order_items WHERE order_id = ?").bindAll(orderId).run();
+    auto &insert = _db->cached("INSERT INTO order_items (order_id, line_no, product_id, name, qty,"
+                               " price, cost) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    for (size_t i = 0; i < items.size(); ++i) {
+        const LocalOrderItem &item = items[i];
+        insert.bindAll(orderId, qint64(i), item.productId, item.name, item.qty, item.price,
+                      item.cost)
+                .run();
+    }
+    _db->cached("UPDATE orders SET cost = ? WHERE shop_id = ? AND id = ?")
+            .bindAll(cost, shopId, orderId)
+            .run();
+}
+
 void OrdersStore::updateOrderFields(const QString &shopId, const QString &orderId, const Json &fields)
 {
     std::optional<std::string> rawText;

@@ -73,6 +73,14 @@ void OutboxStore::upsertJob(const QString &op, const QString &refId, const Json 
             .run();
 }
 
+void OutboxStore::rewriteOrderUpdateLines(const QString &orderId, double cost, const Json &items)
+{
+    _db->cached("UPDATE outbox SET payload = json_set(payload, '$.cost', ?, '$.items', json(?))"
+                " WHERE op = 'order_update' AND ref_id = ?")
+            .bindAll(cost, std::string(base::dumpJson(items).constData()), orderId)
+            .run();
+}
+
 bool OutboxStore::hasJob(const QString &op, const QString &refId)
 {
     auto &st = _db->cached("SELECT 1 FROM outbox WHERE op = ? AND ref_id = ?");

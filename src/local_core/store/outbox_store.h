@@ -2,8 +2,8 @@
 
 // The outbox area of the store: jobs keyed by (op, ref_id), folding of document writes,
 // completion and parking (the job life is drawn in outbox_store.cpp).
-// LocalDb owns one of each and forwards its public calls here; see local_db.h for what
-// each call does and the invariants it keeps.
+// LocalDb owns one and hands it out (LocalDb::outbox()); the invariants cited are those of
+// local_db.h.
 
 #include "local_core/store/store_area.h"
 #include "local_core/outbox_entry.h"
@@ -16,31 +16,57 @@ public:
     using StoreArea::StoreArea;
 
     static QString docRef(const QString &shopId, const QString &col, const QString &id);
-    void enqueue(const QString &op, const QString &refId, const Json &payload);
-    void upsertJob(const QString &op, const QString &refId, const Json &payload);
-    bool hasJob(const QString &op, const QString &refId);
+    // A change of a variant's stock names the variant by its label; one a sale makes (its
+    // sale, its void or its edit) names the sale's order id, so the server can tell stock a
+    // sale puts back from stock added.
     void enqueueStockDelta(const QString &shopId, const QString &productId, double delta,
             const QString &variantLabel = {}, const QString &sale = {});
     // `before`: the document as this device held it before the change, kept on a whole put so
     // that the push can tell a server copy changed by another device meanwhile and merge
     // instead of overwriting it. A folded put keeps the oldest base of its waiting job.
     void enqueueDocPut(const QString &shopId, const QString &col, const QString &id, const Json &data,
-            const std::optional<QStringList> &mergeKeys, const std::optional<Json> &before = std::nullopt);
+            const std::optional<QStringList> &mergeKeys = {}, const std::optional<Json> &before = std::nullopt);
     void enqueueDocDelete(const QString &shopId, const QString &col, const QString &id);
+    // Gives the waiting order_update of an order the lines and cost it was just edited to,
+    // inside the caller's transaction. A job being pushed then no longer matches what was
+    // sent, so it waits for the next pass with the newer lines (invariant 4).
+    void rewriteOrderUpdateLines(const QString &orderId, double cost, const Json &items);
+
+    // The first `n` jobs by seq, parked ones included.
     std::vector<OutboxEntry> outboxTake(int n);
+    // The first `n` jobs by seq whose tries are below `maxTries`: parked jobs at the head of
+    // the queue never hide the waiting ones behind them.
     std::vector<OutboxEntry> outboxTakeWaiting(int n, int maxTries);
     std::optional<OutboxEntry> outboxJob(qint64 seq);
     qint64 outboxCount();
-    std::vector<OutboxEntry> outboxParked(int maxTries, int window, const std::optional<std::set<QString>> &shops);
-    qint64 outboxParkedCount(int maxTries, int window, const std::optional<std::set<QString>> &shops);
+    // The parked jobs counted by outboxParkedCount, in seq order.
+    std::vector<OutboxEntry> outboxParked(
+            int maxTries, int window, const std::optional<std::set<QString>> &shops = {});
+    // Jobs with at least `maxTries` tries among the first `window` jobs by seq; with `shops`,
+    // only jobs whose payload names one of those shops.
+    qint64 outboxParkedCount(
+            int maxTries, int window, const std::optional<std::set<QString>> &shops = {});
+    // True when the job (op, refId) waits parked (tries at least `maxTries`).
     bool outboxIsParked(const QString &op, const QString &refId, int maxTries);
+    // Completes the pushed job (invariant 4): deletes it, and marks its order synced for an
+    // order_create, only while its stored payload is still `sent.payloadText`. A job no
+    // longer there, or replaced meanwhile, is left as it is.
     void outboxDone(const OutboxEntry &sent);
-    void outboxFail(qint64 seq, const QString &error, TryCount count);
+    void outboxFail(qint64 seq, const QString &error, TryCount count = TryCount::Add);
+    // Counts a try and parks the job at once (tries at least `maxTries`), with its reason.
     void outboxPark(qint64 seq, const QString &error, int maxTries);
+    // The sync engine brackets each push with these, so deleteOrder knows which order_create
+    // is on its way to the server (invariant 5).
     void outboxPushStarted(qint64 seq);
     void outboxPushEnded(qint64 seq);
     bool hasPendingOrderJob(const QString &orderId);
     bool hasPendingDocJob(const QString &shopId, const QString &col, const QString &id);
+
+private:
+    friend class StoreArea;
+    void enqueue(const QString &op, const QString &refId, const Json &payload);
+    void upsertJob(const QString &op, const QString &refId, const Json &payload);
+    bool hasJob(const QString &op, const QString &refId);
 };
 
 } // namespace local_core

@@ -1,8 +1,8 @@
 #pragma once
 
 // The reports area of the store: totals over the orders of a date range.
-// LocalDb owns one of each and forwards its public calls here; see local_db.h for what
-// each call does and the invariants it keeps.
+// LocalDb owns one and hands it out (LocalDb::reports()); the invariants cited are those of
+// local_db.h.
 
 #include "local_core/store/store_area.h"
 
@@ -13,6 +13,7 @@ class ReportsStore : public StoreArea
 public:
     using StoreArea::StoreArea;
 
+    // Report queries over date_ms in [fromMs, toMs].
     Json summary(const QString &shopId, qint64 fromMs, qint64 toMs);
     std::vector<Json> salesByCashier(const QString &shopId, qint64 fromMs, qint64 toMs);
     std::vector<Json> itemsByCashier(const QString &shopId, qint64 fromMs, qint64 toMs);

@@ -1,5 +1,11 @@
 #include "local_core/store/store_area.h"
 
+#include "local_core/store/catalogue_store.h"
+#include "local_core/store/documents_store.h"
+#include "local_core/store/orders_store.h"
+#include "local_core/store/outbox_store.h"
+#include "local_core/store/pulls_store.h"
+
 namespace local_core {
 
 StoreArea::StoreArea(LocalDb &store)
@@ -47,90 +53,90 @@ void StoreArea::setMeta(const QString &key, const QString &value)
 
 void StoreArea::enqueue(const QString &op, const QString &refId, const Json &payload)
 {
-    _store.enqueue(op, refId, payload);
+    _store._outbox->enqueue(op, refId, payload);
 }
 
 void StoreArea::upsertJob(const QString &op, const QString &refId, const Json &payload)
 {
-    _store.upsertJob(op, refId, payload);
+    _store._outbox->upsertJob(op, refId, payload);
 }
 
 bool StoreArea::hasJob(const QString &op, const QString &refId)
 {
-    return _store.hasJob(op, refId);
+    return _store._outbox->hasJob(op, refId);
 }
 
 void StoreArea::enqueueDocPut(const QString &shopId, const QString &col, const QString &id,
         const Json &data, const std::optional<QStringList> &mergeKeys, const std::optional<Json> &before)
 {
-    _store.enqueueDocPut(shopId, col, id, data, mergeKeys, before);
+    _store._outbox->enqueueDocPut(shopId, col, id, data, mergeKeys, before);
 }
 
 void StoreArea::enqueueDocDelete(const QString &shopId, const QString &col, const QString &id)
 {
-    _store.enqueueDocDelete(shopId, col, id);
+    _store._outbox->enqueueDocDelete(shopId, col, id);
 }
 
 bool StoreArea::hasPendingDocJob(const QString &shopId, const QString &col, const QString &id)
 {
-    return _store.hasPendingDocJob(shopId, col, id);
+    return _store._outbox->hasPendingDocJob(shopId, col, id);
 }
 
 QString StoreArea::docRef(const QString &shopId, const QString &col, const QString &id)
 {
-    return LocalDb::docRef(shopId, col, id);
+    return OutboxStore::docRef(shopId, col, id);
 }
 
 base::Json StoreArea::stripOrderImages(const Json &order)
 {
-    return LocalDb::stripOrderImages(order);
+    return OrdersStore::stripOrderImages(order);
 }
 
 bool StoreArea::orderBelongsToOtherShop(const QString &orderId, const QString &shopId)
 {
-    return _store.orderBelongsToOtherShop(orderId, shopId);
+    return _store._orders->orderBelongsToOtherShop(orderId, shopId);
 }
 
 void StoreArea::removeOrderRows(const QString &shopId, const QString &orderId)
 {
-    _store.removeOrderRows(shopId, orderId);
+    _store._orders->removeOrderRows(shopId, orderId);
 }
 
 void StoreArea::writeProductRow(const LocalProduct &product)
 {
-    _store.writeProductRow(product);
+    _store._catalogue->writeProductRow(product);
 }
 
 void StoreArea::addStock(const QString &shopId, const QString &productId, double delta)
 {
-    _store.addStock(shopId, productId, delta);
+    _store._catalogue->addStock(shopId, productId, delta);
 }
 
 bool StoreArea::addVariantStock(const QString &shopId, const QString &productId,
         const QString &variantLabel, double delta)
 {
-    return _store.addVariantStock(shopId, productId, variantLabel, delta);
+    return _store._catalogue->addVariantStock(shopId, productId, variantLabel, delta);
 }
 
 std::optional<base::Json> StoreArea::productRow(const QString &shopId, const QString &id)
 {
-    return _store.productRow(shopId, id);
+    return _store._catalogue->productRow(shopId, id);
 }
 
 void StoreArea::deleteProduct(const QString &shopId, const QString &id)
 {
-    _store.deleteProduct(shopId, id);
+    _store._catalogue->deleteProduct(shopId, id);
 }
 
 std::optional<base::Json> StoreArea::liveDocFields(
         const QString &shopId, const QString &col, const QString &id)
 {
-    return _store.liveDocFields(shopId, col, id);
+    return _store._documents->liveDocFields(shopId, col, id);
 }
 
 double StoreArea::takeOrphanStock(const QString &shopId, const QString &productId)
 {
-    return _store.takeOrphanStock(shopId, productId);
+    return _store._pulls->takeOrphanStock(shopId, productId);
 }
 
 } // namespace local_core

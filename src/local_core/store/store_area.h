@@ -3,7 +3,7 @@
 // What every area of the store shares: the connection, the clock, the change stream and the
 // calls one area makes into another (an order written queues its job in the outbox, a pulled
 // product takes the stock waiting for it). Each area class owns the SQL of its tables; the
-// calls across areas go through the LocalDb that owns them all.
+// calls across areas go through the helpers below, which reach the area that owns the call.
 
 #include "base/json.h"
 #include "local_core/local_db.h"

@@ -5,6 +5,8 @@
 #include "base/sqlite.h"
 #include "local_core/local_db.h"
 #include "local_core/local_product.h"
+#include "local_core/store/outbox_store.h"
+#include "local_core/store/pulls_store.h"
 #include "local_core/sync/sync_cursor.h"
 #include "local_core/sync/sync_failure.h"
 #include "local_core/sync/sync_target.h"
@@ -55,12 +57,12 @@ SyncEngine::SyncEngine(
 
 int SyncEngine::parkedCount(const std::optional<std::set<QString>> &shops) const
 {
-    return int(_db.outboxParkedCount(_maxTries, kParkedWindow, shops));
+    return int(_db.outbox().outboxParkedCount(_maxTries, kParkedWindow, shops));
 }
 
 void SyncEngine::noteParked(SyncReport &report, const std::optional<std::set<QString>> &shops) const
 {
-    const std::vector<OutboxEntry> parked = _db.outboxParked(_maxTries, kParkedWindow, shops);
+    const std::vector<OutboxEntry> parked = _db.outbox().outboxParked(_maxTries, kParkedWindow, shops);
     report.parked = int(parked.size());
     for (const OutboxEntry &job : parked) {
         if (job.lastError) {
@@ -109,7 +111,7 @@ std::vector<OutboxEntry> SyncEngine::takeWindow(
     // Parked jobs are left out of the window itself, so a head of parked jobs never keeps
     // the waiting ones behind it from the server.
     if (!shops) {
-        std::vector<OutboxEntry> window = _db.outboxTakeWaiting(kWindow, _maxTries);
+        std::vector<OutboxEntry> window = _db.outbox().outboxTakeWaiting(kWindow, _maxTries);
         if (window.size() > size_t(_batchSize))
             window.resize(size_t(_batchSize));
         return window;
@@ -117,7 +119,7 @@ std::vector<OutboxEntry> SyncEngine::takeWindow(
     // Passed-over jobs stay at the head, so the window widens past them: a fixed one would
     // show nothing but another shop's jobs once a few hundred of them wait.
     for (qint64 n = kWindow;; n *= 2) {
-        const std::vector<OutboxEntry> head = _db.outboxTakeWaiting(int(n), _maxTries);
+        const std::vector<OutboxEntry> head = _db.outbox().outboxTakeWaiting(int(n), _maxTries);
         std::vector<OutboxEntry> window;
         for (const OutboxEntry &job : head) {
             if (window.size() == size_t(_batchSize))
@@ -146,21 +148,21 @@ QCoro::Task<SyncReport> SyncEngine::drain(std::optional<std::set<QString>> shops
     for (size_t i = 0; i < window.size(); ++i) {
         // Read again: while an earlier job of the pass was on its way, this one may have
         // been deleted (its order deleted before it ever left) or given a newer payload.
-        std::optional<OutboxEntry> current = _db.outboxJob(window[i].seq);
+        std::optional<OutboxEntry> current = _db.outbox().outboxJob(window[i].seq);
         if (!current)
             continue;
         const OutboxEntry job = std::move(*current);
 
         if (job.op == QLatin1String("order_update")
-                && _db.outboxIsParked(QStringLiteral("order_create"), job.refId, _maxTries)) {
-            _db.outboxFail(job.seq, QStringLiteral("ລໍບິນທີ່ສົ່ງບໍ່ໄດ້"), LocalDb::TryCount::Keep);
+                && _db.outbox().outboxIsParked(QStringLiteral("order_create"), job.refId, _maxTries)) {
+            _db.outbox().outboxFail(job.seq, QStringLiteral("ລໍບິນທີ່ສົ່ງບໍ່ໄດ້"), LocalDb::TryCount::Keep);
             ++report.held;
             continue;
         }
 
         std::optional<SyncFailure> failure;
         std::optional<QString> unexpected;
-        _db.outboxPushStarted(job.seq);
+        _db.outbox().outboxPushStarted(job.seq);
         try {
             co_await push(job);
         } catch (const SyncFailure &f) {
@@ -170,7 +172,7 @@ QCoro::Task<SyncReport> SyncEngine::drain(std::optional<std::set<QString>> shops
         } catch (...) {
             unexpected = QStringLiteral("?");
         }
-        _db.outboxPushEnded(job.seq);
+        _db.outbox().outboxPushEnded(job.seq);
         if (_stopped) {
             report.stopped = true;
             report.message = stoppedText();
@@ -179,7 +181,7 @@ QCoro::Task<SyncReport> SyncEngine::drain(std::optional<std::set<QString>> shops
 
         if (!failure && !unexpected) {
             try {
-                _db.outboxDone(job);
+                _db.outbox().outboxDone(job);
                 ++report.pushed;
                 continue;
             } catch (const std::exception &e) {
@@ -191,7 +193,7 @@ QCoro::Task<SyncReport> SyncEngine::drain(std::optional<std::set<QString>> shops
         if (failure && failure->isRetryable()) {
             // The failure passes by itself: the job keeps its tries, so a shop offline for
             // a while never parks its sales, and the pass ends to keep the queue's order.
-            _db.outboxFail(job.seq, failure->text(), LocalDb::TryCount::Keep);
+            _db.outbox().outboxFail(job.seq, failure->text(), LocalDb::TryCount::Keep);
             noteParked(report, shops);
             report.stopped = true;
             report.message = failure->message();
@@ -199,9 +201,9 @@ QCoro::Task<SyncReport> SyncEngine::drain(std::optional<std::set<QString>> shops
         }
         const QString reason = failure ? failure->text() : unexpectedText(*unexpected);
         if (failure && failure->parksAtOnce())
-            _db.outboxPark(job.seq, reason, _maxTries);
+            _db.outbox().outboxPark(job.seq, reason, _maxTries);
         else
-            _db.outboxFail(job.seq, reason, LocalDb::TryCount::Add);
+            _db.outbox().outboxFail(job.seq, reason, LocalDb::TryCount::Add);
     }
     noteParked(report, shops);
     co_return report;
@@ -210,15 +212,15 @@ QCoro::Task<SyncReport> SyncEngine::drain(std::optional<std::set<QString>> shops
 bool SyncEngine::applyDoc(const QString &shopId, const RemoteDoc &doc)
 {
     if (doc.col == QLatin1String("products")) {
-        return doc.deleted ? _db.applyRemoteProductDelete(shopId, doc.docId)
-                           : _db.applyRemoteProduct(shopId, doc.docId, doc.payload);
+        return doc.deleted ? _db.pulls().applyRemoteProductDelete(shopId, doc.docId)
+                           : _db.pulls().applyRemoteProduct(shopId, doc.docId, doc.payload);
     }
-    if (_db.hasPendingDocJob(shopId, doc.col, doc.docId))
+    if (_db.outbox().hasPendingDocJob(shopId, doc.col, doc.docId))
         return false;
     if (doc.deleted)
-        _db.applyRemoteDocDelete(shopId, doc.col, doc.docId);
+        _db.pulls().applyRemoteDocDelete(shopId, doc.col, doc.docId);
     else
-        _db.applyRemoteDoc(shopId, doc.col, doc.docId, doc.payload);
+        _db.pulls().applyRemoteDoc(shopId, doc.col, doc.docId, doc.payload);
     return true;
 }
 
@@ -276,7 +278,7 @@ void applyOrQuarantine(LocalDb &db, const QString &shopId, const QString &stream
     try {
         bool applied = false;
         db.atomically([&] { applied = apply(); });
-        db.clearQuarantined(shopId, stream, recordId);
+        db.pulls().clearQuarantined(shopId, stream, recordId);
         ++(applied ? r.applied : r.skipped);
         return;
     } catch (const base::SqlError &e) {
@@ -288,7 +290,7 @@ void applyOrQuarantine(LocalDb &db, const QString &shopId, const QString &stream
     } catch (const std::exception &e) {
         reason = base::errorText(e);
     }
-    db.quarantineRecord(shopId, stream, recordId, recordJson(), *reason);
+    db.pulls().quarantineRecord(shopId, stream, recordId, recordJson(), *reason);
     ++r.quarantined;
 }
 
@@ -475,8 +477,8 @@ QCoro::Task<PullReport> pullStream(std::function<QCoro::Task<std::vector<Record>
 
 bool applyOrder(LocalDb &db, const QString &shopId, const RemoteOrder &o)
 {
-    return o.deleted ? db.applyRemoteOrderDelete(shopId, o.orderUid)
-                     : db.applyRemoteOrder(o.orderUid, o.shop, o.queueNo, o.dateMs, o.payload);
+    return o.deleted ? db.pulls().applyRemoteOrderDelete(shopId, o.orderUid)
+                     : db.pulls().applyRemoteOrder(o.orderUid, o.shop, o.queueNo, o.dateMs, o.payload);
 }
 
 void addUp(PullReport &sum, const PullReport &stream)
@@ -520,7 +522,7 @@ QCoro::Task<PullReport> SyncEngine::pull(QString shopId)
     // 1. Documents and products. Before the first page ever read, the number of products on
     // the server, so the counter can tell how far a large catalogue has come in.
     const QString totalKey = firstPullTotalKey(shopId);
-    if (!_db.pullCursorFor(shopId, docsKind) && !_db.getMeta(totalKey)) {
+    if (!_db.pulls().pullCursorFor(shopId, docsKind) && !_db.getMeta(totalKey)) {
         std::optional<qint64> total;
         try {
             QCoro::Task<std::optional<qint64>> counting =
@@ -552,12 +554,12 @@ QCoro::Task<PullReport> SyncEngine::pull(QString shopId)
                         applyOrQuarantine(
                                 db, shopId, kDocsStream, docRecordId(d), [&d] { return docJson(d); },
                                 [&] { return applyDoc(shopId, d); }, r);
-                    db.setPullCursorFor(shopId, docsKind, cursor);
+                    db.pulls().setPullCursorFor(shopId, docsKind, cursor);
                 });
                 return r;
             };
     QCoro::Task<PullReport> docsTask = pullStream<RemoteDoc>(std::move(fetchDocs), std::move(applyDocs),
-            _db.pullCursorFor(shopId, docsKind), pageSize, maxPages, stopped, std::move(docBytes), _paging.pageBytes);
+            _db.pulls().pullCursorFor(shopId, docsKind), pageSize, maxPages, stopped, std::move(docBytes), _paging.pageBytes);
     const PullReport docs = co_await std::move(docsTask);
     addUp(report, docs);
     if (!report.message && !report.more && _db.getMeta(totalKey).value_or(QString()) != QString())
@@ -576,11 +578,11 @@ QCoro::Task<PullReport> SyncEngine::pull(QString shopId)
             [&db, &target, shopId](std::vector<RemoteStockMove> moves, QString cursor) {
                 markOpenings(target, shopId, moves);
                 LocalDb::StockPageResult r;
-                db.atomicallyPulled([&] { r = db.applyRemoteStockPage(shopId, moves, cursor); });
+                db.atomicallyPulled([&] { r = db.pulls().applyRemoteStockPage(shopId, moves, cursor); });
                 return PageResult{r.applied, r.skipped};
             };
     QCoro::Task<PullReport> stockTask = pullStream<RemoteStockMove>(std::move(fetchMoves),
-            std::move(applyMoves), _db.pullCursorFor(shopId, stockKind), pageSize, maxPages, stopped);
+            std::move(applyMoves), _db.pulls().pullCursorFor(shopId, stockKind), pageSize, maxPages, stopped);
     const PullReport stock = co_await std::move(stockTask);
     addUp(report, stock);
     if (report.message) {
@@ -601,12 +603,12 @@ QCoro::Task<PullReport> SyncEngine::pull(QString shopId)
                         applyOrQuarantine(
                                 db, shopId, kOrdersStream, o.orderUid, [&o] { return orderJson(o); },
                                 [&] { return applyOrder(db, shopId, o); }, r);
-                    db.setPullCursor(shopId, cursor);
+                    db.pulls().setPullCursor(shopId, cursor);
                 });
                 return r;
             };
     QCoro::Task<PullReport> ordersTask = pullStream<RemoteOrder>(std::move(fetchOrders),
-            std::move(applyOrders), _db.pullCursor(shopId), pageSize, maxPages, stopped);
+            std::move(applyOrders), _db.pulls().pullCursor(shopId), pageSize, maxPages, stopped);
     const PullReport orders = co_await std::move(ordersTask);
     addUp(report, orders);
     report.more = orders.more || stock.more;
@@ -616,7 +618,7 @@ QCoro::Task<PullReport> SyncEngine::pull(QString shopId)
 void SyncEngine::retryQuarantined(const QString &shopId, PullReport &report)
 {
     PageResult r;
-    for (const LocalDb::QuarantinedRecord &held : _db.quarantined(shopId)) {
+    for (const LocalDb::QuarantinedRecord &held : _db.pulls().quarantined(shopId)) {
         if (held.stream == kDocsStream) {
             const RemoteDoc d = docFromJson(held.record);
             applyOrQuarantine(
@@ -643,7 +645,7 @@ QCoro::Task<std::vector<base::Json>> SyncEngine::reconcileStock(QString shopId)
     std::optional<QString> cursor;
     // Other devices' changes of variants past the pull's position: not in the local stock yet.
     const std::optional<SyncCursor> pulled =
-            SyncCursor::parse(_db.pullCursorFor(shopId, QStringLiteral("stock")));
+            SyncCursor::parse(_db.pulls().pullCursorFor(shopId, QStringLiteral("stock")));
     const QString device = _db.deviceId();
     for (int page = 1;; ++page) {
         if (_stopped)
@@ -685,7 +687,7 @@ QCoro::Task<std::vector<base::Json>> SyncEngine::reconcileStock(QString shopId)
     // already: counting it again would leave the stock wrong for good, since pulls skip
     // this device's own movements.
     const SyncTarget &target = _target;
-    co_return _db.applyStockReconcile(
+    co_return _db.pulls().applyStockReconcile(
             shopId, totals, cursor, [&target, &keys](const QString &device, const QString &refId) {
                 const QString key = target.stockMoveKey(device, refId);
                 return !key.isEmpty() && keys.count(key) > 0;

@@ -8,6 +8,7 @@
 #include "base/random.h"
 #include "core/docstore/firebase_firestore.h"
 #include "core/staff/till_staff.h"
+#include "data/display/display_board.h"
 #include "data/images/image_loader.h"
 #include "data/membership/member_book.h"
 #include "data/orders/hold_changed_error.h"
@@ -194,16 +195,15 @@ void CheckoutFlow::openPaymentDialog()
     if (const auto &hold = _counter->cartModel().activeHold())
         in.holdDeposit = hold->deposit;
 
-    const QString shopId = _user.shopId;
-    core::FirebaseFirestore *docs = _services.docs;
-    auto sink = [shopId, docs](const QString &key, const base::Json &doc) {
-        if (!docs)
+    data::PosRepository *displayRepo = _services.repo;
+    auto sink = [displayRepo](const QString &key, const base::Json &doc) {
+        if (!displayRepo)
             return;
-        const core::DocumentReference ref = docs->collection(QStringLiteral("shops"))
-                                                    .doc(shopId)
-                                                    .collection(QStringLiteral("displays"))
-                                                    .doc(key);
-        base::spawn(ref.set(doc), QStringLiteral("payment display: "));
+        try {
+            data::DisplayBoard(*displayRepo).push(key, doc);
+        } catch (const std::exception &e) {
+            base::logLine(QStringLiteral("payment display: ") + base::errorText(e));
+        }
     };
     auto *model = new PaymentDialogModel(std::move(in), *_services.clock, sink);
     model->loadPrefs(*_services.prefs);

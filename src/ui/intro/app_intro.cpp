@@ -35,10 +35,6 @@ QRectF frameRect(const QSizeF &frame, const QRectF &area)
 
 } // namespace
 
-AppIntro::AppIntro(std::function<void()> onFinished, QWidget *parent)
-    : AppIntro(std::move(onFinished), base::Clock::system(), {}, parent)
-{ }
-
 AppIntro::AppIntro(std::function<void()> onFinished, base::Clock &clock,
         IntroPlayer::Options options, QWidget *parent)
     : QWidget(parent)

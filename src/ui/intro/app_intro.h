@@ -27,8 +27,6 @@ public:
     static constexpr qint64 kExitFadeMs = 600;
     static constexpr qreal kExitScale = 1.35;
 
-    // On the system clock, at the tier for the primary screen.
-    explicit AppIntro(std::function<void()> onFinished, QWidget *parent = nullptr);
     AppIntro(std::function<void()> onFinished, base::Clock &clock, IntroPlayer::Options options,
             QWidget *parent = nullptr);
 

@@ -57,11 +57,6 @@ private:
 
 } // namespace
 
-QWidget *introRoute(QWidget *page)
-{
-    return introRoute(page, base::Clock::system());
-}
-
 QWidget *introRoute(QWidget *page, base::Clock &clock)
 {
     BASE_CHECK(page, return page);

@@ -27,6 +27,7 @@ KitchenMonitorModel::KitchenMonitorModel(QString shopId, KitchenServices service
     , _services(std::move(services))
     , _queue(std::make_shared<core::OrderQueue>(_services.queue))
     , _board(*_services.clock)
+    , _orders(*_services.docs, _shopId)
 { }
 
 KitchenMonitorModel::~KitchenMonitorModel()
@@ -81,11 +82,6 @@ void KitchenMonitorModel::open()
 core::DocumentReference KitchenMonitorModel::shopRef() const
 {
     return _services.docs->collection(QStringLiteral("shops")).doc(_shopId);
-}
-
-core::DocumentReference KitchenMonitorModel::orderRef(const QString &orderId) const
-{
-    return shopRef().collection(QStringLiteral("orders")).doc(orderId);
 }
 
 std::optional<QString> KitchenMonitorModel::onlyStation() const
@@ -156,7 +152,7 @@ void KitchenMonitorModel::rebuild()
         const core::KitchenOrder *order = _board.order(id);
         if (!order)
             continue;
-        base::spawn(autoPrintKitchen(_queue, _services.printer, orderRef(id), order->data,
+        base::spawn(autoPrintKitchen(_queue, _services.printer, _orders.queueWriteBack(id), order->data,
                             _shopId, onlyStation()),
                 QStringLiteral("kitchen auto-print"));
     }
@@ -164,11 +160,11 @@ void KitchenMonitorModel::rebuild()
 }
 
 QCoro::Task<> KitchenMonitorModel::autoPrintKitchen(std::shared_ptr<core::OrderQueue> queue,
-        std::shared_ptr<core::KitchenPrinter> printer, core::DocumentReference ref,
+        std::shared_ptr<core::KitchenPrinter> printer, core::OrderQueue::WriteBack writeBack,
         base::Json order, QString shopId, std::optional<QString> onlyStation)
 {
     try {
-        base::Json numbered = co_await queue->ensureOrderQueue(ref, std::move(order), shopId);
+        base::Json numbered = co_await queue->ensureOrderQueue(std::move(writeBack), std::move(order), shopId);
         if (printer)
             co_await printer->printKitchen(std::move(numbered), onlyStation);
     } catch (const std::exception &e) {
@@ -212,8 +208,7 @@ void KitchenMonitorModel::startWrite(QCoro::Task<> write, const QString &what)
 void KitchenMonitorModel::setStatus(const QString &orderId, const QString &status)
 {
     try {
-        startWrite(orderRef(orderId).update(base::Json{{"kitchenStatus", base::toStd(status)}}),
-                QStringLiteral("kitchen status"));
+        startWrite(_orders.setStatus(orderId, status), QStringLiteral("kitchen status"));
     } catch (const std::exception &e) {
         base::logLine(QStringLiteral("kitchen status: ") + base::errorText(e));
     }
@@ -227,8 +222,7 @@ void KitchenMonitorModel::toggleServed(const QString &orderId, int position)
     base::Json served =
             core::KitchenBoard::toggledServed(core::KitchenBoard::servedSet(order->data), position);
     try {
-        startWrite(orderRef(orderId).update(base::Json{{"servedItems", std::move(served)}}),
-                QStringLiteral("kitchen served mark"));
+        startWrite(_orders.setServed(orderId, std::move(served)), QStringLiteral("kitchen served mark"));
     } catch (const std::exception &e) {
         base::logLine(QStringLiteral("kitchen served mark: ") + base::errorText(e));
     }
@@ -264,8 +258,7 @@ void KitchenMonitorModel::toggleAutoPrint()
 void KitchenMonitorModel::flipSendPosToKitchen()
 {
     try {
-        startWrite(shopRef().set(base::Json{{"sendPosToKitchen", !_board.sendPosToKitchen()}},
-                           core::SetOptions::merged()),
+        startWrite(_orders.setSendPosToKitchen(!_board.sendPosToKitchen()),
                 QStringLiteral("kitchen sendPosToKitchen"));
     } catch (const std::exception &e) {
         base::logLine(QStringLiteral("kitchen sendPosToKitchen: ") + base::errorText(e));

@@ -17,6 +17,8 @@
 #include "core/docstore/document_reference.h"
 #include "core/docstore/watch/snapshot_listener.h"
 #include "core/kitchen/kitchen_board.h"
+#include "core/kitchen/order_queue.h"
+#include "data/kitchen/kitchen_orders.h"
 #include "ui/kit/sound_player.h"
 
 #include <QCoro/QCoroTask>
@@ -106,17 +108,17 @@ private:
     void scheduleRefresh();
     void onRefresh();
     core::DocumentReference shopRef() const;
-    core::DocumentReference orderRef(const QString &orderId) const;
     std::optional<QString> onlyStation() const;
     void startWrite(QCoro::Task<> write, const QString &what);
     static QCoro::Task<> autoPrintKitchen(std::shared_ptr<core::OrderQueue> queue,
-            std::shared_ptr<core::KitchenPrinter> printer, core::DocumentReference ref,
+            std::shared_ptr<core::KitchenPrinter> printer, core::OrderQueue::WriteBack writeBack,
             base::Json order, QString shopId, std::optional<QString> onlyStation);
 
     QString _shopId;
     KitchenServices _services;
     std::shared_ptr<core::OrderQueue> _queue;
     core::KitchenBoard _board;
+    data::KitchenOrders _orders; // every write of the monitor
     std::unique_ptr<SoundPlayer> _player;
     bool _soundOn = true;
     bool _autoPrintOn = false;

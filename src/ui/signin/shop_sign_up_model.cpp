@@ -3,9 +3,9 @@
 #include "base/json.h"
 #include "core/auth/firebase_auth.h"
 #include "core/auth/firebase_auth_exception.h"
-#include "core/docstore/field_value.h"
 #include "core/docstore/firebase_firestore.h"
 #include "core/docstore/state_error.h"
+#include "data/shop/shop_opening.h"
 
 #include <QPointer>
 
@@ -89,24 +89,10 @@ QCoro::Task<> ShopSignUpModel::signUp(Form form)
                     QStringLiteral("account created without a signed-in user"));
         const QString uid = credential.user->uid;
 
-        base::Json profile = base::Json::object();
-        profile["name"] = text(form.name);
-        profile["email"] = text(form.email);
-        profile["phone"] = text(form.phone);
-        profile["role"] = "Admin";
-        profile["shopId"] = text(uid);
-        profile["createdAt"] = core::FieldValue::serverTimestamp();
-        const core::DocumentReference userDoc
-                = docs.collection(QStringLiteral("users")).doc(uid);
-        co_await userDoc.set(std::move(profile));
-
-        base::Json shop = base::Json::object();
-        shop["shopName"] = text(form.name + QStringLiteral(" Shop"));
-        shop["ownerId"] = text(uid);
-        shop["createdAt"] = core::FieldValue::serverTimestamp();
-        const core::DocumentReference shopDoc
-                = docs.collection(QStringLiteral("shops")).doc(uid);
-        co_await shopDoc.set(std::move(shop));
+        // Both records or neither: a refused write leaves the account without a profile
+        // rather than a profile naming a shop that was never stored.
+        auto opening = data::openShopRecords(docs, data::ShopOwner{uid, form.name, form.email, form.phone});
+        co_await opening;
     } catch (const std::exception &e) {
         failure = failureText(e);
     }

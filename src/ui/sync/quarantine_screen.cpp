@@ -1,6 +1,7 @@
 #include "ui/sync/quarantine_screen.h"
 
 #include "local_core/local_db.h"
+#include "local_core/store/pulls_store.h"
 #include "ui/kit/card.h"
 #include "ui/kit/lao_label.h"
 #include "ui/kit/state_view.h"
@@ -56,7 +57,7 @@ QuarantineScreen::QuarantineScreen(local_core::LocalDb &db, const QString &shopI
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(makePageBar(this, u"quarantineBack"_s, u"ບັນທຶກທີ່ຊິງຄ໌ລົງເຄື່ອງບໍ່ໄດ້"_s).bar);
 
-    const std::vector<local_core::LocalDb::QuarantinedRecord> records = db.quarantined(shopId);
+    const std::vector<local_core::LocalDb::QuarantinedRecord> records = db.pulls().quarantined(shopId);
     if (records.empty()) {
         auto *empty = new kit::StateView(kit::StateView::Kind::Empty, u"check_circle"_s,
                 u"ບໍ່ມີບັນທຶກທີ່ແຍກໄວ້: ທຸກຢ່າງທີ່ດຶງມາຈາກເຊີເວີບັນທຶກລົງເຄື່ອງແລ້ວ"_s, this);

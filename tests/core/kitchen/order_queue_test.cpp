@@ -61,6 +61,11 @@ protected:
         backend->set({"shops", "s1", "orders", id}, data, core::FsSetMode::Replace);
         return firestore.collection("shops/s1/orders").doc(id);
     }
+    // The order's write-back as the kitchen's store gives it: an update of its document.
+    static core::OrderQueue::WriteBack back(core::DocumentReference ref)
+    {
+        return [ref](qint64 number) { return ref.update(Json{{"queueNumber", number}}); };
+    }
     qint64 stored(const char *id)
     {
         return base::jInt(backend->get({"shops", "s1", "orders", id})->data, "queueNumber");
@@ -76,18 +81,18 @@ TEST_F(OrderQueueTest, KeepsAGivenNumberAndNumbersTheRest)
 {
     source->gate.complete();
     const Json numbered{{"status", "pending"}, {"queueNumber", 7.9}};
-    EXPECT_EQ(run(queue->ensureOrderQueue(put("a", numbered), numbered, "s1")), numbered);
+    EXPECT_EQ(run(queue->ensureOrderQueue(back(put("a", numbered)), numbered, "s1")), numbered);
     EXPECT_EQ(source->calls, 0);
 
     for (const Json &none : {Json{{"status", "pending"}}, Json{{"queueNumber", 0}},
                  Json{{"queueNumber", -3}}, Json{{"queueNumber", nullptr}}}) {
         SCOPED_TRACE(none.dump());
         const core::DocumentReference ref = put("b", none);
-        const Json out = run(queue->ensureOrderQueue(ref, none, "s1"));
+        const Json out = run(queue->ensureOrderQueue(back(ref), none, "s1"));
         EXPECT_EQ(out["queueNumber"], 8);
         EXPECT_EQ(stored("b"), 8) << "written back to the order";
     }
-    EXPECT_THROW(run(queue->ensureOrderQueue(put("c", {{"queueNumber", "5"}}),
+    EXPECT_THROW(run(queue->ensureOrderQueue(back(put("c", {{"queueNumber", "5"}})),
                          {{"queueNumber", "5"}}, "s1")),
             base::DecodeError);
 }
@@ -97,21 +102,21 @@ TEST_F(OrderQueueTest, NoNumberOrAFailedWriteBack)
     source->gate.complete();
     source->answer = 0;
     const Json bare{{"status", "pending"}};
-    EXPECT_EQ(run(queue->ensureOrderQueue(put("a", bare), bare, "s1")), bare);
+    EXPECT_EQ(run(queue->ensureOrderQueue(back(put("a", bare)), bare, "s1")), bare);
 
     // The order is gone from the store: the ticket still gets its number.
     source->answer = 4;
     const core::DocumentReference gone =
             firestore.collection("shops/s1/orders").doc("gone");
-    EXPECT_EQ(run(queue->ensureOrderQueue(gone, bare, "s1"))["queueNumber"], 4);
+    EXPECT_EQ(run(queue->ensureOrderQueue(back(gone), bare, "s1"))["queueNumber"], 4);
 }
 
 TEST_F(OrderQueueTest, OrdersAskingSideBySideGetNumbersOneAfterAnother)
 {
     put("old", {{"queueNumber", 3}});
     const Json bare{{"status", "pending"}};
-    QCoro::Task<Json> first = queue->ensureOrderQueue(put("a", bare), bare, "s1");
-    QCoro::Task<Json> second = queue->ensureOrderQueue(put("b", bare), bare, "s1");
+    QCoro::Task<Json> first = queue->ensureOrderQueue(back(put("a", bare)), bare, "s1");
+    QCoro::Task<Json> second = queue->ensureOrderQueue(back(put("b", bare)), bare, "s1");
     testsupport::spin();
     EXPECT_EQ(source->calls, 1) << "the second waits for the first to write its number";
     source->gate.complete();

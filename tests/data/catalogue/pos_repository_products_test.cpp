@@ -3,6 +3,8 @@
 #include "core/catalogue/product.h"
 #include "data/audit/audit_log.h"
 #include "data/images/net_image_cache.h"
+#include "local_core/store/catalogue_store.h"
+#include "local_core/store/outbox_store.h"
 #include "support/stub_server.h"
 
 #include <httplib.h>
@@ -69,13 +71,13 @@ TEST_F(RepoProducts, SavingNeverSetsStockOnlyMovesItByTheChangeAsked)
     EXPECT_EQ(deltas(), std::vector<double>{10.0}) << "a new product opens with its stock";
     EXPECT_FALSE(entries()[0].payload.contains("base")) << "a new product replaces nothing";
     for (const auto &e : entries())
-        store().outboxDone(e);
+        store().outbox().outboxDone(e);
 
     // The editor opened at 10; meanwhile a sale elsewhere took 3 and a recipe took 0.25.
-    store().applyStockDeltaLocal(QStringLiteral("s1"), QStringLiteral("p1"), -3);
+    store().catalogue().applyStockDeltaLocal(QStringLiteral("s1"), QStringLiteral("p1"), -3);
     shop->stock().adjustStock(QStringLiteral("p1"), -0.25);
     for (const auto &e : entries())
-        store().outboxDone(e);
+        store().outbox().outboxDone(e);
 
     // Only the price changed: the stock stays as stored, nothing of it travels.
     core::Product repriced = product("p1", "Latte", 10);
@@ -97,7 +99,7 @@ TEST_F(RepoProducts, SavingNeverSetsStockOnlyMovesItByTheChangeAsked)
     // The stock field edited from the 10 shown to 12: +2 on what is stored, in one save,
     // with the movement the stock ledger counts it by.
     for (const auto &e : entries())
-        store().outboxDone(e);
+        store().outbox().outboxDone(e);
     shop->catalogue().saveProduct(product("p1", "Latte", 12), 2);
     ASSERT_EQ(jobs().size(), 3);
     EXPECT_EQ(jobs()[0], QStringLiteral("doc_put s1/products/p1"));
@@ -135,11 +137,11 @@ TEST_F(RepoProducts, VariantsKeepTheirStoredStockAndMoveOnlyByTheirOwnChanges)
     shop->catalogue().saveProduct(shown);
     EXPECT_EQ(variantJobs(), (std::vector<std::pair<std::string, double>>{{"M · Red", 5}}));
     for (const auto &e : entries())
-        store().outboxDone(e);
+        store().outbox().outboxDone(e);
 
     // Another counter sold one meanwhile; the editor, still showing 5, adds size L at 2 and
     // takes M from the 5 shown to 7.
-    ASSERT_TRUE(store().applyVariantStockDeltaLocal(
+    ASSERT_TRUE(store().catalogue().applyVariantStockDeltaLocal(
             QStringLiteral("s1"), QStringLiteral("p1"), QStringLiteral("M · Red"), -1));
     core::Product edited = shown;
     edited.variants = {variant("M", 7), variant("L", 2)};
@@ -150,7 +152,7 @@ TEST_F(RepoProducts, VariantsKeepTheirStoredStockAndMoveOnlyByTheirOwnChanges)
     EXPECT_EQ(variantJobs(),
             (std::vector<std::pair<std::string, double>>{{"M · Red", 2}, {"L · Red", 2}}));
     for (const auto &e : entries())
-        store().outboxDone(e);
+        store().outbox().outboxDone(e);
 
     // A sale's change is a change of its own: no product document travels with it.
     EXPECT_TRUE(
@@ -194,7 +196,7 @@ TEST_F(RepoProducts, WarehouseStockReplacesTheColumnForManagedProducts)
     shop->catalogue().saveProduct(product("p1", "Latte", 10));
     shop->catalogue().saveProduct(product("p2", "Tea", 4));
     for (const auto &e : entries())
-        store().outboxDone(e);
+        store().outbox().outboxDone(e);
     managed("p1");
 
     // Managed, but this device has no warehouse: 0 until it has one.
@@ -204,7 +206,7 @@ TEST_F(RepoProducts, WarehouseStockReplacesTheColumnForManagedProducts)
     EXPECT_EQ(deltas(), std::vector<double>{5.0});
     EXPECT_EQ(stockColumn("p1"), 15);
     for (const auto &e : entries())
-        store().outboxDone(e);
+        store().outbox().outboxDone(e);
 
     warehouseOf("w1");
     balance("b1", "w1", "p1", 7.6);
@@ -394,7 +396,7 @@ TEST_F(RepoProducts, StockAdjustmentsAndLedgerEntries)
     shop->catalogue().saveProduct(product("p1", "Latte", 0));
     driver->calls = 0;
     for (const auto &e : entries())
-        store().outboxDone(e);
+        store().outbox().outboxDone(e);
 
     shop->stock().adjustStock(QStringLiteral("p1"), 0);
     shop->stock().adjustStock(QString(), 5);
@@ -439,7 +441,7 @@ TEST_F(RepoProducts, DocumentWritesQueueTheirJobs)
     EXPECT_FALSE(entries()[0].payload.contains("mergeKeys"))
             << "folded into a waiting whole-document put";
     for (const auto &e : entries())
-        store().outboxDone(e);
+        store().outbox().outboxDone(e);
     shop->documents().setDoc(
             members, QStringLiteral("m1"), {{"phone", "021"}}, data::PosRepository::Merge::Yes);
     EXPECT_EQ(entries()[0].payload["mergeKeys"], Json::array({"phone"}));
@@ -478,7 +480,7 @@ TEST_F(RepoProducts, ShopConfigurationMergesAndRemoteDocumentsQueueNothing)
     EXPECT_EQ(jobs(), QStringList{QStringLiteral("doc_put s1/config/main")});
 
     for (const auto &e : entries())
-        store().outboxDone(e);
+        store().outbox().outboxDone(e);
     driver->calls = 0;
     device->documents().applyRemoteDoc(
             QStringLiteral("root:users"), QStringLiteral("u1"), {{"name", "Noy"}});

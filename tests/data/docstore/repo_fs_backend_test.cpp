@@ -8,6 +8,8 @@
 #include <QObject>
 
 #include "data/repo_fixture.h"
+#include "local_core/store/documents_store.h"
+#include "local_core/store/outbox_store.h"
 
 namespace {
 
@@ -108,7 +110,7 @@ TEST_F(RepoFsBackendTest, MergedMemberWriteQueuesMergeKeysAndTheIncrementItself)
                              .set(Json{{"name", "Noy K"}, {"points", core::FieldValue::increment(5)}},
                                      core::SetOptions::merged()));
 
-    const Json stored = *store().doc(QStringLiteral("A"), QStringLiteral("members"),
+    const Json stored = *store().documents().doc(QStringLiteral("A"), QStringLiteral("members"),
             QStringLiteral("M1"));
     EXPECT_EQ(stored["name"], "Noy K");
     EXPECT_EQ(stored["phone"], "020");
@@ -142,7 +144,7 @@ TEST_F(RepoFsBackendTest, ShopDocumentIsItsConfiguration)
 TEST_F(RepoFsBackendTest, PathsOutsideAShopBelongToTheDevice)
 {
     testsupport::run(ref("users/U").set(Json{{"role", "owner"}}));
-    const std::optional<Json> user = store().doc(
+    const std::optional<Json> user = store().documents().doc(
             data::PosRepository::deviceShopId(), QStringLiteral("root:users"), QStringLiteral("U"));
     ASSERT_TRUE(user);
     EXPECT_EQ((*user)["role"], "owner");
@@ -394,7 +396,7 @@ public:
     { }
     QCoro::Task<> syncNow(data::PosRepository &) override
     {
-        seen.push_back(_db.outboxCount());
+        seen.push_back(_db.outbox().outboxCount());
         co_return;
     }
     std::vector<qint64> seen;

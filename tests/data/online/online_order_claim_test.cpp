@@ -7,6 +7,7 @@
 #include "data/online/online_order_sync.h"
 #include "data/storefront/storefront_api.h"
 #include "data/two_devices_fixture.h"
+#include "local_core/store/outbox_store.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +94,7 @@ TEST_F(OnlineOrderClaim, TwoCountersRepairingOneOrderTakeItsStockOnce)
 
     // Once both are in step: one sale, three bottles gone, on both devices; and they stay so
     // while whatever either pushed comes back to the other.
-    const auto sent = [](testsupport::ServerDevice &d) { return d.shop->localDb().outboxTake(1).empty(); };
+    const auto sent = [](testsupport::ServerDevice &d) { return d.shop->localDb().outbox().outboxTake(1).empty(); };
     EXPECT_TRUE(pumpUntil([&] {
         return first.shop->orders().orderExists(QStringLiteral("sf-1"))
                 && second.shop->orders().orderExists(QStringLiteral("sf-1")) && sent(first) && sent(second)

@@ -8,6 +8,7 @@
 #include "core/sale/cart_item.h"
 #include "data/orders/sale_booking.h"
 #include "data/repo_fixture.h"
+#include "local_core/store/outbox_store.h"
 
 #include <nlohmann/json.hpp>
 
@@ -90,7 +91,7 @@ protected:
     void clearOutbox()
     {
         for (const auto &e : entries())
-            store().outboxDone(e);
+            store().outbox().outboxDone(e);
     }
     std::vector<local_core::OutboxEntry> opsOf(const char *op)
     {

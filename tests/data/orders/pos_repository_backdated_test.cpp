@@ -7,6 +7,7 @@
 #include <QDateTime>
 
 #include "data/repo_fixture.h"
+#include "local_core/store/outbox_store.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ TEST_F(RepoBackdated, SavesAPastSaleAndDeductsEachLine)
     shop->catalogue().saveProduct(tracked("water", "Water", 100));
     shop->catalogue().saveProduct(tracked("milk", "Milk", 50));
     for (const auto &e : entries())
-        store().outboxDone(e);
+        store().outbox().outboxDone(e);
     clock.advance(86400000);
 
     const QDateTime when(QDate(2024, 12, 30), QTime(18, 30));

@@ -10,6 +10,8 @@
 #include "data/sync/stock_reconcile_result.h"
 #include "data/two_devices_fixture.h"
 #include "local_core/local_db.h"
+#include "local_core/store/catalogue_store.h"
+#include "local_core/store/outbox_store.h"
 #include "support/money_values.h"
 
 #include <gtest/gtest.h>
@@ -205,7 +207,7 @@ TEST_F(TwoCounters, AVariantHeldBeforeItsChangesMovedIsOpenedOnceByTheCount)
         held.raw = base::Json{{"id", "shirt"}, {"name", "Shirt"}, {"priceM", 50000},
                 {"variants", base::Json::array({base::Json{{"size", "M"}, {"color", "Red"},
                                      {"stock", 5}}})}};
-        d->repo->localDb().upsertProduct(held);
+        d->repo->localDb().catalogue().upsertProduct(held);
         // As a store from before: its shop was never counted with variants.
         d->repo->localDb().setMeta(QStringLiteral("variant_openings_") + d->shop->shopId(), {});
     }
@@ -237,12 +239,12 @@ TEST_F(TwoCounters, AVariantHeldBeforeItsChangesMovedIsOpenedOnceByTheCount)
         EXPECT_EQ(redM(*d), 3.0) << "the stock held is kept";
     }
     ASSERT_TRUE(pumpUntil([&] {
-        return first.repo->localDb().outboxCount() == 0
-                && second.repo->localDb().outboxCount() == 0;
+        return first.repo->localDb().outbox().outboxCount() == 0
+                && second.repo->localDb().outbox().outboxCount() == 0;
     }));
 
     // A figure gone astray on the second counter: the count sets it to what was sold from 5.
-    second.repo->localDb().applyVariantStockDeltaLocal(
+    second.repo->localDb().catalogue().applyVariantStockDeltaLocal(
             second.shop->shopId(), QStringLiteral("shirt"), label, 6);
     ASSERT_EQ(redM(second), 9.0);
     const data::StockReconcileResult fixed =

@@ -19,6 +19,7 @@
 #include "core/docstore/state_error.h"
 #include "data/store/pos_repository.h"
 #include "data/runtime/server_settings.h"
+#include "local_core/store/outbox_store.h"
 #include "support/async_test.h"
 #include "support/boot_log_capture.h"
 #include "support/server_process.h"
@@ -428,7 +429,7 @@ TEST_F(LegacyRuntimeTest, SignOutStopsTheShopsSyncAndKeepsItsOutbox)
     testsupport::spin();
     EXPECT_FALSE(shop.realtimeConnected());
     EXPECT_FALSE(serverHasOrder(server, owner.token, later));
-    EXPECT_EQ(shop.localDb().outboxCount(), 1) << "the sale waits for the next sign-in";
+    EXPECT_EQ(shop.localDb().outbox().outboxCount(), 1) << "the sale waits for the next sign-in";
 
     testsupport::run(auth().signInWithEmailAndPassword(owner.email, owner.password));
     EXPECT_TRUE(testsupport::spinUntil([&] { return serverHasOrder(server, owner.token, later); }, 15000));

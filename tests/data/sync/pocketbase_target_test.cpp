@@ -7,6 +7,7 @@
 #include "data/sync/inventory_sync_target.h"
 #include "data/sync/pocketbase_realtime.h"
 #include "local_core/local_db.h"
+#include "local_core/store/outbox_store.h"
 #include "local_core/sync/sync_failure.h"
 #include "support/async_test.h"
 #include "support/stub_server.h"
@@ -373,8 +374,8 @@ TEST_F(PocketBaseTargetTest, StockMovementRepliesAndKey)
 
 TEST_F(PocketBaseTargetTest, StockMovementWithoutRefIdTakesTheWaitingJobs)
 {
-    store->enqueueStockDelta(QStringLiteral("s1"), QStringLiteral("p1"), -2.0);
-    const local_core::OutboxEntry job = store->outboxTake(1).front();
+    store->outbox().enqueueStockDelta(QStringLiteral("s1"), QStringLiteral("p1"), -2.0);
+    const local_core::OutboxEntry job = store->outbox().outboxTake(1).front();
     EXPECT_EQ(outcome(target->applyStockDelta(job.payload, QString())), QStringLiteral("done"));
     EXPECT_EQ(QString::fromStdString(Json::parse(peer.seen().back().body)["movementKey"].get<std::string>()),
             data::InventorySyncTarget::movementKey(store->deviceId(), job.refId));

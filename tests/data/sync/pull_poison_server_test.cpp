@@ -7,6 +7,9 @@
 #include "base/random.h"
 #include "data/sync/sync_links.h"
 #include "local_core/local_db.h"
+#include "local_core/store/documents_store.h"
+#include "local_core/store/orders_store.h"
+#include "local_core/store/pulls_store.h"
 #include "local_core/sync/sync_engine.h"
 #include "local_core/sync/sync_target.h"
 #include "support/async_test.h"
@@ -37,8 +40,8 @@ protected:
     // A sale and a document written on the selling device and pushed.
     void sellAndPush(const QString &orderId, const QString &memberId)
     {
-        seller.db->saveSale(sale(orderId));
-        seller.db->putDoc(shop, QStringLiteral("members"), memberId, {{"name", "Noy"}});
+        seller.db->orders().saveSale(sale(orderId));
+        seller.db->documents().putDoc(shop, QStringLiteral("members"), memberId, {{"name", "Noy"}});
         const local_core::SyncReport r = testsupport::run(seller.engine->drain());
         ASSERT_EQ(r.pushed, 2) << r.text().toStdString();
     }
@@ -87,11 +90,11 @@ TEST_F(PullPoison, AnOrderWithABadLineIsKeptAsideAndTheShopKeepsSyncing)
     const local_core::PullReport first = pull(other);
     EXPECT_FALSE(first.message) << first.text().toStdString();
     EXPECT_EQ(first.quarantined, 1);
-    EXPECT_TRUE(other.db->orderById(QStringLiteral("POS-1")));
-    EXPECT_TRUE(other.db->doc(shop, QStringLiteral("members"), QStringLiteral("m1")));
-    EXPECT_FALSE(other.db->orderById(QStringLiteral("POS-bad")));
+    EXPECT_TRUE(other.db->orders().orderById(QStringLiteral("POS-1")));
+    EXPECT_TRUE(other.db->documents().doc(shop, QStringLiteral("members"), QStringLiteral("m1")));
+    EXPECT_FALSE(other.db->orders().orderById(QStringLiteral("POS-bad")));
     // The owner sees what was kept aside and why.
-    const auto held = other.db->quarantined(shop);
+    const auto held = other.db->pulls().quarantined(shop);
     ASSERT_EQ(held.size(), 1u);
     EXPECT_EQ(held[0].stream, QStringLiteral("orders"));
     EXPECT_EQ(held[0].recordId, QStringLiteral("POS-bad"));
@@ -102,8 +105,8 @@ TEST_F(PullPoison, AnOrderWithABadLineIsKeptAsideAndTheShopKeepsSyncing)
     const local_core::PullReport next = pull(other);
     EXPECT_FALSE(next.message);
     EXPECT_EQ(next.quarantined, 0);
-    EXPECT_TRUE(other.db->orderById(QStringLiteral("POS-2")));
-    EXPECT_TRUE(other.db->doc(shop, QStringLiteral("members"), QStringLiteral("m2")));
+    EXPECT_TRUE(other.db->orders().orderById(QStringLiteral("POS-2")));
+    EXPECT_TRUE(other.db->documents().doc(shop, QStringLiteral("members"), QStringLiteral("m2")));
 }
 
 TEST_F(PullPoison, RecordsNoDeviceCouldReadAreRefusedByTheServer)
@@ -139,10 +142,10 @@ TEST_F(PullPoison, RecordsNoDeviceCouldReadAreRefusedByTheServer)
     sellAndPush(QStringLiteral("POS-1"), QStringLiteral("m1"));
 
     pullUntilQuiet(other, 8);
-    EXPECT_TRUE(other.db->orderById(QStringLiteral("POS-1")));
+    EXPECT_TRUE(other.db->orders().orderById(QStringLiteral("POS-1")));
     for (const char *id : {"deepest", "widest", "v1", "v2", "v3", "m1"})
-        EXPECT_TRUE(other.db->doc(shop, QStringLiteral("members"), QString::fromLatin1(id))) << id;
-    EXPECT_TRUE(other.db->quarantined(shop).empty());
+        EXPECT_TRUE(other.db->documents().doc(shop, QStringLiteral("members"), QString::fromLatin1(id))) << id;
+    EXPECT_TRUE(other.db->pulls().quarantined(shop).empty());
 }
 
 TEST_F(PullPoison, LargeDocumentsWrittenWhileADeviceWasOffArriveInPagesItCanRead)
@@ -154,9 +157,9 @@ TEST_F(PullPoison, LargeDocumentsWrittenWhileADeviceWasOffArriveInPagesItCanRead
     sellAndPush(QStringLiteral("POS-1"), QStringLiteral("m1"));
 
     pullUntilQuiet(other, 12);
-    EXPECT_TRUE(other.db->orderById(QStringLiteral("POS-1")));
+    EXPECT_TRUE(other.db->orders().orderById(QStringLiteral("POS-1")));
     for (int i = 0; i < 20; ++i)
-        EXPECT_TRUE(other.db->doc(shop, QStringLiteral("members"), QStringLiteral("big%1").arg(i))) << i;
+        EXPECT_TRUE(other.db->documents().doc(shop, QStringLiteral("members"), QStringLiteral("big%1").arg(i))) << i;
 }
 
 } // namespace

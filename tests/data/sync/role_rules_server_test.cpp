@@ -6,6 +6,9 @@
 #include "base/random.h"
 #include "data/sync/sync_links.h"
 #include "local_core/local_db.h"
+#include "local_core/store/documents_store.h"
+#include "local_core/store/orders_store.h"
+#include "local_core/store/outbox_store.h"
 #include "local_core/sync/sync_engine.h"
 #include "local_core/sync/sync_target.h"
 #include "support/async_test.h"
@@ -40,7 +43,7 @@ protected:
     void lockCashier()
     {
         const Json perms{{cashier.uid.toStdString(), {{"sale.void", false}, {"sale.edit", false}}}};
-        ownerTill.db->putDoc(shop, QStringLiteral("config"), QStringLiteral("main"),
+        ownerTill.db->documents().putDoc(shop, QStringLiteral("config"), QStringLiteral("main"),
                              {{"shopName", "ຮ້ານນ້ອຍ"}, {"staffPerms", perms}});
         ASSERT_EQ(drain(ownerTill).pushed, 1);
     }
@@ -63,12 +66,12 @@ TEST_F(RoleRules, ALockedCashiersEditOfASaleIsRefusedAndParksAtOnceOnTheDevice)
 {
     lockCashier();
     const QString id = QStringLiteral("POS-1735689600000-c1");
-    cashierTill.db->saveSale(sale(id)); // selling is every member's
+    cashierTill.db->orders().saveSale(sale(id)); // selling is every member's
     ASSERT_EQ(drain(cashierTill).pushed, 1);
 
-    cashierTill.db->updateOrderFields(shop, id, {{"finalAmount", 1000.0}});
+    cashierTill.db->orders().updateOrderFields(shop, id, {{"finalAmount", 1000.0}});
     const QString next = QStringLiteral("POS-1735689600000-c3");
-    cashierTill.db->saveSale(sale(next)); // queued behind the refused edit
+    cashierTill.db->orders().saveSale(sale(next)); // queued behind the refused edit
     const local_core::SyncReport first = drain(cashierTill);
     // No try of the same change can pass: parked on the first refusal, not after its tries,
     // and the sale behind it still goes.
@@ -83,8 +86,8 @@ TEST_F(RoleRules, ALockedCashiersEditOfASaleIsRefusedAndParksAtOnceOnTheDevice)
     EXPECT_EQ(second.failed, 0);
     EXPECT_EQ(second.parked, 1);
     // Kept, not lost: the device still has its change and its job.
-    EXPECT_EQ(cashierTill.db->outboxCount(), 1);
-    EXPECT_EQ((*cashierTill.db->orderById(id))["final_amount"], 1000.0);
+    EXPECT_EQ(cashierTill.db->outbox().outboxCount(), 1);
+    EXPECT_EQ((*cashierTill.db->orders().orderById(id))["final_amount"], 1000.0);
     // The server's sale is as sold.
     EXPECT_EQ(Json::parse(serverOrder(id)["payload"].get<std::string>())["finalAmount"], 25000.0);
 }
@@ -92,11 +95,11 @@ TEST_F(RoleRules, ALockedCashiersEditOfASaleIsRefusedAndParksAtOnceOnTheDevice)
 TEST_F(RoleRules, ASalesOwnStockComesBackAndNoOtherStockIn)
 {
     const QString id = QStringLiteral("POS-1735689600000-c4");
-    cashierTill.db->saveSale(sale(id));
+    cashierTill.db->orders().saveSale(sale(id));
     // The sale's stock out and its void's stock back name the sale; a bare stock in does not.
-    cashierTill.db->enqueueStockDelta(shop, QStringLiteral("p1"), -2, {}, id);
-    cashierTill.db->enqueueStockDelta(shop, QStringLiteral("p1"), 2, {}, id);
-    cashierTill.db->enqueueStockDelta(shop, QStringLiteral("p1"), 500);
+    cashierTill.db->outbox().enqueueStockDelta(shop, QStringLiteral("p1"), -2, {}, id);
+    cashierTill.db->outbox().enqueueStockDelta(shop, QStringLiteral("p1"), 2, {}, id);
+    cashierTill.db->outbox().enqueueStockDelta(shop, QStringLiteral("p1"), 500);
     const local_core::SyncReport report = drain(cashierTill);
     EXPECT_EQ(report.pushed, 3) << report.text().toStdString();
     EXPECT_EQ(report.parked, 1);
@@ -117,7 +120,7 @@ TEST_F(RoleRules, EachWriteNeedsItsRight)
 {
     lockCashier();
     const QString id = QStringLiteral("POS-1735689600000-c2");
-    ownerTill.db->saveSale(sale(id));
+    ownerTill.db->orders().saveSale(sale(id));
     ASSERT_EQ(drain(ownerTill).pushed, 1);
     const std::string recordId = serverOrder(id)["id"];
     const QString orderPath = QStringLiteral("/api/collections/orders/records/") + QString::fromStdString(recordId);

@@ -8,6 +8,10 @@
 #include "data/sync/inventory_sync_target.h"
 #include "data/sync/sync_links.h"
 #include "local_core/local_db.h"
+#include "local_core/store/catalogue_store.h"
+#include "local_core/store/documents_store.h"
+#include "local_core/store/orders_store.h"
+#include "local_core/store/outbox_store.h"
 #include "local_core/sync/sync_engine.h"
 #include "local_core/sync/sync_target.h"
 #include "support/async_test.h"
@@ -94,7 +98,7 @@ protected:
     }
     QString lastError()
     {
-        const auto jobs = db->outboxTake(1);
+        const auto jobs = db->outbox().outboxTake(1);
         return jobs.empty() ? QStringLiteral("no job") : jobs.front().lastError.value_or(QString());
     }
 
@@ -111,17 +115,17 @@ protected:
 TEST_F(ServerSync, PushesOrdersStockAndUserProfilesWithTheirExactFields)
 {
     const QString id = QStringLiteral("POS-1735689600000-abc123");
-    db->saveSale(sale(id));
-    db->updateOrderFields(shop, id, {{"status", "void"}, {"voidReason", "ລູກຄ້າປ່ຽນໃຈ"}});
-    db->enqueueStockDelta(shop, QStringLiteral("p1"), -2.0);
-    db->enqueueDocPut(shop, QStringLiteral("root:users"), owner.uid,
+    db->orders().saveSale(sale(id));
+    db->orders().updateOrderFields(shop, id, {{"status", "void"}, {"voidReason", "ລູກຄ້າປ່ຽນໃຈ"}});
+    db->outbox().enqueueStockDelta(shop, QStringLiteral("p1"), -2.0);
+    db->outbox().enqueueDocPut(shop, QStringLiteral("root:users"), owner.uid,
             {{"name", "ນ້ອຍ"}, {"email", "other@shop.la"}, {"lastLogin", {{"__ts", 1735689600123}}}});
-    const std::vector<local_core::OutboxEntry> jobs = db->outboxTake(10);
+    const std::vector<local_core::OutboxEntry> jobs = db->outbox().outboxTake(10);
     ASSERT_EQ(jobs.size(), 4u);
 
     const local_core::SyncReport report = drain();
     EXPECT_EQ(report.pushed, 4) << report.text().toStdString();
-    EXPECT_EQ(db->outboxCount(), 0);
+    EXPECT_EQ(db->outbox().outboxCount(), 0);
 
     const std::vector<Json> orders = records("orders");
     ASSERT_EQ(orders.size(), 1u);
@@ -155,24 +159,24 @@ TEST_F(ServerSync, PushesOrdersStockAndUserProfilesWithTheirExactFields)
     EXPECT_EQ(u["email"], owner.email.toStdString());
 
     // Deleting the order marks the server's record; the pull gives it back as deleted.
-    db->deleteOrder(shop, id);
+    db->orders().deleteOrder(shop, id);
     EXPECT_EQ(drain().pushed, 1);
     EXPECT_EQ(records("orders")[0]["deleted"], true);
 }
 
 TEST_F(ServerSync, PushesDocumentPutsMergesIncrementsAndDeletes)
 {
-    db->putDoc(shop, QStringLiteral("members"), QStringLiteral("m1"),
+    db->documents().putDoc(shop, QStringLiteral("members"), QStringLiteral("m1"),
             {{"name", "Noy"}, {"points", 0}, {"tier", "gold"}});
-    db->putDoc(shop, QStringLiteral("members"), QStringLiteral("m2"), {{"name", "Kham"}});
+    db->documents().putDoc(shop, QStringLiteral("members"), QStringLiteral("m2"), {{"name", "Kham"}});
     ASSERT_EQ(drain().pushed, 2);
 
-    db->enqueueDocPut(shop, QStringLiteral("members"), QStringLiteral("m1"), {{"name", "Noy K"}},
+    db->outbox().enqueueDocPut(shop, QStringLiteral("members"), QStringLiteral("m1"), {{"name", "Noy K"}},
             QStringList{QStringLiteral("name"), QStringLiteral("tier")});
-    db->incDocField(shop, QStringLiteral("members"), QStringLiteral("m1"), QStringLiteral("points"), 5);
-    db->incDocField(shop, QStringLiteral("members"), QStringLiteral("m1"), QStringLiteral("points"), 2.5);
-    db->incDocField(shop, QStringLiteral("counters"), QStringLiteral("c1"), QStringLiteral("n"), 3);
-    db->deleteDoc(shop, QStringLiteral("members"), QStringLiteral("m2"));
+    db->documents().incDocField(shop, QStringLiteral("members"), QStringLiteral("m1"), QStringLiteral("points"), 5);
+    db->documents().incDocField(shop, QStringLiteral("members"), QStringLiteral("m1"), QStringLiteral("points"), 2.5);
+    db->documents().incDocField(shop, QStringLiteral("counters"), QStringLiteral("c1"), QStringLiteral("n"), 3);
+    db->documents().deleteDoc(shop, QStringLiteral("members"), QStringLiteral("m2"));
     const local_core::SyncReport report = drain();
     EXPECT_EQ(report.pushed, 5) << report.text().toStdString();
 
@@ -195,7 +199,7 @@ TEST_F(ServerSync, PushesDocumentPutsMergesIncrementsAndDeletes)
     EXPECT_EQ(payloadOf(m2[0]), (Json{{"name", "Kham"}}));
 
     // A put revives a deleted document.
-    db->putDoc(shop, QStringLiteral("members"), QStringLiteral("m2"), {{"name", "Kham 2"}});
+    db->documents().putDoc(shop, QStringLiteral("members"), QStringLiteral("m2"), {{"name", "Kham 2"}});
     EXPECT_EQ(drain().pushed, 1);
     EXPECT_EQ(records("docs", QStringLiteral("doc_id=\"m2\""))[0]["deleted"], false);
     // Three documents, and one ledger record per increment.
@@ -234,12 +238,12 @@ TEST_F(ServerSync, PullsEveryPageOfAnotherDevicesRecords)
     } while (report.more && ++pulls < 5);
     EXPECT_EQ(pulls, 1); // 20 pages of 50 per call, then the rest
     EXPECT_EQ(applied, kDocs + 1);
-    const std::vector<Json> docs = db->docs(shop, QStringLiteral("members"));
+    const std::vector<Json> docs = db->documents().docs(shop, QStringLiteral("members"));
     ASSERT_EQ(docs.size(), size_t(kDocs));
-    const auto last = db->doc(shop, QStringLiteral("members"), QStringLiteral("m1049"));
+    const auto last = db->documents().doc(shop, QStringLiteral("members"), QStringLiteral("m1049"));
     ASSERT_TRUE(last);
     EXPECT_EQ((*last)["n"], 1049);
-    EXPECT_TRUE(db->orderExists(shop, QStringLiteral("POS-1-other")));
+    EXPECT_TRUE(db->orders().orderExists(shop, QStringLiteral("POS-1-other")));
 
     // Nothing new: an empty pull.
     EXPECT_EQ(testsupport::run(engine->pull(shop)).applied, 0);
@@ -275,7 +279,7 @@ TEST_F(ServerSync, AFirstPullCountsTheProductsComingAndWritesABigPageInSlices)
     const local_core::PullReport report = testsupport::run(engine->pull(shop));
     ASSERT_FALSE(report.message);
     EXPECT_EQ(report.applied, kProducts + 1);
-    EXPECT_EQ(db->products(shop, LocalDb::Ingredients::Include).size(), size_t(kProducts));
+    EXPECT_EQ(db->catalogue().products(shop, LocalDb::Ingredients::Include).size(), size_t(kProducts));
     EXPECT_EQ(totalSeen, QStringLiteral("600")) << "the server's count of products alone";
     EXPECT_EQ(db->getMeta(SyncEngine::firstPullTotalKey(shop)), QString()) << "done: nothing to show";
     EXPECT_GT(slices.size(), 1u) << "a page of 500 is not written in one go";
@@ -290,9 +294,9 @@ TEST_F(ServerSync, ChangesTheServerAlreadyHoldsAreDone)
 {
     const QString id = QStringLiteral("POS-2-dup");
     server.createRecord(QStringLiteral("orders"), {{"order_uid", id.toStdString()}, {"payload", "{}"}}, owner.token);
-    db->saveSale(sale(id));
-    db->enqueueStockDelta(shop, QStringLiteral("p1"), 1.0);
-    const QString ref = db->outboxTake(2).back().refId;
+    db->orders().saveSale(sale(id));
+    db->outbox().enqueueStockDelta(shop, QStringLiteral("p1"), 1.0);
+    const QString ref = db->outbox().outboxTake(2).back().refId;
     server.createRecord(QStringLiteral("stock_moves"),
             {{"product", "p1"}, {"delta", 1.0}, {"device", db->deviceId().toStdString()},
                     {"movementKey", data::InventorySyncTarget::movementKey(db->deviceId(), ref).toStdString()}},
@@ -300,10 +304,10 @@ TEST_F(ServerSync, ChangesTheServerAlreadyHoldsAreDone)
 
     const local_core::SyncReport report = drain();
     EXPECT_EQ(report.pushed, 2) << report.text().toStdString();
-    EXPECT_EQ(db->outboxCount(), 0);
+    EXPECT_EQ(db->outbox().outboxCount(), 0);
     EXPECT_EQ(records("orders").size(), 1u);
     EXPECT_EQ(records("stock_moves").size(), 1u);
-    EXPECT_EQ(db->unsyncedOrders(), 0);
+    EXPECT_EQ(db->orders().unsyncedOrders(), 0);
 }
 
 TEST_F(ServerSync, AWriteCutOffBeforeItsReplyIsStoredOnce)
@@ -315,10 +319,10 @@ TEST_F(ServerSync, AWriteCutOffBeforeItsReplyIsStoredOnce)
         std::function<void()> change;
     };
     const Case cases[] = {
-            {"sale", "orders", [&] { db->saveSale(sale(QStringLiteral("POS-3-cut"))); }},
-            {"stock movement", "stock_moves", [&] { db->enqueueStockDelta(shop, QStringLiteral("p9"), 4.0); }},
+            {"sale", "orders", [&] { db->orders().saveSale(sale(QStringLiteral("POS-3-cut"))); }},
+            {"stock movement", "stock_moves", [&] { db->outbox().enqueueStockDelta(shop, QStringLiteral("p9"), 4.0); }},
             {"document", "docs",
-                    [&] { db->putDoc(shop, QStringLiteral("members"), QStringLiteral("m9"), {{"name", "Cut"}}); }},
+                    [&] { db->documents().putDoc(shop, QStringLiteral("members"), QStringLiteral("m9"), {{"name", "Cut"}}); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -327,14 +331,14 @@ TEST_F(ServerSync, AWriteCutOffBeforeItsReplyIsStoredOnce)
         c.change();
         const local_core::SyncReport cut = drain();
         EXPECT_TRUE(cut.stopped);
-        EXPECT_EQ(db->outboxTake(1).front().tries, 0);
+        EXPECT_EQ(db->outbox().outboxTake(1).front().tries, 0);
         EXPECT_TRUE(lastError().startsWith(QStringLiteral("retryable: "))) << lastError().toStdString();
         EXPECT_EQ(records(c.collection).size(), 1u); // the write went through
 
         server.clearFaults();
         const local_core::SyncReport again = drain();
         EXPECT_EQ(again.pushed, 1) << again.text().toStdString();
-        EXPECT_EQ(db->outboxCount(), 0);
+        EXPECT_EQ(db->outbox().outboxCount(), 0);
         EXPECT_EQ(records(c.collection).size(), 1u);
     }
 }
@@ -351,20 +355,20 @@ protected:
 
 TEST_P(ServerSyncContracts, AnIncrementCutOffBeforeItsReplyIsAddedOnce)
 {
-    db->putDoc(shop, QStringLiteral("members"), QStringLiteral("m1"), {{"points", 10}});
+    db->documents().putDoc(shop, QStringLiteral("members"), QStringLiteral("m1"), {{"points", 10}});
     ASSERT_EQ(drain().pushed, 1);
     const QString m1 = QStringLiteral("doc_uid=\"%1/members/m1\"").arg(shop);
     int points = 10;
     for (const QByteArray method : {QByteArray("POST"), QByteArray("PATCH")}) {
         SCOPED_TRACE(method.toStdString());
         server.addFault({.method = method, .path = QStringLiteral("/api/collections/docs/records"), .drop = true});
-        db->incDocField(shop, QStringLiteral("members"), QStringLiteral("m1"), QStringLiteral("points"), 5);
+        db->documents().incDocField(shop, QStringLiteral("members"), QStringLiteral("m1"), QStringLiteral("points"), 5);
         points += 5;
         EXPECT_TRUE(drain().stopped);
         EXPECT_TRUE(drain().stopped); // sent again while the replies are still lost
         server.clearFaults();
         EXPECT_EQ(drain().pushed, 1);
-        EXPECT_EQ(db->outboxCount(), 0);
+        EXPECT_EQ(db->outbox().outboxCount(), 0);
         EXPECT_EQ(payloadOf(records("docs", m1).at(0))["points"], points);
         // Another device pulls the document as its ledger gives it.
         base::SeededRandom otherRandom{12};
@@ -372,7 +376,7 @@ TEST_P(ServerSyncContracts, AnIncrementCutOffBeforeItsReplyIsAddedOnce)
         auto otherTarget = data::serverSyncLinks(clock).makeTarget(server.baseUrl(), owner.token, *other);
         SyncEngine otherEngine(*other, *otherTarget);
         testsupport::run(otherEngine.pull(shop));
-        EXPECT_EQ(other->doc(shop, QStringLiteral("members"), QStringLiteral("m1")).value_or(Json())["points"], points);
+        EXPECT_EQ(other->documents().doc(shop, QStringLiteral("members"), QStringLiteral("m1")).value_or(Json())["points"], points);
     }
 }
 
@@ -387,20 +391,20 @@ TEST_P(ServerSyncContracts, AStaleWholePutMergesOverTheNewerDocument)
     auto otherTarget = data::serverSyncLinks(clock).makeTarget(server.baseUrl(), owner.token, *other);
     SyncEngine otherEngine(*other, *otherTarget);
 
-    db->putDoc(shop, QStringLiteral("members"), QStringLiteral("m1"), {{"name", "Noy"}, {"phone", "020 1"}, {"tier", "gold"}});
+    db->documents().putDoc(shop, QStringLiteral("members"), QStringLiteral("m1"), {{"name", "Noy"}, {"phone", "020 1"}, {"tier", "gold"}});
     ASSERT_EQ(drain().pushed, 1);
     testsupport::run(otherEngine.pull(shop));
 
     server.addFault({.method = "GET", .path = QStringLiteral("/api/collections/docs/records"), .status = 500});
-    Json renamed = *db->doc(shop, QStringLiteral("members"), QStringLiteral("m1"));
+    Json renamed = *db->documents().doc(shop, QStringLiteral("members"), QStringLiteral("m1"));
     renamed.erase("id");
     renamed["name"] = "Noy K";
     renamed.erase("tier");
-    db->putDoc(shop, QStringLiteral("members"), QStringLiteral("m1"), renamed);
+    db->documents().putDoc(shop, QStringLiteral("members"), QStringLiteral("m1"), renamed);
     EXPECT_TRUE(drain().stopped);
     server.clearFaults();
 
-    other->putDoc(shop, QStringLiteral("members"), QStringLiteral("m1"), {{"phone", "020 2"}}, LocalDb::Merge::Yes);
+    other->documents().putDoc(shop, QStringLiteral("members"), QStringLiteral("m1"), {{"phone", "020 2"}}, LocalDb::Merge::Yes);
     ASSERT_EQ(testsupport::run(otherEngine.drain()).pushed, 1);
 
     EXPECT_EQ(drain().pushed, 1);
@@ -410,7 +414,7 @@ TEST_P(ServerSyncContracts, AStaleWholePutMergesOverTheNewerDocument)
         auto t = data::serverSyncLinks(clock).makeTarget(server.baseUrl(), owner.token, *d);
         SyncEngine e(*d, *t);
         testsupport::run(e.pull(shop));
-        Json local = d->doc(shop, QStringLiteral("members"), QStringLiteral("m1")).value_or(Json());
+        Json local = d->documents().doc(shop, QStringLiteral("members"), QStringLiteral("m1")).value_or(Json());
         local.erase("id");
         EXPECT_EQ(local, expected);
     }
@@ -435,7 +439,7 @@ struct OtherDevice
 
 Json orderRaw(LocalDb &d, const QString &id)
 {
-    const std::optional<Json> row = d.orderById(id);
+    const std::optional<Json> row = d.orders().orderById(id);
     return row ? Json::parse((*row)["raw_json"].get<std::string>()) : Json();
 }
 
@@ -446,17 +450,17 @@ Json orderRaw(LocalDb &d, const QString &id)
 TEST_P(ServerSyncContracts, AWaitingOrderUpdateKeepsAnotherDevicesNewerChange)
 {
     OtherDevice other(server, owner, clock, path(QStringLiteral("other.db")), 14);
-    db->saveSale(sale(QStringLiteral("s1")));
+    db->orders().saveSale(sale(QStringLiteral("s1")));
     ASSERT_EQ(drain().pushed, 1);
     testsupport::run(other.engine.pull(shop));
 
     server.addFault({.method = "GET", .path = QStringLiteral("/api/collections/orders/records"), .status = 500});
-    db->updateOrderFields(shop, QStringLiteral("s1"), {{"status", "voided"}});
-    db->updateOrderFields(shop, QStringLiteral("s1"), {{"voidReason", "ລູກຄ້າປ່ຽນໃຈ"}, {"queueNumber", 9}});
+    db->orders().updateOrderFields(shop, QStringLiteral("s1"), {{"status", "voided"}});
+    db->orders().updateOrderFields(shop, QStringLiteral("s1"), {{"voidReason", "ລູກຄ້າປ່ຽນໃຈ"}, {"queueNumber", 9}});
     EXPECT_TRUE(drain().stopped);
     server.clearFaults();
 
-    other.db->updateOrderFields(shop, QStringLiteral("s1"), {{"kitchenStatus", "done"}, {"note", "ເຜັດໜ້ອຍ"}});
+    other.db->orders().updateOrderFields(shop, QStringLiteral("s1"), {{"kitchenStatus", "done"}, {"note", "ເຜັດໜ້ອຍ"}});
     ASSERT_EQ(testsupport::run(other.engine.drain()).pushed, 1);
     EXPECT_EQ(drain().pushed, 1);
 
@@ -467,8 +471,8 @@ TEST_P(ServerSyncContracts, AWaitingOrderUpdateKeepsAnotherDevicesNewerChange)
         EXPECT_EQ(raw.value("voidReason", Json()), "ລູກຄ້າປ່ຽນໃຈ");
         EXPECT_EQ(raw.value("kitchenStatus", Json()), "done");
         EXPECT_EQ(raw.value("note", Json()), "ເຜັດໜ້ອຍ");
-        EXPECT_EQ((*d->orderById(QStringLiteral("s1")))["status"], "voided");
-        EXPECT_EQ((*d->orderById(QStringLiteral("s1")))["queue_no"], 9) << "a number given after the sale";
+        EXPECT_EQ((*d->orders().orderById(QStringLiteral("s1")))["status"], "voided");
+        EXPECT_EQ((*d->orders().orderById(QStringLiteral("s1")))["queue_no"], 9) << "a number given after the sale";
     }
 }
 
@@ -488,28 +492,28 @@ TEST_P(ServerSyncContracts, AResentWriteNeverUndoesANewerChange)
         Read read;
     };
     const Read phone = [this](LocalDb &d) {
-        return d.doc(shop, QStringLiteral("members"), QStringLiteral("m1")).value_or(Json()).value("phone", Json());
+        return d.documents().doc(shop, QStringLiteral("members"), QStringLiteral("m1")).value_or(Json()).value("phone", Json());
     };
     const Case cases[] = {
             {"order update", "orders",
                     [this](LocalDb &d, const std::string &v) {
-                        d.updateOrderFields(shop, QStringLiteral("s1"), {{"table", v}});
+                        d.orders().updateOrderFields(shop, QStringLiteral("s1"), {{"table", v}});
                     },
                     [](LocalDb &d) { return orderRaw(d, QStringLiteral("s1")).value("table", Json()); }},
             {"merge put", "docs",
                     [this](LocalDb &d, const std::string &v) {
-                        d.putDoc(shop, QStringLiteral("members"), QStringLiteral("m1"), {{"phone", v}}, LocalDb::Merge::Yes);
+                        d.documents().putDoc(shop, QStringLiteral("members"), QStringLiteral("m1"), {{"phone", v}}, LocalDb::Merge::Yes);
                     },
                     phone},
             {"whole put", "docs",
                     [this](LocalDb &d, const std::string &v) {
-                        d.putDoc(shop, QStringLiteral("members"), QStringLiteral("m1"), {{"name", "Noy"}, {"phone", v}});
+                        d.documents().putDoc(shop, QStringLiteral("members"), QStringLiteral("m1"), {{"name", "Noy"}, {"phone", v}});
                     },
                     phone},
     };
     OtherDevice other(server, owner, clock, path(QStringLiteral("other.db")), 15);
-    db->saveSale(sale(QStringLiteral("s1")));
-    db->putDoc(shop, QStringLiteral("members"), QStringLiteral("m1"), {{"name", "Noy"}, {"phone", "020 0"}});
+    db->orders().saveSale(sale(QStringLiteral("s1")));
+    db->documents().putDoc(shop, QStringLiteral("members"), QStringLiteral("m1"), {{"name", "Noy"}, {"phone", "020 0"}});
     ASSERT_EQ(drain().pushed, 2);
     testsupport::run(other.engine.pull(shop));
     int n = 0;
@@ -555,39 +559,39 @@ TEST_F(ServerSync, PrintJobsReachOnlyTheStationAndTheirSender)
     };
     const QString jobs = QStringLiteral("print_jobs");
     auto pull = [&](OtherDevice &d) { testsupport::run(d.engine.pull(shop)); };
-    auto has = [&](OtherDevice &d, const char *id) { return d.db->doc(shop, jobs, QString::fromLatin1(id)).has_value(); };
+    auto has = [&](OtherDevice &d, const char *id) { return d.db->documents().doc(shop, jobs, QString::fromLatin1(id)).has_value(); };
 
-    sender.db->putDoc(shop, jobs, QStringLiteral("pj_1"), job("aGVsbG8K"));
+    sender.db->documents().putDoc(shop, jobs, QStringLiteral("pj_1"), job("aGVsbG8K"));
     ASSERT_EQ(testsupport::run(sender.engine.drain()).pushed, 1);
     pull(bystander);
     ASSERT_TRUE(has(bystander, "pj_1"));
     bystanderPrefs.setBool(QStringLiteral("print_relay_station"), false);
 
-    sender.db->putDoc(shop, jobs, QStringLiteral("pj_2"), job("d29ybGQK"));
-    sender.db->putDoc(shop, QStringLiteral("members"), QStringLiteral("m1"), {{"name", "Noy"}, {"points", 1}});
-    sender.db->incDocField(shop, QStringLiteral("members"), QStringLiteral("m1"), QStringLiteral("points"), 4);
+    sender.db->documents().putDoc(shop, jobs, QStringLiteral("pj_2"), job("d29ybGQK"));
+    sender.db->documents().putDoc(shop, QStringLiteral("members"), QStringLiteral("m1"), {{"name", "Noy"}, {"points", 1}});
+    sender.db->documents().incDocField(shop, QStringLiteral("members"), QStringLiteral("m1"), QStringLiteral("points"), 4);
     ASSERT_EQ(testsupport::run(sender.engine.drain()).pushed, 3);
     pull(station);
     pull(bystander);
     EXPECT_TRUE(has(station, "pj_1"));
     EXPECT_TRUE(has(station, "pj_2"));
     EXPECT_FALSE(has(bystander, "pj_2"));
-    EXPECT_EQ(bystander.db->doc(shop, QStringLiteral("members"), QStringLiteral("m1")).value_or(Json())["points"], 5);
+    EXPECT_EQ(bystander.db->documents().doc(shop, QStringLiteral("members"), QStringLiteral("m1")).value_or(Json())["points"], 5);
 
     // The station takes both jobs: the sender sees its own jobs' status, the bystander nothing.
     for (const char *id : {"pj_1", "pj_2"})
-        station.db->putDoc(shop, jobs, QString::fromLatin1(id), {{"status", "printing"}, {"by", stationId.toStdString()}},
+        station.db->documents().putDoc(shop, jobs, QString::fromLatin1(id), {{"status", "printing"}, {"by", stationId.toStdString()}},
                 LocalDb::Merge::Yes);
     ASSERT_EQ(testsupport::run(station.engine.drain()).pushed, 2);
     pull(sender);
     pull(bystander);
-    EXPECT_EQ(sender.db->doc(shop, jobs, QStringLiteral("pj_2")).value_or(Json())["status"], "printing");
+    EXPECT_EQ(sender.db->documents().doc(shop, jobs, QStringLiteral("pj_2")).value_or(Json())["status"], "printing");
     EXPECT_FALSE(has(bystander, "pj_2"));
-    EXPECT_EQ(bystander.db->doc(shop, jobs, QStringLiteral("pj_1")).value_or(Json())["status"], "new");
+    EXPECT_EQ(bystander.db->documents().doc(shop, jobs, QStringLiteral("pj_1")).value_or(Json())["status"], "new");
 
     // Printed: deleted everywhere it was, and nothing of it stays on the server.
-    station.db->deleteDoc(shop, jobs, QStringLiteral("pj_1"));
-    station.db->deleteDoc(shop, jobs, QStringLiteral("pj_2"));
+    station.db->documents().deleteDoc(shop, jobs, QStringLiteral("pj_1"));
+    station.db->documents().deleteDoc(shop, jobs, QStringLiteral("pj_2"));
     ASSERT_EQ(testsupport::run(station.engine.drain()).pushed, 2);
     for (OtherDevice *d : {&sender, &bystander, &station}) {
         pull(*d);
@@ -613,23 +617,23 @@ TEST_F(ServerSync, APullWhoseScopeTheServerRefusesGoesOnWithoutIt)
     OtherDevice sender(server, owner, clock, path(QStringLiteral("sender.db")), 41, &senderPrefs);
     OtherDevice till(server, owner, clock, path(QStringLiteral("till.db")), 42, &tillPrefs);
     const QString members = QStringLiteral("members");
-    sender.db->putDoc(shop, members, QStringLiteral("m0"), {{"name", "Bua"}});
+    sender.db->documents().putDoc(shop, members, QStringLiteral("m0"), {{"name", "Bua"}});
     ASSERT_EQ(testsupport::run(sender.engine.drain()).pushed, 1);
     testsupport::run(till.engine.pull(shop)); // past the first pull's count of products
-    ASSERT_TRUE(till.db->doc(shop, members, QStringLiteral("m0")).has_value());
-    sender.db->putDoc(shop, members, QStringLiteral("m1"), {{"name", "Noy"}});
+    ASSERT_TRUE(till.db->documents().doc(shop, members, QStringLiteral("m0")).has_value());
+    sender.db->documents().putDoc(shop, members, QStringLiteral("m1"), {{"name", "Noy"}});
     ASSERT_EQ(testsupport::run(sender.engine.drain()).pushed, 1);
 
     server.addFault({.method = "GET", .path = QStringLiteral("/api/collections/docs/records"), .status = 400, .times = 1});
     const local_core::PullReport report = testsupport::run(till.engine.pull(shop));
     server.clearFaults();
     EXPECT_FALSE(report.message) << report.message.value_or(QString()).toStdString();
-    EXPECT_TRUE(till.db->doc(shop, members, QStringLiteral("m1")).has_value());
+    EXPECT_TRUE(till.db->documents().doc(shop, members, QStringLiteral("m1")).has_value());
 
-    sender.db->putDoc(shop, members, QStringLiteral("m2"), {{"name", "Kham"}});
+    sender.db->documents().putDoc(shop, members, QStringLiteral("m2"), {{"name", "Kham"}});
     ASSERT_EQ(testsupport::run(sender.engine.drain()).pushed, 1);
     testsupport::run(till.engine.pull(shop));
-    EXPECT_TRUE(till.db->doc(shop, members, QStringLiteral("m2")).has_value());
+    EXPECT_TRUE(till.db->documents().doc(shop, members, QStringLiteral("m2")).has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(Contracts, ServerSyncContracts, testing::Values(false, true),
@@ -639,12 +643,12 @@ INSTANTIATE_TEST_SUITE_P(Contracts, ServerSyncContracts, testing::Values(false, 
 TEST_F(ServerSync, AForbiddenSaleParksAndTheSalesBehindItArrive)
 {
     server.addFault({.method = "POST", .path = QStringLiteral("/api/collections/orders/records"), .status = 403});
-    db->saveSale(sale(QStringLiteral("POS-5-bad")));
+    db->orders().saveSale(sale(QStringLiteral("POS-5-bad")));
     const local_core::SyncReport refused = drain();
     EXPECT_FALSE(refused.stopped);
     EXPECT_EQ(refused.parked, 1);
     server.clearFaults();
-    db->saveSale(sale(QStringLiteral("POS-5-good")));
+    db->orders().saveSale(sale(QStringLiteral("POS-5-good")));
     const local_core::SyncReport r = drain();
     EXPECT_EQ(r.pushed, 1);
     EXPECT_EQ(r.parked, 1);
@@ -682,17 +686,17 @@ TEST_F(ServerSync, ServerFaultsAndTimeOutsAreRetryableRefusalsArePermanent)
                 .status = c.status,
                 .delayMs = c.delayMs});
         if (QByteArray(c.collection) == "orders")
-            db->saveSale(sale(QStringLiteral("POS-4-%1").arg(++n)));
+            db->orders().saveSale(sale(QStringLiteral("POS-4-%1").arg(++n)));
         else
-            db->enqueueStockDelta(shop, QStringLiteral("p%1").arg(++n), 1.0);
+            db->outbox().enqueueStockDelta(shop, QStringLiteral("p%1").arg(++n), 1.0);
         const local_core::SyncReport report = drain();
         EXPECT_EQ(report.stopped, c.tries == 0);
         EXPECT_TRUE(lastError().startsWith(QString::fromUtf8(c.error))) << lastError().toStdString();
-        EXPECT_EQ(db->outboxTake(1).front().tries, c.tries);
+        EXPECT_EQ(db->outbox().outboxTake(1).front().tries, c.tries);
 
         server.clearFaults();
         EXPECT_EQ(drain().pushed, 1);
-        EXPECT_EQ(db->outboxCount(), 0);
+        EXPECT_EQ(db->outbox().outboxCount(), 0);
     }
     EXPECT_EQ(records("orders").size(), 3u);
 }

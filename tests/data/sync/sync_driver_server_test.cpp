@@ -5,6 +5,7 @@
 #include "base/sqlite.h"
 #include "core/catalogue/product.h"
 #include "data/two_devices_fixture.h"
+#include "local_core/store/outbox_store.h"
 #include "support/async_test.h"
 
 #include <gtest/gtest.h>
@@ -95,7 +96,7 @@ TEST_F(SyncDriverServer, TwoStoresOfOneShopStayInStep)
     }
     EXPECT_EQ(counter.shop->refreshPending(), 5);
     EXPECT_TRUE(counter.shop->lastError().has_value());
-    EXPECT_EQ(counter.repo->localDb().outboxParkedCount(5, 1000), 0);
+    EXPECT_EQ(counter.repo->localDb().outbox().outboxParkedCount(5, 1000), 0);
     server.restart();
     tick();
     EXPECT_EQ(counter.shop->refreshPending(), 0);

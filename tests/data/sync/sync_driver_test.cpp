@@ -7,6 +7,7 @@
 #include "data/audit/audit_log.h"
 #include "data/images/net_image_cache.h"
 #include "data/store/pos_repository.h"
+#include "local_core/store/outbox_store.h"
 #include "local_core/sync/sync_engine.h"
 #include "support/async_test.h"
 #include "support/stub_server.h"
@@ -81,7 +82,7 @@ protected:
 
     qint64 tries(const QString &refId)
     {
-        for (const auto &e : device->localDb().outboxTake(100000))
+        for (const auto &e : device->localDb().outbox().outboxTake(100000))
             if (e.refId == refId)
                 return e.tries;
         return -1;

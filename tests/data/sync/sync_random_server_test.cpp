@@ -35,6 +35,10 @@
 #include "data/store/pos_repository.h"
 #include "data/sync/inventory_sync_target.h"
 #include "local_core/local_db.h"
+#include "local_core/store/catalogue_store.h"
+#include "local_core/store/documents_store.h"
+#include "local_core/store/orders_store.h"
+#include "local_core/store/outbox_store.h"
 #include "local_core/sync/sync_engine.h"
 #include "local_core/sync/sync_failure.h"
 #include "support/async_test.h"
@@ -164,7 +168,7 @@ protected:
     ServerFault faultFor(Device &d)
     {
         ServerFault f = randomFault();
-        const std::vector<local_core::OutboxEntry> head = d.db->outboxTake(1);
+        const std::vector<local_core::OutboxEntry> head = d.db->outbox().outboxTake(1);
         if (head.empty() || chance(30))
             return f;
         const QString &op = head.front().op;
@@ -284,7 +288,7 @@ protected:
     // again on its data.
     void kill(Device &d)
     {
-        const bool midPass = d.db->outboxCount() > 0 && chance(70);
+        const bool midPass = d.db->outbox().outboxCount() > 0 && chance(70);
         std::optional<QCoro::Task<local_core::SyncReport>> pass;
         if (midPass) {
             const int held = addFault({.path = q("/api/collections"), .delayMs = 600000, .times = 1});
@@ -366,7 +370,7 @@ protected:
         local_core::OrderFilter all;
         all.limit = -1;
         std::vector<QString> ids;
-        for (const Json &row : d.db->ordersRaw(shop, all))
+        for (const Json &row : d.db->orders().ordersRaw(shop, all))
             ids.push_back(QString::fromStdString(row["id"].get<std::string>()));
         return ids;
     }
@@ -383,7 +387,7 @@ protected:
     std::vector<QString> localProducts(Device &d)
     {
         std::vector<QString> ids;
-        for (const Json &row : d.db->products(shop, LocalDb::Ingredients::Include, LocalDb::WithRaw::No))
+        for (const Json &row : d.db->catalogue().products(shop, LocalDb::Ingredients::Include, LocalDb::WithRaw::No))
             ids.push_back(QString::fromStdString(row["id"].get<std::string>()));
         return ids;
     }
@@ -406,7 +410,7 @@ protected:
     QStringList variantLabels(Device &d, const QString &product)
     {
         QStringList out;
-        const Json raw = Json::parse(d.db->productRow(shop, product)->at("raw_json").get<std::string>());
+        const Json raw = Json::parse(d.db->catalogue().productRow(shop, product)->at("raw_json").get<std::string>());
         for (const Json &v : raw.value("variants", Json::array()))
             out << QString::fromStdString(v.value("size", std::string()));
         return out;
@@ -415,7 +419,7 @@ protected:
     {
         std::map<std::pair<QString, QString>, double> out;
         for (const QString &id : localProducts(d)) {
-            const Json raw = Json::parse(d.db->productRow(shop, id)->at("raw_json").get<std::string>());
+            const Json raw = Json::parse(d.db->catalogue().productRow(shop, id)->at("raw_json").get<std::string>());
             for (const Json &v : raw.value("variants", Json::array()))
                 out[{id, QString::fromStdString(v.value("size", std::string()))}] = v.value("stock", 0.0);
         }
@@ -425,8 +429,8 @@ protected:
     void stockChange(Device &d, const QString &product, qint64 delta, bool applyLocally)
     {
         if (applyLocally)
-            d.db->applyStockDeltaLocal(shop, product, double(delta));
-        d.db->enqueueStockDelta(shop, product, double(delta));
+            d.db->catalogue().applyStockDeltaLocal(shop, product, double(delta));
+        d.db->outbox().enqueueStockDelta(shop, product, double(delta));
         issuedStock[product] += delta;
         ++issuedMoves;
     }
@@ -436,7 +440,7 @@ protected:
         const int n = ++written; // unique across the run: it names new sales and products
         if (roll < 26) {
             const QString id = d.name + QStringLiteral("-o%1").arg(n);
-            d.db->saveSale(sale(id));
+            d.db->orders().saveSale(sale(id));
             created.insert(id);
             log << q("sale ") + id;
         } else if (roll < 36) {
@@ -445,14 +449,14 @@ protected:
                 return;
             const QString id = chance(50) ? ids.front() : pick(ids);
             const char *statuses[] = {"paid", "voided", "completed", "served"};
-            d.db->updateOrderFields(shop, id, Json{{"status", statuses[rng->bounded(4)]}, {"note", n}});
+            d.db->orders().updateOrderFields(shop, id, Json{{"status", statuses[rng->bounded(4)]}, {"note", n}});
             log << q("update ") + id;
         } else if (roll < 40) {
             const auto ids = ownSales(d);
             if (ids.empty())
                 return;
             const QString id = pick(ids);
-            d.db->deleteOrder(shop, id);
+            d.db->orders().deleteOrder(shop, id);
             deleted.insert(id);
             log << q("delete ") + id;
         } else if (roll < 48) {
@@ -460,17 +464,17 @@ protected:
             Json data = {{"name", QStringLiteral("%1-%2").arg(d.name).arg(n).toStdString()}};
             if (chance(50))
                 data["phone"] = n;
-            d.db->putDoc(shop, q("members"), id, data, chance(50) ? LocalDb::Merge::Yes : LocalDb::Merge::No);
+            d.db->documents().putDoc(shop, q("members"), id, data, chance(50) ? LocalDb::Merge::Yes : LocalDb::Merge::No);
             log << q("put ") + id;
         } else if (roll < 50) {
             const QString id = QStringLiteral("m%1").arg(rng->bounded(5));
-            d.db->deleteDoc(shop, q("members"), id);
+            d.db->documents().deleteDoc(shop, q("members"), id);
             log << q("deldoc ") + id;
         } else if (roll < 64) {
             // Tallies only ever grow by increments: their totals are known exactly.
             const QString id = QStringLiteral("t%1").arg(rng->bounded(3));
             const qint64 delta = 1 + rng->bounded(5);
-            d.db->incDocField(shop, q("tallies"), id, q("n"), Json(delta));
+            d.db->documents().incDocField(shop, q("tallies"), id, q("n"), Json(delta));
             issuedTally[id] += delta;
             ++issuedIncrements;
             log << q("inc ") + id;
@@ -487,10 +491,10 @@ protected:
                 for (const char *size : {"M", "L"})
                     issuedVariantStock[{id, q(size)}] += 0;
             }
-            d.db->upsertProduct(p);
+            d.db->catalogue().upsertProduct(p);
             Json raw = p.raw;
             raw.erase("stock");
-            d.db->enqueueDocPut(shop, q("products"), id, raw);
+            d.db->outbox().enqueueDocPut(shop, q("products"), id, raw);
             if (p.stock != 0)
                 stockChange(d, id, p.stock, false);
             log << q("product ") + id;
@@ -505,8 +509,8 @@ protected:
             const QStringList labels = variantLabels(d, id);
             if (!labels.isEmpty() && chance(70)) {
                 const QString label = labels[int(rng->bounded(quint32(labels.size())))];
-                d.db->applyVariantStockDeltaLocal(shop, id, label, double(delta));
-                d.db->enqueueStockDelta(shop, id, double(delta), label);
+                d.db->catalogue().applyVariantStockDeltaLocal(shop, id, label, double(delta));
+                d.db->outbox().enqueueStockDelta(shop, id, double(delta), label);
                 issuedVariantStock[{id, label}] += delta;
                 ++issuedMoves;
                 log << QStringLiteral("variant %1 %2 %3").arg(id, label).arg(delta);
@@ -519,7 +523,7 @@ protected:
             if (ids.empty())
                 return;
             const QString id = pick(ids);
-            const Json row = *d.db->productRow(shop, id);
+            const Json row = *d.db->catalogue().productRow(shop, id);
             local_core::LocalProduct p;
             p.shopId = shop;
             p.id = id;
@@ -530,8 +534,8 @@ protected:
             const Json stored = Json::parse(row["raw_json"].get<std::string>());
             if (stored.contains("variants"))
                 p.raw["variants"] = stored["variants"];
-            d.db->upsertProduct(p);
-            d.db->enqueueDocPut(shop, q("products"), id, p.raw);
+            d.db->catalogue().upsertProduct(p);
+            d.db->outbox().enqueueDocPut(shop, q("products"), id, p.raw);
             log << q("rename ") + id;
         }
     }
@@ -782,9 +786,9 @@ protected:
         for (int round = 0; round < 10; ++round) {
             bool idle = true;
             for (Device &d : devices) {
-                for (int i = 0; i < 40 && d.db->outboxCount() > 0; ++i)
+                for (int i = 0; i < 40 && d.db->outbox().outboxCount() > 0; ++i)
                     drain(d);
-                EXPECT_EQ(d.db->outboxCount(), 0) << d.name.toStdString();
+                EXPECT_EQ(d.db->outbox().outboxCount(), 0) << d.name.toStdString();
             }
             for (Device &d : devices) {
                 local_core::PullReport r;
@@ -886,13 +890,13 @@ TEST_P(RandomServerSync, ThreeDevicesConvergeThroughFaultsAndRestarts)
         std::set<QString> local;
         for (const QString &id : localOrders(d)) {
             local.insert(id);
-            const auto order = d.db->orderById(id);
+            const auto order = d.db->orders().orderById(id);
             ASSERT_TRUE(order);
             if (live.count(id))
                 EXPECT_EQ(order->at("status"), live[id]["status"]) << id.toStdString();
         }
         EXPECT_EQ(local, onServer);
-        EXPECT_EQ(d.db->unsyncedOrders(), 0);
+        EXPECT_EQ(d.db->orders().unsyncedOrders(), 0);
     }
 
     // Increments: each tally is the sum of what was added, on the server and every device.
@@ -929,7 +933,7 @@ TEST_P(RandomServerSync, ThreeDevicesConvergeThroughFaultsAndRestarts)
         if (!std::get<1>(GetParam()))
             EXPECT_EQ(tallies[id]["n"], total) << id.toStdString();
         for (Device &d : devices)
-            EXPECT_EQ(d.db->doc(shop, q("tallies"), id).value_or(Json::object())["n"], total)
+            EXPECT_EQ(d.db->documents().doc(shop, q("tallies"), id).value_or(Json::object())["n"], total)
                     << d.name.toStdString() << " " << id.toStdString();
     }
 
@@ -953,7 +957,7 @@ TEST_P(RandomServerSync, ThreeDevicesConvergeThroughFaultsAndRestarts)
     for (Device &d : devices) {
         SCOPED_TRACE(d.name.toStdString());
         std::map<QString, Json> memberDocs;
-        for (Json doc : d.db->docs(shop, q("members"))) {
+        for (Json doc : d.db->documents().docs(shop, q("members"))) {
             const QString id = QString::fromStdString(doc["id"].get<std::string>());
             if (id.startsWith(q("debtor")))
                 continue;
@@ -962,7 +966,7 @@ TEST_P(RandomServerSync, ThreeDevicesConvergeThroughFaultsAndRestarts)
         }
         EXPECT_EQ(memberDocs, members);
         std::set<QString> productIds;
-        for (const Json &row : d.db->products(shop, LocalDb::Ingredients::Include)) {
+        for (const Json &row : d.db->catalogue().products(shop, LocalDb::Ingredients::Include)) {
             const QString id = QString::fromStdString(row["id"].get<std::string>());
             productIds.insert(id);
             EXPECT_EQ(row["name"], products[id]["name"]) << id.toStdString();

@@ -12,6 +12,7 @@
 #include "core/shift/shift.h"
 #include "data/docstore/repo_fs_backend.h"
 #include "local_core/local_db.h"
+#include "local_core/store/pulls_store.h"
 #include "support/loopback_printer.h"
 #include "support/money_values.h"
 #include "ui/cart/counter_lists.h"
@@ -189,11 +190,12 @@ TEST_F(CheckoutFlowTest, AWholeCashSaleIsStoredPrintedAndShown)
 
     typeCash("50000");
     EXPECT_EQ(ui::plainText(find<QLabel>("payChange")), u"ເງິນທອນ: 8,000 ກີບ"_s);
-    // The open sheet reaches the customer display through the counter's document facade.
+    // The open sheet reaches the customer display through the shop's display board, the
+    // store the paid state below is written to.
     clock.advance(core::DisplayWriter::debounceMs);
-    const std::optional<core::FsDoc> paying = backend->get({u"shops"_s, u"s1"_s, u"displays"_s, u"d1"_s});
+    const std::optional<base::Json> paying = shop->documents().doc(u"displays"_s, u"d1"_s);
     ASSERT_TRUE(paying) << "the payment sheet's display write";
-    EXPECT_DOUBLE_EQ(paying->data["total"].get<double>(), 42000);
+    EXPECT_DOUBLE_EQ((*paying)["total"].get<double>(), 42000);
     click("payConfirm");
     auto *closed = find<ui::PaymentDialog>("payDialog");
     EXPECT_TRUE(!closed || closed->isFinished()) << "the dialog closes first";
@@ -551,13 +553,13 @@ TEST_F(CheckoutFlowTest, TwentyThousandProductsShowSearchAndSellWithoutReadingTh
     store.atomically([&] {
         for (int i = 1; i < kProducts; ++i) {
             const QString id = u"p%1"_s.arg(i, 5, 10, QLatin1Char('0'));
-            store.applyRemoteProduct(u"s1"_s, id,
+            store.pulls().applyRemoteProduct(u"s1"_s, id,
                     core::Product(id, u"Item "_s + id, 1000 + i, u"Food"_s, {}).toJson());
         }
     });
     // Named apart from the loop: "ສິນຄ້າ" and its number.
     for (int i = 1; i < kProducts; i += 997)
-        store.applyRemoteProduct(u"s1"_s, u"p%1"_s.arg(i, 5, 10, QLatin1Char('0')),
+        store.pulls().applyRemoteProduct(u"s1"_s, u"p%1"_s.arg(i, 5, 10, QLatin1Char('0')),
                 core::Product(u"p%1"_s.arg(i, 5, 10, QLatin1Char('0')),
                         u"ສິນຄ້າ %1"_s.arg(i, 5, 10, QLatin1Char('0')), 1000 + i, u"Food"_s, {})
                         .toJson());

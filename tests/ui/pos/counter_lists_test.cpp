@@ -4,6 +4,8 @@
 #include "core/money/shop_finance.h"
 #include "data/repo_fixture.h"
 #include "local_core/local_db.h"
+#include "local_core/store/catalogue_store.h"
+#include "local_core/store/pulls_store.h"
 #include "support/async_test.h"
 
 #include <QCoreApplication>
@@ -53,9 +55,9 @@ TEST_F(CounterListsTest, APulledPageIsMergedInTheStoresOrderWithoutReadingTheCat
     // As pulled before (no local change waits, so the server's next versions apply).
     for (const char *n : {"Banana", "Durian"}) {
         const QString id = QString::fromLatin1(n).toLower();
-        db.applyRemoteProduct(u"s1"_s, id, item(id, QString::fromLatin1(n)).toJson());
+        db.pulls().applyRemoteProduct(u"s1"_s, id, item(id, QString::fromLatin1(n)).toJson());
     }
-    db.applyRemoteProduct(u"s1"_s, u"milk"_s, item(u"milk"_s, u"Milk"_s, true).toJson());
+    db.pulls().applyRemoteProduct(u"s1"_s, u"milk"_s, item(u"milk"_s, u"Milk"_s, true).toJson());
     deliver();
     watchLoaded();
     ASSERT_EQ(names(), (QStringList{u"Banana"_s, u"Durian"_s}));
@@ -63,11 +65,11 @@ TEST_F(CounterListsTest, APulledPageIsMergedInTheStoresOrderWithoutReadingTheCat
 
     // One page: two new products, one renamed (it moves), one deleted, an ingredient.
     db.atomically([&] {
-        db.applyRemoteProduct(u"s1"_s, u"cherry"_s, item(u"cherry"_s, u"Cherry"_s).toJson());
-        db.applyRemoteProduct(u"s1"_s, u"apple"_s, item(u"apple"_s, u"Apple"_s).toJson());
-        db.applyRemoteProduct(u"s1"_s, u"durian"_s, item(u"durian"_s, u"Avocado"_s).toJson());
-        db.applyRemoteProductDelete(u"s1"_s, u"banana"_s);
-        db.applyStockDeltaLocal(u"s1"_s, u"milk"_s, -1);
+        db.pulls().applyRemoteProduct(u"s1"_s, u"cherry"_s, item(u"cherry"_s, u"Cherry"_s).toJson());
+        db.pulls().applyRemoteProduct(u"s1"_s, u"apple"_s, item(u"apple"_s, u"Apple"_s).toJson());
+        db.pulls().applyRemoteProduct(u"s1"_s, u"durian"_s, item(u"durian"_s, u"Avocado"_s).toJson());
+        db.pulls().applyRemoteProductDelete(u"s1"_s, u"banana"_s);
+        db.catalogue().applyStockDeltaLocal(u"s1"_s, u"milk"_s, -1);
     });
     shop->stock().adjustStock(u"cherry"_s, -2); // a second event of the same burst
     deliver();
@@ -93,7 +95,7 @@ TEST_F(CounterListsTest, TheFirstScreenfulShowsBeforeTheRestIsDecoded)
     db.atomically([&] {
         for (int i = 0; i < kProducts; ++i) {
             const QString id = u"p%1"_s.arg(i, 4, 10, QLatin1Char('0'));
-            db.applyRemoteProduct(u"s1"_s, id, item(id, u"Item "_s + id).toJson());
+            db.pulls().applyRemoteProduct(u"s1"_s, id, item(id, u"Item "_s + id).toJson());
         }
     });
     deliver();
@@ -116,7 +118,7 @@ TEST_F(CounterListsTest, WritesAReloadAndTheEndWhileTheWorkerDecodesLeaveTheStor
     const auto idOf = [](int i) { return u"p%1"_s.arg(i, 5, 10, QLatin1Char('0')); };
     db.atomically([&] {
         for (int i = 0; i < kProducts; ++i)
-            db.applyRemoteProduct(u"s1"_s, idOf(i), item(idOf(i), u"Item "_s + idOf(i)).toJson());
+            db.pulls().applyRemoteProduct(u"s1"_s, idOf(i), item(idOf(i), u"Item "_s + idOf(i)).toJson());
     });
     deliver();
     const auto matchesStore = [&] {
@@ -169,14 +171,14 @@ TEST_F(CounterListsTest, RenamedProductsEndInTheStoresOrder)
         SCOPED_TRACE(c.name);
         for (const char *n : {"Apple", "Banana", "Cherry", "Durian"}) {
             const QString id = QString::fromLatin1(n).toLower();
-            db.applyRemoteProduct(u"s1"_s, id, item(id, QString::fromLatin1(n)).toJson());
+            db.pulls().applyRemoteProduct(u"s1"_s, id, item(id, QString::fromLatin1(n)).toJson());
         }
         deliver();
         watchLoaded();
         ASSERT_EQ(names(), (QStringList{u"Apple"_s, u"Banana"_s, u"Cherry"_s, u"Durian"_s}));
         db.atomically([&] {
             for (const auto &[id, name] : c.renames)
-                db.applyRemoteProduct(u"s1"_s, QString::fromLatin1(id),
+                db.pulls().applyRemoteProduct(u"s1"_s, QString::fromLatin1(id),
                         item(QString::fromLatin1(id), QString::fromLatin1(name)).toJson());
         });
         deliver();
@@ -223,7 +225,7 @@ TEST_F(CounterListsTest, ABurstOfPagesJoinsTheListAtMostOnceAQuarterSecond)
         for (int page = 0; page < kPages; ++page) {
             db.atomically([&] {
                 for (int k = 0; k < kPage; ++k, ++written)
-                    db.applyRemoteProduct(u"s1"_s, idOf(written),
+                    db.pulls().applyRemoteProduct(u"s1"_s, idOf(written),
                             item(idOf(written), u"Item "_s + idOf(written)).toJson());
             });
         }
@@ -263,14 +265,14 @@ TEST_F(CounterListsTest, AMergeMadeOnTheWorkerNeverUndoesAChangeTheLoopMadeMeanw
     constexpr int kPage = 1000;
     const auto idOf = [](int i) { return u"p%1"_s.arg(i, 5, 10, QLatin1Char('0')); };
     local_core::LocalDb &db = store();
-    db.applyRemoteProduct(u"s1"_s, u"kept"_s, item(u"kept"_s, u"A kept item"_s).toJson());
+    db.pulls().applyRemoteProduct(u"s1"_s, u"kept"_s, item(u"kept"_s, u"A kept item"_s).toJson());
     deliver();
     watchLoaded();
     for (int page = 0; page < kPages; ++page)
         db.atomically([&] {
             for (int k = 0; k < kPage; ++k) {
                 const int i = page * kPage + k;
-                db.applyRemoteProduct(u"s1"_s, idOf(i), item(idOf(i), u"Item "_s + idOf(i)).toJson());
+                db.pulls().applyRemoteProduct(u"s1"_s, idOf(i), item(idOf(i), u"Item "_s + idOf(i)).toJson());
             }
         });
     int renames = 0;

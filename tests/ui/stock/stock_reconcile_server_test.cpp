@@ -8,6 +8,7 @@
 #include "data/catalogue/shop_category_store.h"
 #include "data/stock/stock_room_watch.h"
 #include "data/two_devices_fixture.h"
+#include "local_core/store/outbox_store.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/root_window.h"
 #include "ui/pos/fake_product_forms.h"
@@ -86,7 +87,7 @@ TEST_F(StockReconcileServer, AStockTheServerDoesNotHoldIsCorrectedAndShown)
     counter.shop->catalogue().saveProduct(tea);
     counter.shop->stock().adjustStock(u"tea"_s, -1200);
     // Every job pushed, the stock's two movements with them (the pending count is of sales only).
-    ASSERT_TRUE(pumpUntil([&] { return counter.repo->localDb().outboxCount() == 0; }));
+    ASSERT_TRUE(pumpUntil([&] { return counter.repo->localDb().outbox().outboxCount() == 0; }));
     // The device's figure went wrong (a restored backup): the server's movements add up to 0.
     base::Statement wrong(counter.repo->localDb().database().handle(),
             "UPDATE products SET stock = 1200 WHERE id = 'tea'");

@@ -3,6 +3,7 @@
 #include "base/clock.h"
 #include "base/random.h"
 #include "local_core/local_db.h"
+#include "local_core/store/pulls_store.h"
 #include "support/temp_dir_test.h"
 #include "ui/kit/lao_label.h"
 #include "ui/kit/state_view.h"
@@ -37,9 +38,9 @@ protected:
 
 TEST_F(QuarantineScreenTest, ListsTheShopsKeptAsideRecordWithItsReasonAndTime)
 {
-    db->quarantineRecord(u"s1"_s, u"orders"_s, u"POS-1735689600000-a1"_s, {{"id", "r1"}, {"items", base::Json::array({1})}},
+    db->pulls().quarantineRecord(u"s1"_s, u"orders"_s, u"POS-1735689600000-a1"_s, {{"id", "r1"}, {"items", base::Json::array({1})}},
             u"ລາຍການທີ 1 ບໍ່ແມ່ນລາຍການສິນຄ້າ"_s);
-    db->quarantineRecord(u"s2"_s, u"docs"_s, u"config/main"_s, base::Json::object(), u"another shop's"_s);
+    db->pulls().quarantineRecord(u"s2"_s, u"docs"_s, u"config/main"_s, base::Json::object(), u"another shop's"_s);
 
     ui::QuarantineScreen screen(*db, u"s1"_s);
     EXPECT_EQ(screen.findChildren<QWidget *>(u"quarantineRow"_s).size(), 1) << "only the user's shop";
@@ -51,7 +52,7 @@ TEST_F(QuarantineScreenTest, ListsTheShopsKeptAsideRecordWithItsReasonAndTime)
 
 TEST_F(QuarantineScreenTest, AShopWithNothingKeptAsideSeesTheEmptyState)
 {
-    db->quarantineRecord(u"s2"_s, u"orders"_s, u"o1"_s, base::Json::object(), u"another shop's"_s);
+    db->pulls().quarantineRecord(u"s2"_s, u"orders"_s, u"o1"_s, base::Json::object(), u"another shop's"_s);
     ui::QuarantineScreen screen(*db, u"s1"_s);
     EXPECT_NE(screen.findChild<ui::kit::StateView *>(u"quarantineEmpty"_s), nullptr);
     EXPECT_TRUE(screen.findChildren<QWidget *>(u"quarantineRow"_s).isEmpty());

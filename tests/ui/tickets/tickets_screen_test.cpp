@@ -9,6 +9,7 @@
 #include "base/sqlite.h"
 #include "core/tables/time_rate.h"
 #include "local_core/local_db.h"
+#include "local_core/store/pulls_store.h"
 #include "support/server_process.h"
 #include "support/stub_server.h"
 #include "ui/kit/navigator.h"
@@ -285,6 +286,8 @@ TEST_F(TicketsScreenTest, RedeemsLostToAnotherGateAndAFailingStoreWriteNothing)
     EXPECT_ANY_THROW(testsupport::run(screen->model().collect(u"Cash"_s)));
     EXPECT_EQ(docOf(*shop, car.code).value("status", std::string()), "parked");
     EXPECT_FALSE(shop->orders().orderDoc(u"PRK-"_s + car.code));
+    EXPECT_EQ(screen->model().tickets().value(car.code).status, u"parked"_s)
+            << "the list here keeps the ticket as stored, not the exit that was refused";
 }
 
 // A ticket written here or pulled from elsewhere is read again alone: the set is not read
@@ -308,7 +311,7 @@ TEST_F(TicketsScreenTest, ATicketChangeReadsThatTicketAlone)
     core::Ticket used = a;
     used.status = u"used"_s;
     repo.documents().applyRemoteDoc(u"tickets"_s, a.code, used.toJson());
-    device->localDb().applyRemoteDocDelete(repo.shopId(), u"tickets"_s, b.code);
+    device->localDb().pulls().applyRemoteDocDelete(repo.shopId(), u"tickets"_s, b.code);
     settle();
     const auto &tickets = screen->model().tickets();
     EXPECT_EQ(tickets.value(a.code).status, u"used"_s);

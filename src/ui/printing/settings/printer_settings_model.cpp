@@ -35,10 +35,9 @@ std::optional<QString> nameOf(const std::optional<core::PairedPrinter> &device)
 
 } // namespace
 
-PrinterPermissions &PrinterPermissions::platform()
+std::unique_ptr<PrinterPermissions> PrinterPermissions::granting()
 {
-    static GrantingPermissions permissions;
-    return permissions;
+    return std::make_unique<GrantingPermissions>();
 }
 
 const QStringList &PrinterSettingsModel::densityLabels()
@@ -51,7 +50,8 @@ const QStringList &PrinterSettingsModel::densityLabels()
 PrinterSettingsModel::PrinterSettingsModel(PrintingServices services, PrinterPermissions *permissions, QObject *parent)
     : QObject(parent)
     , _services(services)
-    , _permissions(permissions ? permissions : &PrinterPermissions::platform())
+    , _ownPermissions(permissions ? nullptr : PrinterPermissions::granting())
+    , _permissions(permissions ? permissions : _ownPermissions.get())
 { }
 
 QCoro::Task<> PrinterSettingsModel::load()

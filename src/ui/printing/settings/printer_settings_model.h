@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace ui {
@@ -32,7 +33,8 @@ public:
     virtual ~PrinterPermissions() = default;
     virtual QCoro::Task<QList<Status>> request() = 0;
 
-    static PrinterPermissions &platform();
+    // The desktop's: every permission granted.
+    static std::unique_ptr<PrinterPermissions> granting();
 };
 
 class PrinterSettingsModel : public QObject
@@ -144,6 +146,7 @@ private:
     core::BluetoothPrintService printService() const;
 
     PrintingServices _services;
+    std::unique_ptr<PrinterPermissions> _ownPermissions; // when none was given
     PrinterPermissions *_permissions;
 
     QList<core::PairedPrinter> _devices;
