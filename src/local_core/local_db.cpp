@@ -138,8 +138,19 @@ const char *const kMigration6[] = {
         " WHERE queue_no IS NOT NULL",
 };
 
-const std::span<const char *const> kMigrations[] = {
-        kMigration1, kMigration2, kMigration3, kMigration4, kMigration5, kMigration6};
+// Ranges of a field of the documents the back office reads by date or status
+// (DocumentsStore::docsInRange, whose queries repeat these expressions and WHEREs).
+const char *const kMigration7[] = {
+        "CREATE INDEX IF NOT EXISTS ix_docs_stock_moves_date ON docs(shop_id,"
+        " (CASE WHEN json_valid(json) THEN json_extract(json, '$.date') END))"
+        " WHERE col = 'stock_movements' AND deleted = 0",
+        "CREATE INDEX IF NOT EXISTS ix_docs_agri_sessions_status ON docs(shop_id,"
+        " (CASE WHEN json_valid(json) THEN json_extract(json, '$.status') END))"
+        " WHERE col = 'agri_sessions' AND deleted = 0",
+};
+
+const std::span<const char *const> kMigrations[] = {kMigration1, kMigration2, kMigration3,
+        kMigration4, kMigration5, kMigration6, kMigration7};
 static_assert(std::size(kMigrations) == LocalDb::kSchemaVersion,
         "the schema version is the number of the last migration");
 

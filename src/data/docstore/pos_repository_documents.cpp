@@ -3,6 +3,7 @@
 
 #include "core/docstore/backend/fs_values.h"
 #include "data/docstore/repository_documents.h"
+#include "local_core/store/documents_store.h"
 
 namespace data {
 
@@ -12,6 +13,15 @@ std::vector<Json> RepositoryDocuments::docs(const QString &collection)
 {
     std::vector<Json> out;
     for (const Json &d : localDb().docs(shopId(), collection))
+        out.push_back(core::decodeFsMap(d));
+    return out;
+}
+
+std::vector<Json> RepositoryDocuments::docsInRange(const QString &collection,
+        const QString &field, const local_core::DocFieldRange &range)
+{
+    std::vector<Json> out;
+    for (const Json &d : localDb().documents().docsInRange(shopId(), collection, field, range))
         out.push_back(core::decodeFsMap(d));
     return out;
 }
