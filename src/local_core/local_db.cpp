@@ -149,8 +149,27 @@ const char *const kMigration7[] = {
         " WHERE col = 'agri_sessions' AND deleted = 0",
 };
 
+// The count of orders the server has not taken yet (OrdersStore::unsyncedOrders), asked
+// after every write: kept by the orders' own triggers in the writer's transaction, so a
+// rollback takes its change back with it, instead of counted anew over a backlog of any size.
+const char *const kMigration8[] = {
+        "CREATE TABLE IF NOT EXISTS store_counts (k TEXT PRIMARY KEY, n INTEGER NOT NULL)",
+        "INSERT OR IGNORE INTO store_counts (k, n)"
+        " SELECT 'unsynced_orders', COUNT(*) FROM orders WHERE synced = 0",
+        "CREATE TRIGGER IF NOT EXISTS tr_count_unsynced_insert AFTER INSERT ON orders"
+        " WHEN NEW.synced = 0 BEGIN"
+        " UPDATE store_counts SET n = n + 1 WHERE k = 'unsynced_orders'; END",
+        "CREATE TRIGGER IF NOT EXISTS tr_count_unsynced_delete AFTER DELETE ON orders"
+        " WHEN OLD.synced = 0 BEGIN"
+        " UPDATE store_counts SET n = n - 1 WHERE k = 'unsynced_orders'; END",
+        "CREATE TRIGGER IF NOT EXISTS tr_count_unsynced_update AFTER UPDATE OF synced ON orders"
+        " WHEN (OLD.synced = 0) IS NOT (NEW.synced = 0) BEGIN"
+        " UPDATE store_counts SET n = n + (NEW.synced = 0) - (OLD.synced = 0)"
+        " WHERE k = 'unsynced_orders'; END",
+};
+
 const std::span<const char *const> kMigrations[] = {kMigration1, kMigration2, kMigration3,
-        kMigration4, kMigration5, kMigration6, kMigration7};
+        kMigration4, kMigration5, kMigration6, kMigration7, kMigration8};
 static_assert(std::size(kMigrations) == LocalDb::kSchemaVersion,
         "the schema version is the number of the last migration");
 
