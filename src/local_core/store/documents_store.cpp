@@ -26,12 +26,14 @@ const IndexedDocField kIndexedDocFields[] = {
                 "SELECT id, json FROM docs WHERE shop_id = ?1 AND col = 'stock_movements'"
                 " AND deleted = 0"
                 " AND (CASE WHEN json_valid(json) THEN json_extract(json, '$.date') END) >= ?2"
-                " AND (CASE WHEN json_valid(json) THEN json_extract(json, '$.date') END) <= ?3"},
+                " AND (CASE WHEN json_valid(json) THEN json_extract(json, '$.date') END) <= ?3"
+                " ORDER BY rowid"},
         {"agri_sessions", "status",
                 "SELECT id, json FROM docs WHERE shop_id = ?1 AND col = 'agri_sessions'"
                 " AND deleted = 0"
                 " AND (CASE WHEN json_valid(json) THEN json_extract(json, '$.status') END) >= ?2"
-                " AND (CASE WHEN json_valid(json) THEN json_extract(json, '$.status') END) <= ?3"},
+                " AND (CASE WHEN json_valid(json) THEN json_extract(json, '$.status') END) <= ?3"
+                " ORDER BY rowid"},
 };
 
 // Binds one side of a range read. An open side takes the value past every value of the

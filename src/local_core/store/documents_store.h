@@ -20,7 +20,8 @@ struct IndexedDocField
     const char *col;
     const char *field;
     // The live documents (id, json) of (shop, col) whose field, as SQLite's json_extract
-    // reads it, lies within ?2 and ?3 inclusive; through the collection's partial index.
+    // reads it, lies within ?2 and ?3 inclusive, through the collection's partial index, in
+    // row order.
     const char *rangeSql;
 };
 
@@ -51,7 +52,8 @@ public:
     // texts compared bytewise (UTF-8), numbers by value, integers and reals alike; a
     // document without the field or with a value of the other kind is not read, but a map
     // or a list reads as its JSON text and a boolean as the number 0 or 1. The field must be indexed (else
-    // BASE_CHECK fails and nothing is read). In no particular order.
+    // BASE_CHECK fails and nothing is read). In row order, as docs() lists them through its
+    // index, so a reader that keeps the order of what it reads reads alike.
     std::vector<Json> docsInRange(const QString &shopId, const QString &col, const QString &field,
             const DocFieldRange &range);
 
