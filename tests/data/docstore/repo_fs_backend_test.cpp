@@ -467,12 +467,15 @@ TEST_F(RepoFsBackendTest, IndexedDocumentRangesListWhatTheFacadesOwnRulesList)
         Json doc{{"productId", "p1"}, {"quantityChange", -1}};
         if (std::string(id) != "m16")
             doc["date"] = date;
-        const QString path = QStringLiteral("shops/A/stock_movements/") + QString::fromUtf8(id);
-        testsupport::run(firestore.doc(path).set(doc));
-        testsupport::run(memory.doc(path).set(doc));
+        for (core::FirebaseFirestore *fs : {&firestore, &memory})
+            testsupport::run(fs->collection(QStringLiteral("shops/A/stock_movements"))
+                                     .doc(QString::fromUtf8(id))
+                                     .set(doc));
     }
-    testsupport::run(firestore.doc(QStringLiteral("shops/A/agri_sessions/s1")).set(Json{{"status", "open"}}));
-    testsupport::run(memory.doc(QStringLiteral("shops/A/agri_sessions/s1")).set(Json{{"status", "open"}}));
+    for (core::FirebaseFirestore *fs : {&firestore, &memory})
+        testsupport::run(fs->collection(QStringLiteral("shops/A/agri_sessions"))
+                                 .doc(QStringLiteral("s1"))
+                                 .set(Json{{"status", "open"}}));
 
     using Dir = core::Query::Direction;
     const core::LedgerQueryBounds march =
@@ -503,7 +506,7 @@ TEST_F(RepoFsBackendTest, IndexedDocumentRangesListWhatTheFacadesOwnRulesList)
                                 .orderBy(QStringLiteral("date"), Dir::Descending)
                                 .limit(6);
                     },
-                    11}, // a map's and a list's JSON text too, which the facade drops
+                    12}, // the JSON text of the maps (a time's too) and the list, which the facade drops
             {"one moment", [](core::CollectionReference c) {
                  return c.where(QStringLiteral("date"), {.isEqualTo = Json("2025-03-15T12:00:00.000")});
              },
@@ -526,7 +529,7 @@ TEST_F(RepoFsBackendTest, IndexedDocumentRangesListWhatTheFacadesOwnRulesList)
                  return c.where(QStringLiteral("date"), {.isGreaterThanOrEqualTo = Json("2025-03-31")})
                          .where(QStringLiteral("date"), {.isLessThanOrEqualTo = Json(5)});
              },
-                    5},
+                    6},
             {"an unindexed field", [](core::CollectionReference c) {
                  return c.where(QStringLiteral("productId"), {.isEqualTo = Json("p1")});
              },
