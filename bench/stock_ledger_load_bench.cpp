@@ -1,11 +1,20 @@
 // Loading one month of the stock ledger (about 4,000 movements) from a store of 100,000
-// movements and 2,000 products, through the document facade, against reading every movement
-// document of the shop once (RepositoryDocuments::docs), in the same run.
+// movements and 2,000 products, through the document facade, against:
+//  - the same load with the store handed no filters, as it read before it answered ranges:
+//    every movement document of the collection, filtered by the facade (LedgerLoadOneMonth-
+//    WholeCollection);
+//  - reading every movement document of the shop once (RepositoryDocuments::docs);
+//  - a plain SQLite pass over the rows the ledger shows: the month's movement rows through
+//    their date index and the shop's product rows, each body parsed as JSON, nothing more.
+// LedgerMonthRatio runs the ledger and the plain pass in turns and prints their ratio
+// (aim: at most 1.5).
 //
 // Run: build/bench/stock_ledger_load_bench
 
 #include "base/clock.h"
 #include "base/random.h"
+#include "base/sqlite.h"
+#include "local_core/local_db.h"
 #include "bench/bench_main.h"
 #include "core/docstore/firebase_firestore.h"
 #include "core/stock/stock_ledger_view.h"
@@ -18,6 +27,9 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -26,6 +38,40 @@ using data::PosRepository;
 
 constexpr int kLedgerProducts = 2000;
 constexpr int kLedgerMoves = 100000;
+
+// The repository's backend with every list's filters and plan taken away: it lists the
+// whole collection and the facade filters it, as the store did before it read ranges.
+class UnfilteredBackend : public core::FsBackend
+{
+public:
+    explicit UnfilteredBackend(std::shared_ptr<core::FsBackend> inner)
+        : _inner(std::move(inner))
+    { }
+    std::optional<core::FsDoc> get(const QStringList &p) override { return _inner->get(p); }
+    void set(const QStringList &p, const base::Json &d, core::FsSetMode m) override
+    {
+        _inner->set(p, d, m);
+    }
+    void update(const QStringList &p, const base::Json &d) override { _inner->update(p, d); }
+    void remove(const QStringList &p) override { _inner->remove(p); }
+    std::vector<core::FsDoc> list(const QStringList &p, const std::vector<core::FsFilter> &,
+            const std::optional<core::FsPlan> &) override
+    {
+        return _inner->list(p, {}, std::nullopt);
+    }
+    QString newId(const QStringList &p, const std::optional<base::Json> &d) override
+    {
+        return _inner->newId(p, d);
+    }
+    std::unique_ptr<core::FsChangeFeed> changes(const QStringList &p) override
+    {
+        return _inner->changes(p);
+    }
+    void commit(const std::vector<core::FsWrite> &w) override { _inner->commit(w); }
+
+private:
+    std::shared_ptr<core::FsBackend> _inner;
+};
 
 struct LedgerStore
 {
@@ -36,6 +82,7 @@ struct LedgerStore
         shop = &device->forShop(QStringLiteral("shop1"));
         backend = std::make_shared<data::RepoFsBackend>(*device);
         firestore.useBackend(backend);
+        unfiltered.useBackend(std::make_shared<UnfilteredBackend>(backend));
         shop->atomically([&] {
             for (int i = 0; i < kLedgerProducts; ++i) {
                 core::Product p(QStringLiteral("p%1").arg(i, 4, 10, QLatin1Char('0')),
@@ -72,6 +119,7 @@ struct LedgerStore
     PosRepository *shop = nullptr;
     std::shared_ptr<data::RepoFsBackend> backend;
     core::FirebaseFirestore firestore;
+    core::FirebaseFirestore unfiltered;
 };
 
 LedgerStore &ledgerStore()
@@ -96,6 +144,18 @@ void BM_LedgerLoadOneMonth(benchmark::State &state)
 }
 BENCHMARK(BM_LedgerLoadOneMonth)->Unit(benchmark::kMillisecond);
 
+void BM_LedgerLoadOneMonthWholeCollection(benchmark::State &state)
+{
+    LedgerStore &s = ledgerStore();
+    data::StockLedgerReader reader(s.unfiltered);
+    const core::StockLedgerRange march = core::pickedLedgerRange(QDate(2025, 3, 1), QDate(2025, 3, 31));
+    for (auto _ : state) {
+        const core::StockLedgerResult r = QCoro::waitFor(reader.load(QStringLiteral("shop1"), march, true));
+        benchmark::DoNotOptimize(r.rows.data());
+    }
+}
+BENCHMARK(BM_LedgerLoadOneMonthWholeCollection)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 // The yardstick: every movement document of the shop, decoded once.
 void BM_RepositoryDocsOfMovements(benchmark::State &state)
 {
@@ -106,6 +166,83 @@ void BM_RepositoryDocsOfMovements(benchmark::State &state)
     }
 }
 BENCHMARK(BM_RepositoryDocsOfMovements)->Unit(benchmark::kMillisecond);
+
+// The plain pass: the month's movement rows and the product rows, parsed, as a reader that
+// knows the schema would write it by hand.
+std::size_t plainMonthPass(LedgerStore &s, const core::StockLedgerRange &range)
+{
+    const core::LedgerQueryBounds bounds = core::ledgerQueryBounds(range);
+    base::Database &db = s.device->localDb().database();
+    std::size_t n = 0;
+    {
+        base::Statement st(db.handle(),
+                "SELECT id, json FROM docs WHERE shop_id = ?1 AND col = 'stock_movements'"
+                " AND deleted = 0"
+                " AND (CASE WHEN json_valid(json) THEN json_extract(json, '$.date') END) >= ?2"
+                " AND (CASE WHEN json_valid(json) THEN json_extract(json, '$.date') END) <= ?3"
+                " ORDER BY (CASE WHEN json_valid(json) THEN json_extract(json, '$.date') END)");
+        st.bindAll(QStringLiteral("shop1"), bounds.start, bounds.end);
+        while (st.step()) {
+            base::Json doc = base::Json::parse(st.textStd(1));
+            benchmark::DoNotOptimize(doc);
+            ++n;
+        }
+    }
+    base::Statement products(db.handle(), "SELECT id, raw_json FROM products WHERE shop_id = ?1");
+    products.bindAll(QStringLiteral("shop1"));
+    while (products.step()) {
+        base::Json doc = base::Json::parse(products.textStd(1));
+        benchmark::DoNotOptimize(doc);
+    }
+    return n;
+}
+
+const core::StockLedgerRange &march2025()
+{
+    static const core::StockLedgerRange range =
+            core::pickedLedgerRange(QDate(2025, 3, 1), QDate(2025, 3, 31));
+    return range;
+}
+
+void BM_PlainPassOverTheMonthsRows(benchmark::State &state)
+{
+    LedgerStore &s = ledgerStore();
+    std::size_t rows = 0;
+    for (auto _ : state)
+        rows = plainMonthPass(s, march2025());
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_PlainPassOverTheMonthsRows)->Unit(benchmark::kMillisecond);
+
+double secondsOf(const std::function<void()> &fn)
+{
+    const auto start = std::chrono::steady_clock::now();
+    fn();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The ledger over the plain pass, in turns so a busy machine slows both alike; the best of
+// each side over the rounds.
+void BM_LedgerMonthRatio(benchmark::State &state)
+{
+    LedgerStore &s = ledgerStore();
+    data::StockLedgerReader reader(s.firestore);
+    double ratio = 0;
+    for (auto _ : state) {
+        double ledger = 1e9, plain = 1e9;
+        for (int i = 0; i < 10; ++i) {
+            ledger = std::min(ledger, secondsOf([&] {
+                const core::StockLedgerResult r = QCoro::waitFor(
+                        reader.load(QStringLiteral("shop1"), march2025(), true));
+                benchmark::DoNotOptimize(r.rows.data());
+            }));
+            plain = std::min(plain, secondsOf([&] { plainMonthPass(s, march2025()); }));
+        }
+        ratio = ledger / plain;
+    }
+    state.counters["ratio"] = ratio;
+}
+BENCHMARK(BM_LedgerMonthRatio)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "base/error.h"
 #include "core/docstore/firebase_firestore.h"
 #include "core/money/shop_finance.h"
+#include "core/stock/stock_ledger_view.h"
 #include "data/catalogue/shop_category_store.h"
 #include "data/images/file_share.h"
 #include "data/runtime/legacy_runtime.h"
@@ -118,17 +119,39 @@ QWidget *makeStockScreen(data::LegacyRuntime &runtime, const std::shared_ptr<Sto
         QObject::connect(&screen->model(), &core::StockRoomModel::categoriesChanged, ledger,
                 [ledger, screen] { ledger->setCategories(screen->model().categories()); });
         // The ledger follows the stock as it moves: a restock, a write-off or a sale, here or
-        // from another device, loads the period again, once for a burst of writes.
+        // from another device, loads the period again, once for a burst of writes. Movements
+        // outside the period it shows, of which it was not built, leave it as it is.
         auto *again = new QTimer(ledger);
         again->setSingleShot(true);
         again->setInterval(kLedgerFollowMs);
         QObject::connect(again, &QTimer::timeout, ledger, [ledger] { ledger->model().reload(); });
         store->documents().changes(
+                ledger, [again](const QString &) { again->start(); }, QStringLiteral("products"));
+        store->documents().changeDetails(
                 ledger,
-                [again](const QString &collection) {
-                    if (collection == u"stock_movements" || collection == u"products")
+                [again, ledger, store](const local_core::StoreChange &change) {
+                    const core::StockLedgerModel &model = ledger->model();
+                    if (again->isActive() || change.everything || model.isLoading()
+                            || !model.result()) {
                         again->start();
-                });
+                        return;
+                    }
+                    for (const QString &id : change.ids) {
+                        const std::optional<base::Json> doc =
+                                store->documents().doc(QStringLiteral("stock_movements"), id);
+                        std::optional<QString> date;
+                        if (doc) {
+                            const auto d = doc->find("date");
+                            if (d != doc->end() && d->is_string())
+                                date = QString::fromStdString(d->get<std::string>());
+                        }
+                        if (core::ledgerShowsMovement(*model.result(), id, date)) {
+                            again->start();
+                            return;
+                        }
+                    }
+                },
+                QStringLiteral("stock_movements"));
         return ledger;
     };
     return new ui::StockManagementScreen(args.user->shopId, services, std::move(actions));

@@ -139,8 +139,38 @@ const char *const kMigration6[] = {
         " WHERE queue_no IS NOT NULL",
 };
 
-const std::span<const char *const> kMigrations[] = {
-        kMigration1, kMigration2, kMigration3, kMigration4, kMigration5, kMigration6};
+// Ranges of a field of the documents the back office reads by date or status
+// (DocumentsStore::docsInRange, whose queries repeat these expressions and WHEREs).
+const char *const kMigration7[] = {
+        "CREATE INDEX IF NOT EXISTS ix_docs_stock_moves_date ON docs(shop_id,"
+        " (CASE WHEN json_valid(json) THEN json_extract(json, '$.date') END))"
+        " WHERE col = 'stock_movements' AND deleted = 0",
+        "CREATE INDEX IF NOT EXISTS ix_docs_agri_sessions_status ON docs(shop_id,"
+        " (CASE WHEN json_valid(json) THEN json_extract(json, '$.status') END))"
+        " WHERE col = 'agri_sessions' AND deleted = 0",
+};
+
+// The count of orders the server has not taken yet (OrdersStore::unsyncedOrders), asked
+// after every write: kept by the orders' own triggers in the writer's transaction, so a
+// rollback takes its change back with it, instead of counted anew over a backlog of any size.
+const char *const kMigration8[] = {
+        "CREATE TABLE IF NOT EXISTS store_counts (k TEXT PRIMARY KEY, n INTEGER NOT NULL)",
+        "INSERT OR IGNORE INTO store_counts (k, n)"
+        " SELECT 'unsynced_orders', COUNT(*) FROM orders WHERE synced = 0",
+        "CREATE TRIGGER IF NOT EXISTS tr_count_unsynced_insert AFTER INSERT ON orders"
+        " WHEN NEW.synced = 0 BEGIN"
+        " UPDATE store_counts SET n = n + 1 WHERE k = 'unsynced_orders'; END",
+        "CREATE TRIGGER IF NOT EXISTS tr_count_unsynced_delete AFTER DELETE ON orders"
+        " WHEN OLD.synced = 0 BEGIN"
+        " UPDATE store_counts SET n = n - 1 WHERE k = 'unsynced_orders'; END",
+        "CREATE TRIGGER IF NOT EXISTS tr_count_unsynced_update AFTER UPDATE OF synced ON orders"
+        " WHEN (OLD.synced = 0) IS NOT (NEW.synced = 0) BEGIN"
+        " UPDATE store_counts SET n = n + (NEW.synced = 0) - (OLD.synced = 0)"
+        " WHERE k = 'unsynced_orders'; END",
+};
+
+const std::span<const char *const> kMigrations[] = {kMigration1, kMigration2, kMigration3,
+        kMigration4, kMigration5, kMigration6, kMigration7, kMigration8};
 static_assert(std::size(kMigrations) == LocalDb::kSchemaVersion,
         "the schema version is the number of the last migration");
 

@@ -67,7 +67,7 @@ class LocalDb : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int kSchemaVersion = 6;
+    static constexpr int kSchemaVersion = 8;
 
     enum class Merge { No, Yes };
     // Which products a catalogue read returns: all but ingredients, all, or ingredients alone.
@@ -93,7 +93,7 @@ public:
     };
 
     // Opens (creating it when missing) the store file at `path`, a plain file path, and
-    // brings its schema to version 5. Throws StoreOpenError for a file it refuses
+    // brings its schema to kSchemaVersion. Throws StoreOpenError for a file it refuses
     // (invariant 6) and base::SqlError for other failures of the database.
     static std::unique_ptr<LocalDb> open(
             const QString &path, base::Clock &clock, base::Random &random);

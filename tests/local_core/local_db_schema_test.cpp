@@ -1,3 +1,4 @@
+#include "local_core/store/documents_store.h"
 #include "local_core/store_open_error.h"
 
 #include <QFile>
@@ -39,18 +40,19 @@ protected:
     }
 };
 
-TEST_F(SchemaTest, NewFileHasEightTablesElevenIndexesAndVersion6)
+TEST_F(SchemaTest, NewFileHasNineTablesThirteenIndexesAndVersion8)
 {
     EXPECT_EQ(names("table"),
             (QStringList{q("docs"), q("meta"), q("order_items"), q("orders"), q("orphan_stock"),
-                    q("outbox"), q("products"), q("pull_quarantine")}));
+                    q("outbox"), q("products"), q("pull_quarantine"), q("store_counts")}));
     EXPECT_EQ(names("index"),
-            (QStringList{q("ix_docs_col"), q("ix_items_product"), q("ix_orders_day_queue"),
+            (QStringList{q("ix_docs_agri_sessions_status"), q("ix_docs_col"),
+                    q("ix_docs_stock_moves_date"), q("ix_items_product"), q("ix_orders_day_queue"),
                     q("ix_orders_shift"),
                     q("ix_orders_shop_date"), q("ix_orders_status"), q("ix_orders_unsynced"),
                     q("ix_products_cat"), q("ix_products_shop"), q("ux_outbox_op_ref"),
                     q("ux_products_barcode")}));
-    EXPECT_EQ(db->getMeta(q("schema_version")), q("6"));
+    EXPECT_EQ(db->getMeta(q("schema_version")), q("8"));
     EXPECT_EQ(scalar("PRAGMA journal_mode"), q("wal"));
     EXPECT_EQ(scalar("PRAGMA synchronous"), q("2")); // FULL
     EXPECT_EQ(scalar("PRAGMA foreign_keys"), q("1"));
@@ -92,7 +94,7 @@ TEST_F(SchemaTest, Version2FileUpgradesInPlaceKeepingRows)
     EXPECT_TRUE(names("table").contains(q("docs")));
     EXPECT_TRUE(names("table").contains(q("orphan_stock")));
     EXPECT_TRUE(names("index").contains(q("ix_docs_col")));
-    EXPECT_EQ(db->getMeta(q("schema_version")), q("6"));
+    EXPECT_EQ(db->getMeta(q("schema_version")), q("8"));
     EXPECT_EQ(db->deviceId(), q("keepme"));
     EXPECT_EQ((*db->orders().orderById(q("o1")))["raw_json"], "{\"a\":1}");
     EXPECT_EQ((*db->catalogue().productRow(q("s1"), q("p1")))["stock"], 7);
@@ -103,7 +105,7 @@ TEST_F(SchemaTest, NonNumericVersionCountsAsZeroAndRunsEveryVersionAgain)
     db->catalogue().upsertProduct(product(q("p1"), q("Tea"), 3));
     db->setMeta(q("schema_version"), q("four"));
     reopen();
-    EXPECT_EQ(db->getMeta(q("schema_version")), q("6"));
+    EXPECT_EQ(db->getMeta(q("schema_version")), q("8"));
     EXPECT_EQ(db->catalogue().products(q("s1"), LocalDb::Ingredients::Include).size(), 1u);
 }
 
@@ -148,7 +150,7 @@ TEST(StoreOpen, RefusesBadFilesWithTypedErrorAndWritesNothing)
                     [](const QString &f) {
                         base::Database d(f);
                         d.exec("CREATE TABLE meta (k TEXT PRIMARY KEY, v TEXT NOT NULL);"
-                               "INSERT INTO meta VALUES ('schema_version', '7');");
+                               "INSERT INTO meta VALUES ('schema_version', '9');");
                     }},
             {"zero bytes", StoreOpenError::Kind::Empty,
                     [](const QString &f) {
@@ -228,6 +230,13 @@ TEST_F(SchemaTest, HotQueriesUseTheirIndexes)
     EXPECT_TRUE(
             plan("SELECT 1 FROM outbox WHERE op = 'doc_inc' AND ref_id >= 'a#' AND ref_id < 'a$'")
                     .contains(q("ux_outbox_op_ref")));
+    // A range of an indexed document field reads through its collection's own index.
+    for (const local_core::IndexedDocField &f : local_core::DocumentsStore::indexedFields()) {
+        SCOPED_TRACE(f.col);
+        const QString used = plan(f.rangeSql);
+        EXPECT_TRUE(used.contains(q("USING INDEX ix_docs_"))) << used.toStdString();
+        EXPECT_TRUE(used.contains(QLatin1String(f.field))) << used.toStdString();
+    }
 }
 
 } // namespace

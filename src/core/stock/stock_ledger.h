@@ -12,6 +12,7 @@
 #include "core/stock/stock_move_kind.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -56,6 +57,7 @@ struct StockLedgerResult
     QList<StockLedgerRow> rows; // active rows first, then by name in code-unit order
     StockLedgerRange range;
     bool truncated = false; // the movement query hit its limit: movements may be missing
+    QSet<QString> movementIds; // the movement documents the rows were built from
 
     // Over all rows, whatever a view filters.
     qint64 totalOpening() const;

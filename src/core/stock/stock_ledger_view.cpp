@@ -41,6 +41,18 @@ LedgerQueryBounds ledgerQueryBounds(const StockLedgerRange &range)
     return {range.start.toIso(), endDay.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("T23:59:59.999999")};
 }
 
+bool ledgerShowsMovement(
+        const StockLedgerResult &shown, const QString &id, const std::optional<QString> &date)
+{
+    if (shown.movementIds.contains(id))
+        return true;
+    if (!date)
+        return false;
+    // The query's own comparison: texts by UTF-16 code units, bounds inclusive.
+    const LedgerQueryBounds bounds = ledgerQueryBounds(shown.range);
+    return *date >= bounds.start && *date <= bounds.end;
+}
+
 QString ledgerRangeText(const StockLedgerRange &range)
 {
     const QString f = QStringLiteral("dd/MM/yyyy");

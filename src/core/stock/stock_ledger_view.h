@@ -30,6 +30,12 @@ struct LedgerQueryBounds
     QString end;
 };
 LedgerQueryBounds ledgerQueryBounds(const StockLedgerRange &range);
+// Whether a change of the movement document `id` written after `shown` was built changes
+// what it shows: a movement it was built from, or one whose stored date now lies within its
+// query's bounds. `date`: the document's date text; none when the document is gone or its
+// date is no text (which the query's text bounds never take).
+bool ledgerShowsMovement(
+        const StockLedgerResult &shown, const QString &id, const std::optional<QString> &date);
 
 // "01/03/2026 – 10/03/2026"
 QString ledgerRangeText(const StockLedgerRange &range);

@@ -177,6 +177,41 @@ std::optional<QString> RepoFsBackend::_eqHint(
     return std::nullopt;
 }
 
+std::optional<std::pair<QString, local_core::DocFieldRange>> RepoFsBackend::_docRange(
+        const QString &col, const std::vector<core::FsFilter> &filters)
+{
+    using Kind = local_core::DocFieldRange::Kind;
+    std::optional<std::pair<QString, local_core::DocFieldRange>> out;
+    for (const core::FsFilter &f : filters) {
+        if (!isDateOp(f.op) || !local_core::DocumentsStore::indexed(col, f.field))
+            continue;
+        // A range filter matches values of its own kind only (query_rules.h), and a text
+        // or a number is what the store's index compares as the facade does.
+        Kind kind;
+        if (f.value.is_string()
+                && local_core::DocumentsStore::comparesAsUtf16(
+                        f.value.get_ref<const std::string &>()))
+            kind = Kind::Text;
+        else if (f.value.is_number() && std::isfinite(f.value.get<double>()))
+            kind = Kind::Number;
+        else
+            continue;
+        if (!out)
+            out.emplace(f.field, local_core::DocFieldRange{kind, {}, {}});
+        if (out->first != f.field || out->second.kind != kind)
+            continue; // another field, or a filter no document of this kind can match
+        // Strict bounds are kept inclusive: the facade's own filtering drops the boundary.
+        local_core::DocFieldRange &r = out->second;
+        const bool bindsLower = f.op != u"<" && f.op != u"<=";
+        const bool bindsUpper = f.op != u">" && f.op != u">=";
+        if (bindsLower && (!r.lower || core::compareFsValues(f.value, *r.lower) > 0))
+            r.lower = f.value;
+        if (bindsUpper && (!r.upper || core::compareFsValues(f.value, *r.upper) < 0))
+            r.upper = f.value;
+    }
+    return out;
+}
+
 std::optional<local_core::OrderFilter> RepoFsBackend::_orderPlan(
         const std::vector<core::FsFilter> &filters, const std::optional<core::FsPlan> &plan)
 {
@@ -338,12 +373,15 @@ std::vector<core::FsDoc> RepoFsBackend::list(const QStringList &collectionPath,
                 repo.catalogue().loadProducts(PosRepository::Ingredients::Include))
             out.push_back({p.id, p.toJson()});
         break;
-    case Kind::Docs:
-        for (Json &d : repo.documents().docs(loc.col)) {
+    case Kind::Docs: {
+        const auto range = _docRange(loc.col, filters);
+        for (Json &d : range ? repo.documents().docsInRange(loc.col, range->first, range->second)
+                             : repo.documents().docs(loc.col)) {
             QString id = idOf(d);
             out.push_back({std::move(id), std::move(d)});
         }
         break;
+    }
     case Kind::Orders: {
         std::optional<local_core::OrderFilter> filter = _orderPlan(filters, plan);
         if (!filter) {

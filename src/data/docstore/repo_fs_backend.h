@@ -17,6 +17,7 @@
 
 #include "core/docstore/backend/fs_backend.h"
 #include "local_core/order_filter.h"
+#include "local_core/store/documents_store.h"
 
 #include <string>
 #include <utility>
@@ -81,6 +82,11 @@ private:
     static DateBounds _dateRange(const std::vector<core::FsFilter> &filters);
     static std::optional<QString> _eqHint(
             const std::vector<core::FsFilter> &filters, const char *field);
+    // The range of one indexed field that holds every document of `col` the filters can
+    // match (contract 3's superset); none when no filter bounds an indexed field in a form
+    // the store compares as the facade does.
+    static std::optional<std::pair<QString, local_core::DocFieldRange>> _docRange(
+            const QString &col, const std::vector<core::FsFilter> &filters);
     // The store query that answers exactly one page of the plan; none when the store cannot
     // apply every filter itself.
     static std::optional<local_core::OrderFilter> _orderPlan(

@@ -6,6 +6,7 @@
 #include "data/audit/audit_log.h"
 #include "data/store/pos_repository.h"
 #include "data/store/stock_book.h"
+#include "local_core/store/documents_store.h"
 
 #include <cmath>
 
@@ -160,7 +161,16 @@ std::vector<base::Json> IngredientBook::movements(QDate from, QDate to)
 std::vector<base::Json> IngredientBook::movementsBetween(const QString &fromIso, const QString &toIso)
 {
     std::vector<base::Json> out;
-    for (base::Json &m : _repo.documents().docs(QStringLiteral("stock_movements"))) {
+    // The store reads the movements within the bounds alone when it compares them as
+    // QString does; the test below stays for what it reads beside them (a map's JSON text).
+    const std::string from = fromIso.toStdString(), to = toIso.toStdString();
+    const QString col = QStringLiteral("stock_movements");
+    std::vector<base::Json> read = local_core::DocumentsStore::comparesAsUtf16(from)
+                    && local_core::DocumentsStore::comparesAsUtf16(to)
+            ? _repo.documents().docsInRange(col, QStringLiteral("date"),
+                      {local_core::DocFieldRange::Kind::Text, base::Json(from), base::Json(to)})
+            : _repo.documents().docs(col);
+    for (base::Json &m : read) {
         const auto date = m.find("date");
         if (date == m.end() || !date->is_string())
             continue; // a timestamp never matches text bounds

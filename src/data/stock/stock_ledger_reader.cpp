@@ -27,10 +27,17 @@ QCoro::Task<core::StockLedgerResult> StockLedgerReader::load(
     const core::QuerySnapshot moveDocs = co_await movesRead;
     QList<core::StockMoveEntry> moves;
     moves.reserve(moveDocs.size());
-    for (const core::QueryDocumentSnapshot &doc : moveDocs.docs())
+    QSet<QString> ids;
+    ids.reserve(moveDocs.size());
+    for (const core::QueryDocumentSnapshot &doc : moveDocs.docs()) {
+        ids.insert(doc.id());
         if (std::optional<core::StockMoveEntry> e = core::StockMoveEntry::fromMap(doc.data()))
             moves.append(std::move(*e));
-    co_return core::buildStockLedger(includeIngredients, moves, products, range, moveDocs.size() >= movementLimit);
+    }
+    core::StockLedgerResult result = core::buildStockLedger(
+            includeIngredients, moves, products, range, moveDocs.size() >= movementLimit);
+    result.movementIds = std::move(ids);
+    co_return result;
 }
 
 } // namespace data

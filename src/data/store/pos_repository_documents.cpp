@@ -18,6 +18,15 @@ std::vector<Json> RepositoryDocuments::docs(const QString &collection)
     return out;
 }
 
+std::vector<Json> RepositoryDocuments::docsInRange(const QString &collection,
+        const QString &field, const local_core::DocFieldRange &range)
+{
+    std::vector<Json> out;
+    for (const Json &d : localDb().documents().docsInRange(shopId(), collection, field, range))
+        out.push_back(core::decodeFsMap(d));
+    return out;
+}
+
 std::optional<Json> RepositoryDocuments::doc(const QString &collection, const QString &id)
 {
     const std::optional<Json> d = localDb().documents().doc(shopId(), collection, id);

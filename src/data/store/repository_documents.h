@@ -18,6 +18,10 @@
 
 class QObject;
 
+namespace local_core {
+struct DocFieldRange;
+}
+
 namespace data {
 
 class RepositoryDocuments : public RepositoryArea
@@ -31,6 +35,10 @@ public:
 
     // Live documents, each with its `id`.
     std::vector<base::Json> docs(const QString &collection);
+    // Live documents whose indexed `field` lies within `range`, each with its `id`
+    // (local_core::DocumentsStore::docsInRange says which fields and how values compare).
+    std::vector<base::Json> docsInRange(const QString &collection, const QString &field,
+            const local_core::DocFieldRange &range);
     std::optional<base::Json> doc(const QString &collection, const QString &id);
     void setDoc(const QString &collection, const QString &id, const base::Json &data,
             Merge merge = Merge::No);

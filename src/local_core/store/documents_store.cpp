@@ -5,11 +5,64 @@
 #include "local_core/savepoint.h"
 #include "local_core/sql_values.h"
 
+#include "base/log.h"
+
+#include <algorithm>
+#include <limits>
+
 namespace local_core {
 
 namespace {
 
 using base::Json;
+
+// Each entry's expression and WHERE match its index in migration 7 (local_db.cpp) word for
+// word: SQLite uses an index of an expression only for that same expression, and a partial
+// index only for a query whose WHERE holds the index's own terms. The expression reads a
+// body that is no JSON (which reads as an empty document) as null, where json_extract alone
+// would fail every write of such a row and the migration itself.
+const IndexedDocField kIndexedDocFields[] = {
+        {"stock_movements", "date",
+                "SELECT id, json FROM docs WHERE shop_id = ?1 AND col = 'stock_movements'"
+                " AND deleted = 0"
+                " AND (CASE WHEN json_valid(json) THEN json_extract(json, '$.date') END) >= ?2"
+                " AND (CASE WHEN json_valid(json) THEN json_extract(json, '$.date') END) <= ?3"
+                " ORDER BY rowid"},
+        {"agri_sessions", "status",
+                "SELECT id, json FROM docs WHERE shop_id = ?1 AND col = 'agri_sessions'"
+                " AND deleted = 0"
+                " AND (CASE WHEN json_valid(json) THEN json_extract(json, '$.status') END) >= ?2"
+                " AND (CASE WHEN json_valid(json) THEN json_extract(json, '$.status') END) <= ?3"
+                " ORDER BY rowid"},
+};
+
+// Binds one side of a range read. An open side takes the value past every value of the
+// read's kind in SQLite's order (numbers < texts < blobs): -inf or +inf for numbers, the
+// empty text or a blob for texts.
+void bindRangeSide(base::Statement &st, int index, const std::optional<Json> &bound,
+        DocFieldRange::Kind kind, bool upper)
+{
+    if (bound && bound->is_number_unsigned()) {
+        const quint64 v = bound->get<quint64>();
+        if (v <= quint64(std::numeric_limits<qint64>::max()))
+            st.bind(index, qint64(v));
+        else
+            st.bind(index, double(v));
+    } else if (bound && bound->is_number_integer()) {
+        st.bind(index, bound->get<qint64>());
+    } else if (bound && bound->is_number()) {
+        st.bind(index, bound->get<double>());
+    } else if (bound && bound->is_string()) {
+        st.bind(index, bound->get_ref<const std::string &>());
+    } else if (kind == DocFieldRange::Kind::Number) {
+        st.bind(index, upper ? std::numeric_limits<double>::infinity()
+                             : -std::numeric_limits<double>::infinity());
+    } else if (upper) {
+        st.bindBlob(index, QByteArray(1, '\0'));
+    } else {
+        st.bind(index, std::string());
+    }
+}
 
 // A stored document body read back: anything that is not a JSON map reads as empty, and
 // the id is put back (bodies are stored without it).
@@ -38,6 +91,41 @@ std::vector<Json> DocumentsStore::docs(const QString &shopId, const QString &col
     ResetOnExit reset(st);
     st.bindAll(shopId, col);
     std::vector<Json> out;
+    while (st.step())
+        out.push_back(decodeDoc(st.textStd(1), st.text(0)));
+    return out;
+}
+
+std::span<const IndexedDocField> DocumentsStore::indexedFields()
+{
+    return kIndexedDocFields;
+}
+
+bool DocumentsStore::comparesAsUtf16(const std::string &text)
+{
+    return std::none_of(text.begin(), text.end(),
+            [](char c) { return static_cast<unsigned char>(c) >= 0xEE; });
+}
+
+const IndexedDocField *DocumentsStore::indexed(const QString &col, const QString &field)
+{
+    for (const IndexedDocField &f : kIndexedDocFields)
+        if (col == QLatin1String(f.col) && field == QLatin1String(f.field))
+            return &f;
+    return nullptr;
+}
+
+std::vector<Json> DocumentsStore::docsInRange(const QString &shopId, const QString &col,
+        const QString &field, const DocFieldRange &range)
+{
+    const IndexedDocField *index = indexed(col, field);
+    std::vector<Json> out;
+    BASE_CHECK(index, return out);
+    auto &st = _db->cached(index->rangeSql);
+    ResetOnExit reset(st);
+    st.bind(1, shopId);
+    bindRangeSide(st, 2, range.lower, range.kind, false);
+    bindRangeSide(st, 3, range.upper, range.kind, true);
     while (st.step())
         out.push_back(decodeDoc(st.textStd(1), st.text(0)));
     return out;

@@ -3,15 +3,59 @@
 // The documents area of the store: the shop documents and their counters.
 // LocalDb owns one and hands it out (LocalDb::documents()); the invariants cited are those of
 // local_db.h.
+//
+// Some collections are indexed by a top-level field (kIndexedDocFields, indexes of
+// migration 7), so a range of that field reads only the rows inside it (docsInRange): a
+// month of the stock ledger reads a month of movements, not every movement of the shop.
 
 #include "local_core/store/store_area.h"
 
+#include <span>
+
 namespace local_core {
+
+// A top-level field of the documents of one collection that the store keeps an index of.
+struct IndexedDocField
+{
+    const char *col;
+    const char *field;
+    // The live documents (id, json) of (shop, col) whose field, as SQLite's json_extract
+    // reads it, lies within ?2 and ?3 inclusive, through the collection's partial index, in
+    // row order.
+    const char *rangeSql;
+};
+
+// Bounds of a range read, both inclusive; an open side is none. Both sides, when given,
+// are texts, or both numbers: the read is of that kind.
+struct DocFieldRange
+{
+    enum class Kind { Text, Number };
+    Kind kind = Kind::Text;
+    std::optional<base::Json> lower;
+    std::optional<base::Json> upper;
+};
 
 class DocumentsStore : public StoreArea
 {
 public:
     using StoreArea::StoreArea;
+
+    static std::span<const IndexedDocField> indexedFields();
+    // Whether a text bound ranks against every other text in the store's bytewise (UTF-8)
+    // order as in UTF-16 order (QString's and the document facade's). The two orders differ
+    // only where a character from U+E000 to U+FFFF meets one past U+FFFF, so a text free of
+    // both (no byte 0xEE or above) compares alike.
+    static bool comparesAsUtf16(const std::string &text);
+    static const IndexedDocField *indexed(const QString &col, const QString &field);
+
+    // The live documents of `col` (each with its id) whose `field` lies within `range`:
+    // texts compared bytewise (UTF-8), numbers by value, integers and reals alike; a
+    // document without the field or with a value of the other kind is not read, but a map
+    // or a list reads as its JSON text and a boolean as the number 0 or 1. The field must be indexed (else
+    // BASE_CHECK fails and nothing is read). In row order, as docs() lists them through its
+    // index, so a reader that keeps the order of what it reads reads alike.
+    std::vector<Json> docsInRange(const QString &shopId, const QString &col, const QString &field,
+            const DocFieldRange &range);
 
     std::vector<Json> docs(const QString &shopId, const QString &col);
     std::optional<Json> doc(const QString &shopId, const QString &col, const QString &id);

@@ -338,10 +338,10 @@ bool OrdersStore::orderExists(const QString &shopId, const QString &id)
 
 qint64 OrdersStore::unsyncedOrders()
 {
-    auto &st = _db->cached("SELECT COUNT(*) FROM orders WHERE synced = 0");
+    // Kept by the orders' triggers (migration 8): one row read, whatever the backlog.
+    auto &st = _db->cached("SELECT n FROM store_counts WHERE k = 'unsynced_orders'");
     ResetOnExit reset(st);
-    st.step();
-    return st.int64(0);
+    return st.step() ? st.int64(0) : 0;
 }
 
 qint64 OrdersStore::nextDailyQueueNo(const QString &shopId, qint64 startMs)

@@ -62,6 +62,32 @@ TEST(StockLedgerView, RangesAreWholeDays)
     EXPECT_GT(u"2025-05-05T00:00:00.000"_s, b.end);
 }
 
+TEST(StockLedgerView, AMovementConcernsTheLedgerWhenItWasShownOrNowFallsInItsDays)
+{
+    core::StockLedgerResult shown;
+    shown.range = core::pickedLedgerRange(QDate(2025, 5, 2), QDate(2025, 5, 4));
+    shown.movementIds = {u"m1"_s};
+    const struct
+    {
+        const char *name;
+        QString id;
+        std::optional<QString> date;
+        bool concerns;
+    } cases[] = {
+            {"shown, now dated out of the range", u"m1"_s, u"2025-06-01T08:00:00.000"_s, true},
+            {"shown, now gone", u"m1"_s, std::nullopt, true},
+            {"new, the first day's first moment", u"m2"_s, u"2025-05-02T00:00:00.000"_s, true},
+            {"new, the moment before", u"m2"_s, u"2025-05-01T23:59:59.999999"_s, false},
+            {"new, the last day's last microsecond", u"m2"_s, u"2025-05-04T23:59:59.999999"_s, true},
+            {"new, the next day", u"m2"_s, u"2025-05-05T00:00:00.000"_s, false},
+            {"gone, never shown", u"m3"_s, std::nullopt, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(core::ledgerShowsMovement(shown, c.id, c.date), c.concerns);
+    }
+}
+
 TEST(StockLedgerView, SearchAndOnlyMovedNarrowTheRowsNotTheTotals)
 {
     core::StockLedgerResult result;

@@ -4,6 +4,8 @@
 #include "core/docstore/firebase_exception.h"
 #include "core/docstore/firebase_firestore.h"
 #include "core/catalogue/product.h"
+#include "core/docstore/backend/memory_fs_backend.h"
+#include "core/stock/stock_ledger_view.h"
 
 #include <QObject>
 
@@ -432,6 +434,123 @@ TEST_F(RepoFsBackendTest, ABatchWritesEverythingOrNothing)
     EXPECT_TRUE(read("shops/A/orders/B1"));
     EXPECT_EQ(shopA->pending(), 1);
     EXPECT_EQ(pushes.seen, std::vector<qint64>({0, 3})); // one push, after the commit
+}
+
+// Movements whose dates sit where a store's range could go wrong, written alike to the store
+// and to the in-memory backend, which filters and sorts with the facade's own rules: each
+// query lists the same documents in the same order from both, and a month reads only the
+// month's rows from the store.
+TEST_F(RepoFsBackendTest, IndexedDocumentRangesListWhatTheFacadesOwnRulesList)
+{
+    core::FirebaseFirestore memory;
+    memory.useBackend(std::make_shared<core::MemoryFsBackend>(clock));
+    // id -> date ("date" left out for a null).
+    const std::pair<const char *, Json> moves[] = {
+            {"m01", "2025-02-28T23:59:59.999999"}, // the last moment before March
+            {"m02", "2025-03-01T00:00:00.000000"}, // March's first moment, Vientiane time
+            {"m03", "2025-03-15T12:00:00.000"}, // three of one moment: ties by id
+            {"m00", "2025-03-15T12:00:00.000"},
+            {"m\xe0\xba\x81", "2025-03-15T12:00:00.000"},
+            {"m04", "2025-03-31T23:59:59.999999"}, // March's last moment
+            {"m05", "2025-04-01T00:00:00.000000"},
+            {"m06", "2025-03-10"}, // a bare day sorts before its moments
+            {"m07", "2025-03-1\xee\x80\x80"}, // U+E000 and U+1F600: UTF-8 and UTF-16 disagree
+            {"m08", "2025-03-1\xf0\x9f\x98\x80"},
+            {"m09", "2025-03-\xe0\xba\xa1"}, // Lao past every digit
+            {"m10", 20250310}, // other kinds never meet a text bound
+            {"m11", Json{{"__ts", 1741564800000}}},
+            {"m12", Json{{"day", "2025-03-10"}}},
+            {"m13", Json::array({"2025-03-10"})},
+            {"m14", true},
+            {"m15", nullptr},
+            {"m16", Json()},
+    };
+    for (const auto &[id, date] : moves) {
+        Json doc{{"productId", "p1"}, {"quantityChange", -1}};
+        if (std::string(id) != "m16")
+            doc["date"] = date;
+        for (core::FirebaseFirestore *fs : {&firestore, &memory})
+            testsupport::run(fs->collection(QStringLiteral("shops/A/stock_movements"))
+                                     .doc(QString::fromUtf8(id))
+                                     .set(doc));
+    }
+    for (core::FirebaseFirestore *fs : {&firestore, &memory})
+        testsupport::run(fs->collection(QStringLiteral("shops/A/agri_sessions"))
+                                 .doc(QStringLiteral("s1"))
+                                 .set(Json{{"status", "open"}}));
+
+    using Dir = core::Query::Direction;
+    const core::LedgerQueryBounds march =
+            core::ledgerQueryBounds(core::pickedLedgerRange(QDate(2025, 3, 1), QDate(2025, 3, 31)));
+    const auto movements = [](core::FirebaseFirestore &fs) {
+        return fs.collection(QStringLiteral("shops/A/stock_movements"));
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<core::Query(core::CollectionReference)> query;
+        int rowsRead; // by the store; -1: the whole collection
+    };
+    const Case cases[] = {
+            {"the ledger's month",
+                    [&](core::CollectionReference c) {
+                        return c.where(QStringLiteral("date"),
+                                        {.isLessThanOrEqualTo = Json(march.end.toStdString()),
+                                                .isGreaterThanOrEqualTo =
+                                                        Json(march.start.toStdString())})
+                                .orderBy(QStringLiteral("date"))
+                                .limit(4000);
+                    },
+                    8},
+            {"strict lower bound, newest first, cut between ties",
+                    [](core::CollectionReference c) {
+                        return c.where(QStringLiteral("date"), {.isGreaterThan = Json("2025-03-10")})
+                                .orderBy(QStringLiteral("date"), Dir::Descending)
+                                .limit(6);
+                    },
+                    12}, // the JSON text of the maps (a time's too) and the list, which the facade drops
+            {"one moment", [](core::CollectionReference c) {
+                 return c.where(QStringLiteral("date"), {.isEqualTo = Json("2025-03-15T12:00:00.000")});
+             },
+                    3},
+            {"a bound past U+E000 reads everything",
+                    [](core::CollectionReference c) {
+                        return c.where(QStringLiteral("date"),
+                                {.isLessThanOrEqualTo = Json("2025-03-1\xee\x80\x80")});
+                    },
+                    -1},
+            {"a number bound reads the numbers", [](core::CollectionReference c) {
+                 return c.where(QStringLiteral("date"), {.isGreaterThanOrEqualTo = Json(0)});
+             },
+                    2}, // 20250310 and true (read as 1, left out by the facade)
+            {"a null is no bound", [](core::CollectionReference c) {
+                 return c.where(QStringLiteral("date"), {.isEqualTo = Json()});
+             },
+                    -1},
+            {"a bound of another kind too", [](core::CollectionReference c) {
+                 return c.where(QStringLiteral("date"), {.isGreaterThanOrEqualTo = Json("2025-03-31")})
+                         .where(QStringLiteral("date"), {.isLessThanOrEqualTo = Json(5)});
+             },
+                    6},
+            {"an unindexed field", [](core::CollectionReference c) {
+                 return c.where(QStringLiteral("productId"), {.isEqualTo = Json("p1")});
+             },
+                    -1},
+    };
+    const int all = int(std::size(moves));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList fromStore = ids(testsupport::run(c.query(movements(firestore)).get()));
+        EXPECT_EQ(fromStore, ids(testsupport::run(c.query(movements(memory)).get())));
+        EXPECT_EQ(counter->lastRows, c.rowsRead < 0 ? all : c.rowsRead);
+    }
+    const auto open = [](core::FirebaseFirestore &fs) {
+        return ids(testsupport::run(fs.collection(QStringLiteral("shops/A/agri_sessions"))
+                                            .where(QStringLiteral("status"), {.isEqualTo = Json("open")})
+                                            .get()));
+    };
+    EXPECT_EQ(open(firestore), QStringList{QStringLiteral("s1")});
+    EXPECT_EQ(open(memory), QStringList{QStringLiteral("s1")});
 }
 
 } // namespace
