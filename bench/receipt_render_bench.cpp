@@ -1,18 +1,25 @@
 // A 30-line Lao sale drawn to a receipt PNG, against a baseline that draws the same texts at
 // the same places with plain QPainter::drawText on an equal image, thresholded and encoded
 // the same way. The kit should cost at most twice the baseline and stay under 20 ms.
+// BM_ReceiptToPrinterBytes is the whole way of a receipt to a network printer, from the sale to
+// the printer's job (under 10 ms; at exit its ratio to the baseline is printed), beside the
+// same job made through the PNG and back, as a relay's receiver makes it.
 
 #include "base/fonts.h"
 #include "bench/bench_main.h"
 #include "core/common/image_png.h"
 #include "core/money/shop_currency.h"
+#include "core/print/escpos/escpos.h"
 #include "core/render/receipt_image.h"
 #include "core/sale/cart_item.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
+#include <QElapsedTimer>
 #include <QPainter>
+
+#include <cstdio>
 
 namespace {
 
@@ -57,6 +64,44 @@ void BM_ReceiptPng(benchmark::State &state)
 }
 BENCHMARK(BM_ReceiptPng)->Unit(benchmark::kMillisecond);
 
+double g_bytesMs = 0;
+double g_throughPngMs = 0;
+double g_baselineMs = 0;
+
+// The network printer's way: the picture drawn, thresholded as the PNG would be, the job.
+void BM_ReceiptToPrinterBytes(benchmark::State &state)
+{
+    const core::ReceiptRequest r = thirtyLineSale();
+    QElapsedTimer t;
+    t.start();
+    for (auto _ : state) {
+        const QImage picture = core::buildReceiptPicture(r).toImage();
+        benchmark::DoNotOptimize(core::escpos::receiptJob(3, core::thresholdedImage(picture), std::nullopt));
+    }
+    if (state.iterations() > 0)
+        g_bytesMs = double(t.nsecsElapsed()) / 1e6 / double(state.iterations());
+}
+BENCHMARK(BM_ReceiptToPrinterBytes)->Unit(benchmark::kMillisecond);
+
+// The same job made as the relay's receiver makes it: from the PNG, read back.
+void BM_ReceiptToPrinterBytesThroughPng(benchmark::State &state)
+{
+    const core::ReceiptRequest r = thirtyLineSale();
+    QElapsedTimer t;
+    t.start();
+    for (auto _ : state) {
+        const std::optional<QImage> picture = core::decodeUiImage(core::buildReceiptPng(r));
+        if (!picture) {
+            state.SkipWithError("the receipt did not read back");
+            break;
+        }
+        benchmark::DoNotOptimize(core::escpos::receiptJob(3, *picture, std::nullopt));
+    }
+    if (state.iterations() > 0)
+        g_throughPngMs = double(t.nsecsElapsed()) / 1e6 / double(state.iterations());
+}
+BENCHMARK(BM_ReceiptToPrinterBytesThroughPng)->Unit(benchmark::kMillisecond);
+
 void BM_PlainDrawTextBaseline(benchmark::State &state)
 {
     const core::Picture picture = core::buildReceiptPicture(thirtyLineSale());
@@ -71,6 +116,8 @@ void BM_PlainDrawTextBaseline(benchmark::State &state)
         if (item.kind == core::DrawItem::Kind::Text)
             texts.append({item.text.text(), item.text.style().font(), item.rect});
     const QSize size(int(picture.size().width()), int(std::ceil(picture.size().height())));
+    QElapsedTimer t;
+    t.start();
     for (auto _ : state) {
         QImage image(size, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::white);
@@ -82,6 +129,8 @@ void BM_PlainDrawTextBaseline(benchmark::State &state)
         painter.end();
         benchmark::DoNotOptimize(core::imageToPng(std::move(image)));
     }
+    if (state.iterations() > 0)
+        g_baselineMs = double(t.nsecsElapsed()) / 1e6 / double(state.iterations());
 }
 BENCHMARK(BM_PlainDrawTextBaseline)->Unit(benchmark::kMillisecond);
 
@@ -89,7 +138,13 @@ BENCHMARK(BM_PlainDrawTextBaseline)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    return bench::runAll(argc, argv, bench::QtApp::Gui, [] { base::installAppFonts(); });
+    return bench::runAll(argc, argv, bench::QtApp::Gui, [] { base::installAppFonts(); }, [] {
+        if (g_bytesMs > 0 && g_baselineMs > 0)
+            std::printf("receipt to printer bytes: %.2f ms (aim < 10; %.2f ms through the PNG), "
+                        "%.2fx the plain drawText baseline\n",
+                    g_bytesMs, g_throughPngMs, g_bytesMs / g_baselineMs);
+        std::fflush(stdout);
+    });
 }
 namespace {
 void BM_PictureOnly(benchmark::State &state)

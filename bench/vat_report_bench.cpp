@@ -61,7 +61,7 @@ void VatFigures(benchmark::State &state)
     const core::TaxSettings settings(QStringLiteral("vat"), QStringLiteral("trade"), 10, QString(), exempt);
     for (auto _ : state) {
         const std::vector<base::Json> rows = s.shop->reports().orderProductValues(month());
-        const core::VatReport report = core::vatReport(QList<base::Json>(rows.begin(), rows.end()), settings, 0);
+        const core::VatReport report = core::vatReport(rows, settings, 0);
         if (report.orders <= 0)
             state.SkipWithError("no orders");
         benchmark::DoNotOptimize(report.vatTotal);

@@ -56,6 +56,9 @@ CREATE TABLE IF NOT EXISTS sign_ins (
 ) WITHOUT ROWID;
 )sql";
 
+// Past this many pages in the WAL, a checkpoint waits for its turn between the writes.
+constexpr int kCheckpointLimitPages = 16000;
+
 // Keys the server owns: a client cannot set them through the fields of a write.
 const char *const kReservedKeys[] = {"id", "created", "updated", "collectionId", "collectionName", "expand"};
 // Never stored among the public fields of an account.
@@ -182,9 +185,165 @@ RecordStore::RecordStore(const QString &path, const base::Clock &clock)
         if (auto ms = parseRecordTime(st.textStd(0)))
             _clock.observe(*ms);
     st.reset();
+    startCheckpoints();
 }
 
-RecordStore::~RecordStore() = default;
+RecordStore::~RecordStore()
+{
+    stopCheckpoints();
+}
+
+// One create or update waiting for its group's commit.
+struct RecordStore::GroupedWrite
+{
+    const GroupedWork *work = nullptr;
+    base::Json result;
+    std::exception_ptr error;
+    std::vector<ChangeEvent> events;
+    bool done = false;
+};
+
+base::Json RecordStore::writeInGroup(const GroupedWork &work)
+{
+    GroupedWrite mine;
+    mine.work = &work;
+    std::unique_lock queue(_groupLock);
+    _waiting.push_back(&mine);
+    ++_unanswered;
+    while (!mine.done) {
+        if (_committing) {
+            _groupDone.wait(queue);
+            continue;
+        }
+        // No group is committing: this caller commits every write waiting, its own among them.
+        _committing = true;
+        std::vector<GroupedWrite *> group;
+        group.swap(_waiting);
+        queue.unlock();
+        commitGroup(group);
+        queue.lock();
+        for (GroupedWrite *w : group)
+            w->done = true;
+        _unanswered -= int(group.size());
+        _committing = false;
+        _groupDone.notify_all();
+    }
+    queue.unlock();
+    if (mine.error)
+        std::rethrow_exception(mine.error);
+    return std::move(mine.result);
+}
+
+int RecordStore::unansweredWrites()
+{
+    std::lock_guard queue(_groupLock);
+    return _unanswered;
+}
+
+void RecordStore::commitGroup(const std::vector<GroupedWrite *> &group) noexcept
+{
+    std::lock_guard guard(_lock);
+    try {
+        base::Database &d = db();
+        base::Transaction tx(d);
+        for (GroupedWrite *w : group) {
+            d.cached("SAVEPOINT grouped_write").run();
+            try {
+                w->result = (*w->work)(w->events);
+                d.cached("RELEASE grouped_write").run();
+            } catch (...) {
+                w->error = std::current_exception();
+                w->events.clear();
+                d.cached("ROLLBACK TO grouped_write").run();
+                d.cached("RELEASE grouped_write").run();
+            }
+        }
+        tx.commit();
+    } catch (...) {
+        // The group's transaction did not commit: none of its writes is stored.
+        const std::exception_ptr failed = std::current_exception();
+        for (GroupedWrite *w : group) {
+            if (!w->error)
+                w->error = failed;
+            w->events.clear();
+        }
+        return;
+    }
+    // A listener that throws fails the request it heard, as a lone write's would, and the
+    // others of the group are still heard.
+    for (GroupedWrite *w : group) {
+        try {
+            for (const ChangeEvent &e : w->events)
+                notify(*e.collection, e.shop, e.action.c_str(), e.record);
+        } catch (...) {
+            w->error = std::current_exception();
+        }
+    }
+}
+
+int RecordStore::walCommitted(void *store, sqlite3 *, const char *, int pages)
+{
+    auto *self = static_cast<RecordStore *>(store);
+    if (pages >= kCheckpointPages) {
+        std::lock_guard guard(self->_checkpointLock);
+        if (!self->_checkpointDue) {
+            self->_checkpointDue = true;
+            self->_checkpointWanted.notify_one();
+        }
+    }
+    return SQLITE_OK;
+}
+
+void RecordStore::startCheckpoints()
+{
+    if (_path == QLatin1String(":memory:") || _path.isEmpty())
+        return;
+    // The hook replaces SQLite's own checkpoint after a commit, which would run on the
+    // committing request's thread.
+    sqlite3_wal_hook(_db->handle(), &RecordStore::walCommitted, this);
+    _checkpointer = std::thread([this] { checkpointLoop(); });
+}
+
+void RecordStore::stopCheckpoints()
+{
+    {
+        std::lock_guard guard(_checkpointLock);
+        _checkpointStop = true;
+        _checkpointWanted.notify_one();
+    }
+    if (_checkpointer.joinable())
+        _checkpointer.join();
+}
+
+void RecordStore::checkpointLoop()
+{
+    std::unique_ptr<base::Database> own;
+    for (;;) {
+        {
+            std::unique_lock guard(_checkpointLock);
+            _checkpointWanted.wait(guard, [this] { return _checkpointDue || _checkpointStop; });
+            if (_checkpointStop)
+                return;
+            _checkpointDue = false;
+        }
+        try {
+            if (!own)
+                own = std::make_unique<base::Database>(_path);
+            // Passive: copies what no reader still needs and never waits for the writer, whose
+            // next transaction starts the WAL over once all of it was copied.
+            int logged = 0;
+            int copied = 0;
+            sqlite3_wal_checkpoint_v2(own->handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied);
+            // Writes that never pause would keep the WAL from starting over and let it grow
+            // without end: past kCheckpointLimitPages the copy waits for the writer's turn
+            // and starts the WAL over (writes wait meanwhile, rarely and briefly).
+            if (logged > kCheckpointLimitPages && copied < logged)
+                sqlite3_wal_checkpoint_v2(own->handle(), nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+        } catch (const std::exception &) {
+            own.reset(); // tried again at the next threshold
+        }
+    }
+}
 
 // Invariant 8. A file written before every write checked its payload may hold documents no
 // device can read. The first open of such a file (user_version below 1) finds and marks them;
@@ -390,27 +549,25 @@ base::Json RecordStore::create(const CollectionSpec &c, const std::string &shop,
     if (!fields.is_object())
         throw ApiError::badRequest("Failed to create record.");
     stripReserved(c, fields);
-    std::lock_guard guard(_lock);
-    base::Transaction tx(db());
-    if (auto first = replayLocked(shop, idempotencyKey))
-        return *first;
-    // A device writes a document it never received when the stored one is kept unreadable
-    // (invariant 8): its write takes the stored record's place, as the write of a device that
-    // had found it would.
-    if (const std::optional<std::string> hidden = unreadableHolderLocked(c, shop, fields)) {
-        bool unreadable = false;
-        base::Json record = updateLocked(c, shop, *hidden, fields, std::nullopt, &unreadable);
+    return writeInGroup([&](std::vector<ChangeEvent> &events) {
+        if (auto first = replayLocked(shop, idempotencyKey))
+            return std::move(*first);
+        // A device writes a document it never received when the stored one is kept unreadable
+        // (invariant 8): its write takes the stored record's place, as the write of a device
+        // that had found it would.
+        if (const std::optional<std::string> hidden = unreadableHolderLocked(c, shop, fields)) {
+            bool unreadable = false;
+            base::Json record = updateLocked(c, shop, *hidden, fields, std::nullopt, &unreadable);
+            rememberLocked(shop, idempotencyKey, record);
+            if (!unreadable)
+                events.push_back(ChangeEvent{&c, shop, "update", record});
+            return record;
+        }
+        base::Json record = insertLocked(c, shop, std::move(fields), id);
         rememberLocked(shop, idempotencyKey, record);
-        tx.commit();
-        if (!unreadable)
-            notify(c, shop, "update", record);
+        events.push_back(ChangeEvent{&c, record[c.shopField].get<std::string>(), "create", record});
         return record;
-    }
-    base::Json record = insertLocked(c, shop, std::move(fields), id);
-    rememberLocked(shop, idempotencyKey, record);
-    tx.commit();
-    notify(c, record[c.shopField].get<std::string>(), "create", record);
-    return record;
+    });
 }
 
 std::optional<std::string> RecordStore::unreadableHolderLocked(const CollectionSpec &c, const std::string &shop,
@@ -508,19 +665,18 @@ base::Json RecordStore::update(const CollectionSpec &c, const std::string &shop,
 {
     if (!changes.is_object())
         throw ApiError::badRequest("Failed to update record.");
-    std::lock_guard guard(_lock);
-    base::Transaction tx(db());
-    // Before the If-Match check: the repeat of a stored write names the `updated` it read
-    // before that write.
-    if (auto first = replayLocked(shop, idempotencyKey))
-        return *first;
-    bool unreadable = false;
-    base::Json record = updateLocked(c, shop, id, changes, ifUpdated, &unreadable);
-    rememberLocked(shop, idempotencyKey, record);
-    tx.commit();
-    if (!unreadable) // a record no device can read is announced to none (invariant 8)
-        notify(c, shop, "update", record);
-    return record;
+    return writeInGroup([&](std::vector<ChangeEvent> &events) {
+        // Before the If-Match check: the repeat of a stored write names the `updated` it read
+        // before that write.
+        if (auto first = replayLocked(shop, idempotencyKey))
+            return std::move(*first);
+        bool unreadable = false;
+        base::Json record = updateLocked(c, shop, id, changes, ifUpdated, &unreadable);
+        rememberLocked(shop, idempotencyKey, record);
+        if (!unreadable) // a record no device can read is announced to none (invariant 8)
+            events.push_back(ChangeEvent{&c, shop, "update", record});
+        return record;
+    });
 }
 
 base::Json RecordStore::updateLocked(const CollectionSpec &c, const std::string &shop, const std::string &id,
@@ -1057,6 +1213,7 @@ void RecordStore::close()
         _closed = true;
         _readers.clear();
     }
+    stopCheckpoints();
     std::lock_guard guard(_lock);
     _db.reset();
 }

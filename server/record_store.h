@@ -3,7 +3,11 @@
 // The server's records, in one SQLite file. Every collection shares one table; a record is its
 // id, its shop, its times and its fields as JSON text. Thread-safe: one writing connection,
 // one lock, and every write is a transaction under that lock; lists read on connections of
-// their own, outside the lock (see list()). The lock keeps three invariants:
+// their own, outside the lock (see list()). Creates and updates that arrive while another
+// write commits share the next commit (a group): each runs in a savepoint of the group's
+// transaction, so a refused one leaves the others of its group standing, and each caller is
+// answered only once the group's commit is done. The WAL is checkpointed by a thread of its own,
+// never on a writer's path. The lock keeps these invariants:
 //  1. `updated` grows strictly with commit order across the whole server (UpdateClock), so a
 //     client that read everything up to (updated, id) never misses a later commit.
 //  2. A record's unique key is unique within its shop, checked and written atomically.
@@ -36,13 +40,17 @@
 
 #include <QString>
 
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
+
+struct sqlite3;
 
 namespace base {
 class Clock;
@@ -182,11 +190,28 @@ public:
     BatchOutcome transact(const std::string &shop, const std::string &idempotencyKey,
                           const std::function<base::Json(Batch &)> &work);
 
+    // Creates and updates asked for and not yet answered: those waiting for a group and those
+    // of the group committing.
+    int unansweredWrites();
+
     // Ends all access; later calls answer 503. Used on shutdown so no write is half-done.
     void close();
 
 private:
     // `unreadable`, when given, is set when the record stays marked unreadable (invariant 8).
+    struct GroupedWrite;
+    using GroupedWork = std::function<base::Json(std::vector<ChangeEvent> &)>;
+    // Runs `work` under the write lock inside the transaction of the group it joins, and
+    // returns once that group committed; rethrows what `work` threw (its savepoint rolled
+    // back) or what failed the commit (then nothing of the group is stored). The listener
+    // hears the events `work` adds after the commit.
+    base::Json writeInGroup(const GroupedWork &work);
+    void commitGroup(const std::vector<GroupedWrite *> &group) noexcept;
+    void startCheckpoints();
+    void stopCheckpoints();
+    void checkpointLoop();
+    static int walCommitted(void *store, sqlite3 *db, const char *name, int pages);
+
     base::Json updateLocked(const CollectionSpec &c, const std::string &shop, const std::string &id,
                             const base::Json &changes, const std::optional<std::string> &ifUpdated,
                             bool *unreadable = nullptr);
@@ -220,6 +245,22 @@ private:
     Listener _listener;
     std::map<std::string, qint64> _shopBytes; // under _lock, read from the file on first use
     qint64 _shopQuota = kDefaultShopQuota;
+
+    // The group being committed and the writes waiting for the next one.
+    std::mutex _groupLock;
+    std::condition_variable _groupDone;
+    std::vector<GroupedWrite *> _waiting;
+    bool _committing = false;
+    int _unanswered = 0;
+
+    // The checkpointing thread, woken when the WAL grew past kCheckpointPages since the last
+    // checkpoint.
+    static constexpr int kCheckpointPages = 1000;
+    std::mutex _checkpointLock;
+    std::condition_variable _checkpointWanted;
+    bool _checkpointDue = false;
+    bool _checkpointStop = false;
+    std::thread _checkpointer;
 };
 
 // The reads and writes of one transact() call, all inside its shop. Valid only inside `work`.

@@ -274,6 +274,7 @@ TEST_F(PullTest, RemoteProductsKeepLocalStockAndOrderAndNeverStopThePull)
     target.serverPutDoc(q("s1"), q("members"), q("m1"), Json{{"name", "after"}});
     const auto r = pull();
     EXPECT_EQ(r.applied, 3);
+    EXPECT_EQ(r.products, (QStringList{q("p1"), q("p2")})); // the documents are not products
     const Json p1 = *db->catalogue().productRow(q("s1"), q("p1"));
     EXPECT_EQ(p1["name"], "Green tea");
     EXPECT_EQ(p1["category"], "drinks");
@@ -294,6 +295,7 @@ TEST_F(PullTest, RemoteProductsKeepLocalStockAndOrderAndNeverStopThePull)
     target.serverDeleteDoc(q("s1"), q("products"), q("p2"));
     const auto again = pull();
     EXPECT_EQ(again.skipped, 1);
+    EXPECT_EQ(again.products, QStringList{q("p2")}); // the removal; the skipped one is not named
     EXPECT_EQ(db->catalogue().productRow(q("s1"), q("p1"))->at("name"), "Green tea");
     EXPECT_FALSE(db->catalogue().productRow(q("s1"), q("p2")));
 }

@@ -8,6 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace {
 
 using base::Json;
@@ -393,6 +399,91 @@ TEST_F(RecordStoreTest, AFileFromBeforeHasItsUnreadableDocumentsFoundOnOpen)
         EXPECT_EQ(batch.all(docs).size(), 1u);
         return Json();
     });
+}
+
+// Writes that queue while the write lock is held commit together; each caller still gets its
+// own outcome, a refused write takes nothing of its group with it, and the listener hears
+// exactly the stored ones.
+TEST_F(RecordStoreTest, WritesSharingACommitKeepTheirOwnOutcomes)
+{
+    auto store = open();
+    const std::string taken = store->create(orders, "A", Json{{"order_uid", "INV-TAKEN"}})["id"];
+    const Json edited = store->create(orders, "A", Json{{"order_uid", "INV-EDIT"}});
+    std::mutex heardLock;
+    std::vector<std::string> heard;
+    store->setListener([&](const server::ChangeEvent &e) {
+        std::lock_guard guard(heardLock);
+        heard.push_back(e.action + ":" + e.record.value("order_uid", std::string()));
+    });
+
+    // Holds the write lock until every writer below is waiting.
+    std::mutex gateLock;
+    std::condition_variable gateOpened;
+    bool released = false;
+    std::thread holder([&] {
+        store->transact("A", {}, [&](RecordStore::Batch &) {
+            std::unique_lock guard(gateLock);
+            gateOpened.wait(guard, [&] { return released; });
+            return Json::object();
+        });
+    });
+
+    struct Write
+    {
+        std::string uid;
+        int status = 0; // 200 stored, else the refusal's status
+    };
+    std::vector<Write> writes = {{"INV-1"}, {"INV-TAKEN"}, {"INV-2"}, {"INV-3"}, {"INV-TAKEN"}, {"INV-4"}};
+    std::vector<std::thread> writers;
+    for (Write &w : writes)
+        writers.emplace_back([&store, &w, this] {
+            try {
+                store->create(orders, "A", Json{{"order_uid", w.uid}});
+                w.status = 200;
+            } catch (const ApiError &e) {
+                w.status = e.status();
+            }
+        });
+    int staleStatus = 0;
+    writers.emplace_back([&] {
+        try {
+            store->update(orders, "A", edited["id"], Json{{"n", 1}}, std::string("not the stamp"));
+            staleStatus = 200;
+        } catch (const ApiError &e) {
+            staleStatus = e.status();
+        }
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (store->unansweredWrites() < int(writers.size()) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_EQ(store->unansweredWrites(), int(writers.size()));
+    {
+        std::lock_guard guard(gateLock);
+        released = true;
+    }
+    gateOpened.notify_all();
+    holder.join();
+    for (std::thread &t : writers)
+        t.join();
+
+    std::vector<std::string> stored;
+    for (const Write &w : writes) {
+        EXPECT_EQ(w.status, w.uid == "INV-TAKEN" ? 400 : 200) << w.uid;
+        if (w.status == 200)
+            stored.push_back("create:" + w.uid);
+    }
+    EXPECT_EQ(staleStatus, 412);
+    EXPECT_EQ(store->unansweredWrites(), 0);
+    std::sort(heard.begin(), heard.end());
+    std::sort(stored.begin(), stored.end());
+    EXPECT_EQ(heard, stored);
+    EXPECT_EQ(store->list(query("A")).totalItems, 6);
+    EXPECT_FALSE(store->get(orders, "A", edited["id"])->contains("n"));
+    EXPECT_TRUE(store->get(orders, "A", taken));
+
+    // What was answered stored is on disk for the next start.
+    store.reset();
+    EXPECT_EQ(open()->list(query("A")).totalItems, 6);
 }
 
 } // namespace

@@ -162,6 +162,30 @@ QByteArray imageToPng(const QImage &image)
     return encodeArgb(image.convertToFormat(QImage::Format_ARGB32), Tone::Threshold);
 }
 
+QImage thresholdedImage(const QImage &image)
+{
+    if (image.isNull())
+        return {};
+    const QImage::Format f = image.format();
+    const QImage argb = (f == QImage::Format_ARGB32 || f == QImage::Format_RGB32
+                                || (f == QImage::Format_ARGB32_Premultiplied && isOpaque(image)))
+            ? image
+            : image.convertToFormat(QImage::Format_ARGB32);
+    const int w = argb.width();
+    const int h = argb.height();
+    QImage out(w, h, QImage::Format_Grayscale8);
+    for (int y = 0; y < h; ++y) {
+        const QRgb *src = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        uchar *dst = out.scanLine(y);
+        for (int x = 0; x < w; ++x) {
+            const QRgb p = src[x];
+            const int luma = (299 * qRed(p) + 587 * qGreen(p) + 114 * qBlue(p)) / 1000;
+            dst[x] = luma > 177 ? 255 : 0;
+        }
+    }
+    return out;
+}
+
 std::optional<QImage> decodeUiImage(const QByteArray &bytes)
 {
     if (bytes.isEmpty())

@@ -21,6 +21,10 @@ inline constexpr qint64 kMaxUiImagePixels = 50'000'000;
 // decodes.
 QByteArray imageToPng(const QImage &image);
 
+// What imageToPng's PNG decodes to, without the PNG: the same threshold, as 8-bit grey (0 or
+// 255). A printer's job made from it has the dots of one made from the PNG read back.
+QImage thresholdedImage(const QImage &image);
+
 // `image` as 8-bit RGBA PNG, colours kept (tickets, labels and A5 pages are not thresholded).
 QByteArray encodePng(const QImage &image);
 

@@ -141,6 +141,31 @@ QCoro::Task<OutputRoute> BluetoothPrintService::output(QByteArray png, QString p
     co_return OutputRoute::SystemPrinter;
 }
 
+QCoro::Task<OutputRoute> BluetoothPrintService::output(QImage picture, QString paper, std::optional<QByteArray> qrPng,
+                                                       std::optional<QString> qrData)
+{
+    const QString host = printPrefs::netIp.read(_ctx.prefs);
+    if (relays() || host.isEmpty() || picture.isNull()) {
+        QCoro::Task<OutputRoute> asPng = output(imageToPng(picture), paper, std::move(qrPng), std::move(qrData));
+        co_return co_await std::move(asPng);
+    }
+    // The job has the dots of the PNG's, without encoding the picture and reading it back.
+    const int density = densityLevel();
+    const int port = int(printPrefs::netPort.read(_ctx.prefs));
+    std::optional<QImage> qr;
+    if (qrPng)
+        qr = decodeUiImage(*qrPng);
+    const QByteArray stream = escpos::receiptJob(density, thresholdedImage(picture), qr);
+    if (co_await sendToNetworkPrinter(host, port, stream, _ctx.net, _ctx.clock))
+        co_return OutputRoute::NetworkPrinter;
+    const PdfOutcome outcome = co_await printPdf(receiptPdfPage(imageToPng(picture), paper, qrData), _ctx.system());
+    if (outcome == PdfOutcome::Cancelled)
+        throw PrintCancelled();
+    if (outcome == PdfOutcome::Nothing)
+        throw PrintFailed();
+    co_return OutputRoute::SystemPrinter;
+}
+
 QCoro::Task<SendOutcome> BluetoothPrintService::sendBytes(QByteArray bytes, QString paper)
 {
     if (relays()) {
@@ -210,8 +235,8 @@ QCoro::Task<> BluetoothPrintService::printReceipt(std::optional<QString> logoPat
             request.categoryLabels = categoryLabels;
             if (_ctx.finance)
                 request.tax = _ctx.finance->tax();
-            QByteArray png = buildReceiptPng(request);
-            auto printing = output(std::move(png), paper, qrPng, qrData);
+            QImage picture = buildReceiptPicture(request).toImage();
+            auto printing = output(std::move(picture), paper, qrPng, qrData);
             co_await std::move(printing);
         }
         base::logLine(QStringLiteral("✅ ພິມສຳເລັດ!"));
@@ -242,8 +267,8 @@ QCoro::Task<> BluetoothPrintService::printHoldTicket(std::optional<QString> logo
     request.phone = phone.value_or(QString());
     request.is80mm = is80mm(paper);
     request.ticket = std::move(ticket);
-    QByteArray png = buildReceiptPng(request);
-    auto printing = output(std::move(png), paper, qrPng, statusLink);
+    QImage picture = buildReceiptPicture(request).toImage();
+    auto printing = output(std::move(picture), paper, qrPng, std::optional<QString>(statusLink));
     co_await std::move(printing);
 }
 

@@ -130,6 +130,11 @@ public:
     // the relay's own failures on.
     QCoro::Task<OutputRoute> output(QByteArray png, QString paper, std::optional<QByteArray> qrPng = std::nullopt,
                                     std::optional<QString> qrData = std::nullopt);
+    // The same for a picture drawn here (imageToPng's threshold applies): the network
+    // printer's job is made from the picture itself, the relay and the system printer get
+    // its PNG.
+    QCoro::Task<OutputRoute> output(QImage picture, QString paper, std::optional<QByteArray> qrPng,
+                                    std::optional<QString> qrData);
     // Raw bytes: the relay when sending, else the network printer when one is set. No PDF
     // fallback. Never throws for the network; the relay's failures pass on.
     QCoro::Task<SendOutcome> sendBytes(QByteArray bytes, QString paper);

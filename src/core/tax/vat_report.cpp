@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QStringList>
 
+#include <vector>
+
 namespace core {
 
 namespace {
@@ -29,36 +31,61 @@ double numberAt(const base::Json &row, std::string_view key)
     return v ? FieldReader::numberOf(*v).value_or(0.0) : 0.0;
 }
 
-} // namespace
-
-VatReport vatReport(const QList<base::Json> &rows, const TaxSettings &settings, int decimals)
+template <class Rows>
+VatReport vatReportOver(const Rows &rows, const TaxSettings &settings, int decimals)
 {
-    QStringList order; // first-seen order of the order ids
-    QHash<QString, OrderValues> byOrder;
+    // Per order in first-seen order. The rows of an order mostly come together: the place is
+    // looked up again only when the id changes.
+    std::vector<OrderValues> byPlace;
+    QHash<QString, qsizetype> placeOf;
+    placeOf.reserve(qsizetype(rows.size() / 2));
+    QString lastId;
+    qsizetype last = -1;
+    const bool anyExempt = !settings.exempt().isEmpty();
     for (const base::Json &row : rows) {
         if (!row.is_object())
             continue;
-        const QString id = rowText(row, "order_id");
-        if (!byOrder.contains(id))
-            order << id;
-        OrderValues &v = byOrder[id];
+        QString id = rowText(row, "order_id");
+        if (last < 0 || id != lastId) {
+            const auto found = placeOf.constFind(id);
+            if (found == placeOf.cend()) {
+                last = qsizetype(byPlace.size());
+                byPlace.emplace_back();
+                placeOf.insert(id, last);
+            } else {
+                last = *found;
+            }
+            lastId = std::move(id);
+        }
+        OrderValues &v = byPlace[size_t(last)];
         v.finalAmount = numberAt(row, "final_amount");
         const double value = numberAt(row, "value");
         v.value += value;
-        if (settings.exempt().contains(rowText(row, "product_id")))
+        if (anyExempt && settings.exempt().contains(rowText(row, "product_id")))
             v.exempt += value;
     }
     VatReport report;
-    for (const QString &id : order) {
-        const OrderValues &v = byOrder[id];
+    for (const OrderValues &v : byPlace) {
         report.totalSales += v.finalAmount;
         const VatSplit split =
                 vatIncluded(decimals, v.exempt, v.finalAmount, v.value, settings.vatRate());
         report.exemptTotal += split.exempt;
         report.vatTotal += split.vat;
     }
-    report.orders = order.size();
+    report.orders = qint64(byPlace.size());
     return report;
+}
+
+} // namespace
+
+VatReport vatReport(const QList<base::Json> &rows, const TaxSettings &settings, int decimals)
+{
+    return vatReportOver(rows, settings, decimals);
+}
+
+VatReport vatReport(const std::vector<base::Json> &rows, const TaxSettings &settings, int decimals)
+{
+    return vatReportOver(rows, settings, decimals);
 }
 
 } // namespace core

@@ -8,6 +8,8 @@
 
 #include <QList>
 
+#include <vector>
+
 namespace core {
 
 class TaxSettings;
@@ -22,5 +24,7 @@ struct VatReport
 
 // Rows that are not maps are skipped; amounts are numbers or numeric text, anything else 0.
 VatReport vatReport(const QList<base::Json> &rows, const TaxSettings &settings, int decimals);
+// The same over the rows as the repository returns them, without a copy.
+VatReport vatReport(const std::vector<base::Json> &rows, const TaxSettings &settings, int decimals);
 
 } // namespace core

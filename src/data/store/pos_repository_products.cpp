@@ -602,10 +602,27 @@ void RepositoryStock::logStockMove(const StockMove &move)
     requestPush();
 }
 
+QStringList RepositoryCatalogue::productImageUrls(const QStringList &ids)
+{
+    QStringList urls;
+    for (const CatalogueUpdate &u : productsByIds(ids, Ingredients::Include)) {
+        if (u.now && u.now->product.image.startsWith(QLatin1String("http")))
+            urls << u.now->product.image;
+    }
+    return urls;
+}
+
+QStringList RepositoryCatalogue::shopImageUrls()
+{
+    QStringList urls = imageUrlsIn(repo().documents().shopConfig());
+    for (const Json &d : repo().documents().docs(QStringLiteral("promotions")))
+        urls << imageUrlsIn(d);
+    return urls;
+}
+
 QCoro::Task<int> RepositoryCatalogue::prefetchImages()
 {
-    const QPointer<NetImageCache> cache = images();
-    if (!cache)
+    if (!images())
         co_return 0;
     QStringList urls;
     try {
@@ -613,13 +630,19 @@ QCoro::Task<int> RepositoryCatalogue::prefetchImages()
             if (p.image.startsWith(QLatin1String("http")))
                 urls << p.image;
         }
-        urls << imageUrlsIn(repo().documents().shopConfig());
-        for (const Json &d : repo().documents().docs(QStringLiteral("promotions")))
-            urls << imageUrlsIn(d);
+        urls << shopImageUrls();
     } catch (const std::exception &e) {
         base::logLine(QStringLiteral("images: prefetch skipped: ") + base::errorText(e));
         co_return 0;
     }
+    co_return co_await prefetchImageUrls(std::move(urls));
+}
+
+QCoro::Task<int> RepositoryCatalogue::prefetchImageUrls(QStringList urls)
+{
+    const QPointer<NetImageCache> cache = images();
+    if (!cache || urls.isEmpty())
+        co_return 0;
     urls.removeDuplicates();
     try {
         co_return co_await cache->prefetch(urls);

@@ -98,6 +98,12 @@ public:
     // Loads the shop's network pictures (product photos, pictures in the shop configuration
     // and in promotions) into the image cache; gives how many were loaded, 0 on any failure.
     QCoro::Task<int> prefetchImages();
+    // The network pictures of the listed products (those still stored), and of the shop's
+    // configuration and promotions: a pull looks up just the products it wrote.
+    QStringList productImageUrls(const QStringList &ids);
+    QStringList shopImageUrls();
+    // Loads `urls` into the image cache; gives how many were loaded, 0 on any failure.
+    QCoro::Task<int> prefetchImageUrls(QStringList urls);
 
     // This device's warehouse stock by product id, for the products the shop manages in
     // warehouses (0 for one its warehouse holds none of); empty when it keeps none. Stock

@@ -13,7 +13,11 @@
 #include "local_core/sync/sync_failure.h"
 #include "local_core/sync/sync_target.h"
 
+#include <QCoro/QCoroTimer>
+
 #include <QMetaObject>
+
+#include <chrono>
 
 namespace data {
 
@@ -239,7 +243,7 @@ QCoro::Task<std::optional<PullReport>> SyncDriver::runPull(QString shopId)
         throw;
     }
     if (report.applied > 0)
-        base::spawn(prefetchImages(shopId), QStringLiteral("images"));
+        base::spawn(prefetchImages(shopId, report.products), QStringLiteral("images"));
     if (!report.message && !report.more)
         deferAutoReconcile(shopId);
     endPull(shopId, pull);
@@ -266,6 +270,7 @@ QCoro::Task<PullReport> SyncDriver::pullAll(std::shared_ptr<Engine> engine, QStr
         sum.applied += r.applied;
         sum.skipped += r.skipped;
         sum.pages += r.pages;
+        sum.products += r.products;
         if (!r.more) {
             sum.message = r.message;
             sum.more = false;
@@ -283,11 +288,33 @@ QCoro::Task<PullReport> SyncDriver::pullAll(std::shared_ptr<Engine> engine, QStr
     co_return sum;
 }
 
-QCoro::Task<> SyncDriver::prefetchImages(QString shopId)
+QCoro::Task<> SyncDriver::prefetchImages(QString shopId, QStringList products)
 {
-    const QPointer<PosRepository> r = repo(shopId);
-    if (r)
-        co_await r->catalogue().prefetchImages();
+    const std::shared_ptr<SyncDriver> self = shared_from_this();
+    QPointer<PosRepository> r = repo(shopId);
+    if (!r)
+        co_return;
+    QStringList urls;
+    try {
+        // A slice per turn: a first pull writes the whole catalogue, and decoding all of it
+        // at once would hold the window.
+        for (qsizetype at = 0; at < products.size(); at += kImageLookupSlice) {
+            if (at > 0) {
+                QCoro::Task<> pause = QCoro::sleepFor(std::chrono::milliseconds(0));
+                co_await std::move(pause);
+                r = repo(shopId);
+                if (!r || closed())
+                    co_return;
+            }
+            urls << r->catalogue().productImageUrls(products.mid(at, kImageLookupSlice));
+        }
+        urls << r->catalogue().shopImageUrls();
+    } catch (const std::exception &e) {
+        base::logLine(QStringLiteral("images: prefetch skipped: ") + base::errorText(e));
+        co_return;
+    }
+    QCoro::Task<int> loading = r->catalogue().prefetchImageUrls(std::move(urls));
+    co_await std::move(loading);
 }
 
 QCoro::Task<> SyncDriver::pullQuietly(QString shopId)

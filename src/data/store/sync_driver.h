@@ -27,6 +27,9 @@
 //        |                                        |   last pull started >= 180 s ago --> pullNow
 //        |                                        '-- else: push only
 //   realtime event --> pullNow of every shop with a timer (pullActiveShops)
+//   pullNow --wrote something--> prefetchImages: the pictures of the products it wrote
+//                                (looked up a slice at a time), the configuration's and
+//                                promotions'
 //   pullNow --complete, nothing left--> autoReconcileOnce (once per store and shop: meta
 //                                       "stock_reconciled_v1_" + shop id)
 //   stopSync (sign-out) --> timers and link stopped, engine dropped; configureSync resumes
@@ -41,6 +44,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <map>
 #include <memory>
@@ -68,6 +72,8 @@ public:
     static constexpr qint64 kTickMs = 20000;
     static constexpr qint64 kPullAfterMs = 180000;
     static constexpr int kMaxPullCalls = 100;
+    // Products whose pictures are looked up in one turn of the event loop after a pull.
+    static constexpr int kImageLookupSlice = 200;
 
     // `device` is the device scope of `store`; once it is gone, the driver tells nobody
     // anything, and work still running ends on the store it shares (invariant 6).
@@ -101,7 +107,7 @@ private:
     QCoro::Task<> autoReconcileOnce(QString shopId);
     QCoro::Task<> tick(QString shopId);
     QCoro::Task<> pullQuietly(QString shopId);
-    QCoro::Task<> prefetchImages(QString shopId);
+    QCoro::Task<> prefetchImages(QString shopId, QStringList products);
     void deferAutoReconcile(const QString &shopId);
     void pullActiveShops();
     void scheduleTick(const QString &shopId);

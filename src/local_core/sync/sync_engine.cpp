@@ -245,6 +245,7 @@ struct PageResult
     int applied = 0;
     int skipped = 0;
     int quarantined = 0;
+    QStringList products; // written or removed
 };
 
 const QString kDocsStream = QStringLiteral("docs");
@@ -430,6 +431,7 @@ QCoro::Task<PullReport> pullStream(std::function<QCoro::Task<std::vector<Record>
                 report.applied += r.applied;
                 report.skipped += r.skipped;
                 report.quarantined += r.quarantined;
+                report.products += r.products;
                 at += n;
                 slice = nextSlice(n, took.elapsed(), size_t(pageSize));
                 if (at < records.size()) {
@@ -486,6 +488,7 @@ void addUp(PullReport &sum, const PullReport &stream)
     sum.applied += stream.applied;
     sum.skipped += stream.skipped;
     sum.quarantined += stream.quarantined;
+    sum.products += stream.products;
     sum.pages += stream.pages;
     sum.message = stream.message;
     sum.more = stream.more;
@@ -550,10 +553,14 @@ QCoro::Task<PullReport> SyncEngine::pull(QString shopId)
             [this, &db, shopId, docsKind](std::vector<RemoteDoc> docs, QString cursor) {
                 PageResult r;
                 db.atomicallyPulled([&] {
-                    for (const RemoteDoc &d : docs)
+                    for (const RemoteDoc &d : docs) {
+                        const int applied = r.applied;
                         applyOrQuarantine(
                                 db, shopId, kDocsStream, docRecordId(d), [&d] { return docJson(d); },
                                 [&] { return applyDoc(shopId, d); }, r);
+                        if (r.applied > applied && d.col == QLatin1String("products"))
+                            r.products << d.docId;
+                    }
                     db.pulls().setPullCursorFor(shopId, docsKind, cursor);
                 });
                 return r;
@@ -621,9 +628,12 @@ void SyncEngine::retryQuarantined(const QString &shopId, PullReport &report)
     for (const LocalDb::QuarantinedRecord &held : _db.pulls().quarantined(shopId)) {
         if (held.stream == kDocsStream) {
             const RemoteDoc d = docFromJson(held.record);
+            const int applied = r.applied;
             applyOrQuarantine(
                     _db, shopId, kDocsStream, held.recordId, [&] { return held.record; },
                     [&] { return applyDoc(shopId, d); }, r);
+            if (r.applied > applied && d.col == QLatin1String("products"))
+                r.products << d.docId;
         } else if (held.stream == kOrdersStream) {
             const RemoteOrder o = orderFromJson(held.record);
             applyOrQuarantine(
@@ -634,6 +644,7 @@ void SyncEngine::retryQuarantined(const QString &shopId, PullReport &report)
     report.applied += r.applied;
     report.skipped += r.skipped;
     report.quarantined += r.quarantined;
+    report.products += r.products;
 }
 
 QCoro::Task<std::vector<base::Json>> SyncEngine::reconcileStock(QString shopId)

@@ -217,7 +217,7 @@ void TaxSettingsScreen::rebuild()
         c->addLayout(months);
         const core::TaxSettings reportSettings = core::taxForm::withReportRate(_t, _rate->text());
         const std::vector<base::Json> rows = _shop.reports().orderProductValues(period);
-        const core::VatReport report = core::vatReport(QList<base::Json>(rows.begin(), rows.end()),
+        const core::VatReport report = core::vatReport(rows,
                 reportSettings, _finance.code() == u"LAK" ? 0 : 2);
         auto *figures = new QFormLayout;
         figureRow(figures, QStringLiteral("ຈຳນວນບິນ"), QString::number(report.orders), QStringLiteral("vat-orders"));

@@ -2,6 +2,7 @@
 
 #include "base/lao_text.h"
 #include "core/common/image_png.h"
+#include "core/print/escpos/escpos.h"
 #include "core/sale/cart_item.h"
 
 #include <gtest/gtest.h>
@@ -92,9 +93,33 @@ TEST(ReceiptKit, ThresholdsByIntegerLuma)
     EXPECT_EQ(quint8(png[24]), 8);
     EXPECT_EQ(quint8(png[25]), 6);
     const QImage out = decoded(png);
+    // The printer's picture made without the PNG thresholds the same.
+    const QImage grey = thresholdedImage(image);
+    ASSERT_EQ(grey.format(), QImage::Format_Grayscale8);
     for (int i = 0; i < int(std::size(cases)); ++i) {
         SCOPED_TRACE(cases[i].name);
         EXPECT_EQ(out.pixel(i, 0), cases[i].out);
+        EXPECT_EQ(grey.pixel(i, 0), cases[i].out);
+    }
+}
+
+// A network printer's job is made from the drawn picture itself: it must be the job made from
+// the receipt's PNG read back, for a painted receipt and for translucent pixels alike.
+TEST(ReceiptKit, PrinterJobFromThePictureIsTheJobFromItsPng)
+{
+    ReceiptKit kit(ReceiptGeometry::receipt(true));
+    kit.dashed();
+    kit.space(10);
+    QImage painted = kit.finish().toImage();
+    QImage translucent(40, 30, QImage::Format_ARGB32_Premultiplied);
+    translucent.fill(Qt::transparent);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            translucent.setPixel(x, y, qPremultiply(qRgba(x * 6, y * 8, 120, (x * 7 + y * 5) % 256)));
+    for (const QImage &image : {painted, translucent}) {
+        SCOPED_TRACE(image.width());
+        EXPECT_EQ(escpos::receiptJob(2, thresholdedImage(image), std::nullopt),
+                escpos::receiptJob(2, decoded(imageToPng(image)), std::nullopt));
     }
 }
 

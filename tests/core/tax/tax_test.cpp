@@ -127,6 +127,9 @@ TEST(Vat, ReportGroupsRowsByOrder)
     EXPECT_EQ(r.totalSales, 385);
     EXPECT_EQ(r.exemptTotal, 55);
     EXPECT_EQ(r.vatTotal, 15 + 10 + 5);
+    const VatReport same = vatReport(std::vector<Json>(rows.begin(), rows.end()), s, 0);
+    EXPECT_EQ(same.orders, 3);
+    EXPECT_EQ(same.vatTotal, r.vatTotal);
 }
 
 TEST(LumpEstimate, ThresholdsAndRates)

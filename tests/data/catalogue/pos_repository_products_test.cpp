@@ -539,6 +539,13 @@ TEST_F(RepoProducts, PrefetchLoadsTheShopsNetworkPictures)
 
     EXPECT_EQ(testsupport::run(shop->catalogue().prefetchImages()), 4);
     EXPECT_EQ(hits.load(), 4);
+
+    // After a pull, only the products it wrote are looked up: their network pictures, the
+    // ingredients' too, none for a product gone or a bundled picture.
+    EXPECT_EQ(shop->catalogue().productImageUrls(
+                      {QStringLiteral("i1"), QStringLiteral("p2"), QStringLiteral("gone")}),
+            QStringList{sugar.image});
+    EXPECT_TRUE(shop->catalogue().shopImageUrls().contains(base + QStringLiteral("/api/files/logo.png")));
 }
 
 TEST_F(RepoProducts, ChangeStreamNamesTheCollection)

@@ -4,9 +4,11 @@
 #include "base/clock.h"
 #include "base/random.h"
 #include "base/sqlite.h"
+#include "core/catalogue/product.h"
 #include "data/audit/audit_log.h"
 #include "data/images/net_image_cache.h"
 #include "data/store/pos_repository.h"
+#include "local_core/local_db.h"
 #include "local_core/store/outbox_store.h"
 #include "local_core/sync/sync_engine.h"
 #include "support/async_test.h"
@@ -370,6 +372,18 @@ TEST_F(SyncDriverTest, ImagesArePrefetchedOnlyAfterAPullThatAppliedSomething)
             {{"name", "Noy"}});
     EXPECT_EQ(pull(*shop)->applied, 1);
     EXPECT_TRUE(testsupport::spinUntil([&] { return hits.load() == 2; }));
+
+    // Of the products, only those the pull wrote are looked up: a product held before keeps
+    // its picture unloaded until a pull brings it.
+    core::Product held(QStringLiteral("p0"), QStringLiteral("Held"), 1000, QStringLiteral("Food"),
+            QString::fromStdString(base + "/api/files/held.png"));
+    device->localDb().applyRemoteProduct(QStringLiteral("s1"), held.id, held.toJson());
+    server.addDoc(QStringLiteral("s1"), QStringLiteral("products"), QStringLiteral("p1"),
+            {{"name", "Tea"}, {"image", base + "/api/files/tea.png"}});
+    EXPECT_EQ(pull(*shop)->applied, 1);
+    EXPECT_TRUE(testsupport::spinUntil([&] { return hits.load() == 3; }));
+    testsupport::spin(20);
+    EXPECT_EQ(hits.load(), 3) << "the held product's picture was looked up";
     device.reset(); // before the image cache it borrows
 }
 
