@@ -65,7 +65,7 @@ struct PictureShop
                     p.units = {core::ProductUnit(QStringLiteral("Box"), 150000, 12, QString())};
                 Json j = p.toJson();
                 j.erase("stock");
-                store.applyRemoteProduct(kPictureShop, p.id, j);
+                store.pulls().applyRemoteProduct(kPictureShop, p.id, j);
             }
         });
         QCoreApplication::processEvents();

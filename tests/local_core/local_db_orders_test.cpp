@@ -245,42 +245,42 @@ TEST_F(OrdersTest, UnsyncedCountFollowsEveryWriteOfTheOrders)
         std::function<void()> write;
         qint64 expected;
     } steps[] = {
-            {"two sales", [&] { db->saveSale(sale(q("o1"), 1000)); db->saveSale(sale(q("o2"), 2000)); }, 2},
-            {"one pushed", [&] { db->outboxDone(db->outboxTake(1).front()); }, 1},
-            {"its fields edited", [&] { db->updateOrderFields(q("s1"), q("o1"), Json{{"status", "voided"}}); }, 1},
-            {"a pulled order", [&] { db->applyRemoteOrder(q("r1"), q("s1"), std::nullopt, 3000, Json{{"finalAmount", 5}}); }, 1},
+            {"two sales", [&] { db->orders().saveSale(sale(q("o1"), 1000)); db->orders().saveSale(sale(q("o2"), 2000)); }, 2},
+            {"one pushed", [&] { db->outbox().outboxDone(db->outbox().outboxTake(1).front()); }, 1},
+            {"its fields edited", [&] { db->orders().updateOrderFields(q("s1"), q("o1"), Json{{"status", "voided"}}); }, 1},
+            {"a pulled order", [&] { db->pulls().applyRemoteOrder(q("r1"), q("s1"), std::nullopt, 3000, Json{{"finalAmount", 5}}); }, 1},
             {"a pulled copy of a waiting one",
-                    [&] { db->applyRemoteOrder(q("o2"), q("s1"), std::nullopt, 2000, Json{{"finalAmount", 5}}); }, -1},
-            {"a waiting one deleted", [&] { db->saveSale(sale(q("o3"), 4000)); db->deleteOrder(q("s1"), q("o3")); }, -1},
+                    [&] { db->pulls().applyRemoteOrder(q("o2"), q("s1"), std::nullopt, 2000, Json{{"finalAmount", 5}}); }, -1},
+            {"a waiting one deleted", [&] { db->orders().saveSale(sale(q("o3"), 4000)); db->orders().deleteOrder(q("s1"), q("o3")); }, -1},
             {"a rolled back sale",
                     [&] {
                         EXPECT_THROW(db->atomically([&] {
-                            db->saveSale(sale(q("o4"), 5000));
+                            db->orders().saveSale(sale(q("o4"), 5000));
                             throw std::runtime_error("cut");
                         }),
                                 std::runtime_error);
                     },
                     -1},
             {"every row deleted by hand", [&] { db->database().exec("DELETE FROM orders"); }, 0},
-            {"a sale again", [&] { db->saveSale(sale(q("o5"), 6000)); }, 1},
+            {"a sale again", [&] { db->orders().saveSale(sale(q("o5"), 6000)); }, 1},
     };
     for (const auto &step : steps) {
         SCOPED_TRACE(step.name);
         step.write();
         if (step.expected >= 0)
             EXPECT_EQ(counted(), step.expected);
-        EXPECT_EQ(db->unsyncedOrders(), counted());
+        EXPECT_EQ(db->orders().unsyncedOrders(), counted());
     }
 
     // A file of the schema before the count, holding a backlog, counts it when it opens.
-    db->saveSale(sale(q("o6"), 7000));
+    db->orders().saveSale(sale(q("o6"), 7000));
     db->database().exec("DROP TABLE store_counts; DROP TRIGGER tr_count_unsynced_insert;"
                         " DROP TRIGGER tr_count_unsynced_delete; DROP TRIGGER tr_count_unsynced_update;"
                         " UPDATE meta SET v = '7' WHERE k = 'schema_version'");
     reopen();
-    EXPECT_EQ(db->unsyncedOrders(), 2);
-    db->saveSale(sale(q("o7"), 8000));
-    EXPECT_EQ(db->unsyncedOrders(), 3);
+    EXPECT_EQ(db->orders().unsyncedOrders(), 2);
+    db->orders().saveSale(sale(q("o7"), 8000));
+    EXPECT_EQ(db->orders().unsyncedOrders(), 3);
 }
 
 TEST_F(OrdersTest, DailyQueueNumberCountsFromTheGivenStart)

@@ -377,7 +377,7 @@ TEST_F(SyncDriverTest, ImagesArePrefetchedOnlyAfterAPullThatAppliedSomething)
     // its picture unloaded until a pull brings it.
     core::Product held(QStringLiteral("p0"), QStringLiteral("Held"), 1000, QStringLiteral("Food"),
             QString::fromStdString(base + "/api/files/held.png"));
-    device->localDb().applyRemoteProduct(QStringLiteral("s1"), held.id, held.toJson());
+    device->localDb().pulls().applyRemoteProduct(QStringLiteral("s1"), held.id, held.toJson());
     server.addDoc(QStringLiteral("s1"), QStringLiteral("products"), QStringLiteral("p1"),
             {{"name", "Tea"}, {"image", base + "/api/files/tea.png"}});
     EXPECT_EQ(pull(*shop)->applied, 1);

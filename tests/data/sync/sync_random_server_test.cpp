@@ -596,9 +596,9 @@ protected:
             created.insert(id);
         }
         cropSession = testsupport::run(data::CropSessionBook(*first.facade, shop, clock).open(q("Noy"), core::CropBuckets()));
-        for (int i = 0; i < 10 && first.db->outboxCount() > 0; ++i)
+        for (int i = 0; i < 10 && first.db->outbox().outboxCount() > 0; ++i)
             drain(first);
-        ASSERT_EQ(first.db->outboxCount(), 0);
+        ASSERT_EQ(first.db->outbox().outboxCount(), 0);
         for (Device &d : devices) {
             pull(d);
             if (&d != &first)
