@@ -619,21 +619,22 @@ int RecordStore::createBatch(const CollectionSpec &c, const std::string &shop,
 
 std::optional<base::Json> RecordStore::get(const CollectionSpec &c, const std::string &shop, const std::string &id)
 {
-    std::lock_guard guard(_lock);
-    auto &st = db().cached("SELECT created, updated, data FROM records WHERE collection = ?1 AND id = ?2 AND shop = ?3");
-    st.bindAll(std::string(c.name), id, shop);
-    std::optional<base::Json> out;
-    if (st.step())
-        out = toRecord(c, id, st.textStd(0), st.textStd(1), storedFields(st.textStd(2)));
-    st.reset();
-    return out;
+    return readOne(c, shop, id, false);
 }
 
 std::optional<base::Json> RecordStore::served(const CollectionSpec &c, const std::string &shop, const std::string &id)
 {
+    return readOne(c, shop, id, true);
+}
+
+std::optional<base::Json> RecordStore::readOne(
+        const CollectionSpec &c, const std::string &shop, const std::string &id, bool readableOnly)
+{
     std::lock_guard guard(_lock);
-    auto &st = db().cached("SELECT created, updated, data FROM records WHERE collection = ?1 AND id = ?2 AND shop = ?3 "
-                           "AND unreadable = 0");
+    auto &st = db().cached(readableOnly
+                    ? "SELECT created, updated, data FROM records WHERE collection = ?1 AND id = ?2 AND shop = ?3 "
+                      "AND unreadable = 0"
+                    : "SELECT created, updated, data FROM records WHERE collection = ?1 AND id = ?2 AND shop = ?3");
     st.bindAll(std::string(c.name), id, shop);
     std::optional<base::Json> out;
     if (st.step())

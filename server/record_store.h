@@ -198,7 +198,9 @@ public:
     void close();
 
 private:
-    // `unreadable`, when given, is set when the record stays marked unreadable (invariant 8).
+    // One record by id; with `readableOnly`, none when it is kept unreadable.
+    std::optional<base::Json> readOne(
+            const CollectionSpec &c, const std::string &shop, const std::string &id, bool readableOnly);
     struct GroupedWrite;
     using GroupedWork = std::function<base::Json(std::vector<ChangeEvent> &)>;
     // Runs `work` under the write lock inside the transaction of the group it joins, and
@@ -212,6 +214,7 @@ private:
     void checkpointLoop();
     static int walCommitted(void *store, sqlite3 *db, const char *name, int pages);
 
+    // `unreadable`, when given, is set when the record stays marked unreadable (invariant 8).
     base::Json updateLocked(const CollectionSpec &c, const std::string &shop, const std::string &id,
                             const base::Json &changes, const std::optional<std::string> &ifUpdated,
                             bool *unreadable = nullptr);
