@@ -7,6 +7,8 @@
 #include "server/filter.h"
 #include "server/record_store.h"
 
+#include <optional>
+
 namespace server {
 
 namespace {
@@ -134,21 +136,28 @@ bool keepPinVerifiers(base::Json &payload, const base::Json &stored)
 {
     bool changed = false;
     const auto pins = payload.find("staffPins");
-    const auto before = stored.find("staffPins");
-    if (pins == payload.end() || !pins->is_object() || before == stored.end() || !before->is_object())
+    if (pins == payload.end() || !pins->is_object())
         return false;
+    const base::Json none = base::Json::object();
+    const auto storedPins = stored.is_object() ? stored.find("staffPins") : stored.end();
+    const base::Json &before = storedPins != stored.end() && storedPins->is_object() ? *storedPins : none;
     for (auto it = pins->begin(); it != pins->end(); ++it) {
         if (!it->is_object())
             continue;
         const auto pin = it->find("pin");
-        if (pin != it->end() && pin->is_string() && !pin->get_ref<const std::string &>().empty())
+        const bool marked = pin != it->end() && pin->is_string() && pin->get_ref<const std::string &>() == kPinHeldMark;
+        if (!marked && pin != it->end() && pin->is_string() && !pin->get_ref<const std::string &>().empty())
             continue;
-        const auto old = before->find(it.key());
-        if (old == before->end() || !old->is_object())
-            continue;
-        const auto oldPin = old->find("pin");
-        if (oldPin != old->end() && oldPin->is_string()) {
-            (*it)["pin"] = *oldPin;
+        std::optional<base::Json> kept;
+        if (const auto old = before.find(it.key()); old != before.end() && old->is_object())
+            if (const auto oldPin = old->find("pin"); oldPin != old->end() && oldPin->is_string())
+                kept = *oldPin;
+        if (kept) {
+            (*it)["pin"] = std::move(*kept);
+            changed = true;
+        } else if (marked) {
+            // The mark stands for a verifier the server holds; with none held it means nothing.
+            it->erase("pin");
             changed = true;
         }
     }

@@ -41,9 +41,13 @@ void requireShopAdmin(const AuthUser &user);
 // A record as a reader may see it: the PIN verifiers of the shop's staff (`pin` of each
 // `staffPins` entry of a config document) only go to an Admin. Anything else is unchanged.
 base::Json shownRecord(const std::string &collection, const base::Json &record, bool admin);
-// A config write by an account that never sees the verifiers: each `staffPins` entry the
-// write names without a `pin` keeps the stored one. `stored` is the stored payload. True
-// when `payload` changed.
+// The `pin` a device writes for an entry whose verifier it keeps in its credential store
+// rather than in its copy of the configuration; the client's core::kPinHeldMark.
+inline constexpr char kPinHeldMark[] = "held-on-device";
+// A config write, from any account: each `staffPins` entry the write names without a `pin`
+// or with kPinHeldMark keeps the stored one (a mark with none stored is dropped), so no
+// device erases a PIN by writing back what it was shown. `stored` is the stored payload
+// (an empty object for a new record). True when `payload` changed.
 bool keepPinVerifiers(base::Json &payload, const base::Json &stored);
 // Whether `hash` is a PIN verifier in the form the server stores: "pbkdf2-sha256$...".
 bool isCurrentPinVerifier(const std::string &hash);

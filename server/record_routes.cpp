@@ -102,18 +102,20 @@ bool isTicketRecord(const CollectionSpec &c, const base::Json &record)
             && col->get_ref<const std::string &>() == "tickets";
 }
 
-// A config write from an account that is never shown the staff's PIN verifiers sends its
-// entries without them: each keeps the verifier stored.
-void keepStaffPinVerifiers(const CollectionSpec &c, base::Json &body, const base::Json &stored)
+// A config write sends the entries as its device holds them: without verifiers (a staff
+// account is shown none) or with the mark of those kept in a device's credential store. Each
+// keeps the verifier stored. `stored` is the stored record, none for a new one.
+void keepStaffPinVerifiers(const CollectionSpec &c, base::Json &body, const base::Json *stored)
 {
-    const auto col = stored.find("col");
-    if (std::string(c.name) != "docs" || col == stored.end() || *col != "config")
+    const base::Json &named = stored ? *stored : body;
+    const auto col = named.find("col");
+    if (std::string(c.name) != "docs" || col == named.end() || *col != "config")
         return;
     const auto sent = body.find("payload");
     if (sent == body.end())
         return;
     base::Json payload = recordPayloadOf(body);
-    if (keepPinVerifiers(payload, recordPayloadOf(stored)))
+    if (keepPinVerifiers(payload, stored ? recordPayloadOf(*stored) : base::Json::object()))
         *sent = sent->is_object() ? payload : base::Json(payload.dump());
 }
 
@@ -172,6 +174,7 @@ void RecordRoutes::install(HttpServer &http)
         base::Json body = requestObject(req.body);
         claimShop(c, body, user);
         stampPrintJobSender(c, body, user);
+        keepStaffPinVerifiers(c, body, nullptr);
         // The rule over a sale's returns reads the sale's stored movements: the check and the
         // write of one sale's movement happen under its lock, one movement at a time.
         std::unique_lock<std::mutex> saleGuard;
@@ -217,8 +220,7 @@ void RecordRoutes::install(HttpServer &http)
         if (c.appendOnly)
             throw ApiError::forbidden("Records of this collection cannot be changed.");
         keepPrintJobSender(c, body, *stored);
-        if (!user.isAdmin())
-            keepStaffPinVerifiers(c, body, *stored);
+        keepStaffPinVerifiers(c, body, &*stored);
         if (body.contains(c.shopField))
             claimShop(c, body, user);
         WriteRules(_ctx.store).check(user, c, WriteRules::Write::Update, stored, body);

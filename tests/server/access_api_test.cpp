@@ -79,6 +79,21 @@ protected:
                              owner.token);
         return id;
     }
+    // An open live of the owner's shop with one item "A1"; its key.
+    static std::string openLive()
+    {
+        const auto opened = server->post(QStringLiteral("/api/live/sessions"),
+                                         Json{{"title", "ໄລບ໌"}, {"holdHours", 24},
+                                              {"items", Json::array({Json{{"productId", "p1"}, {"code", "A1"}, {"name", "ເສື້ອ"},
+                                                                          {"price", 50000}, {"qty", 3}}})}},
+                                         owner.token);
+        EXPECT_EQ(opened.status, 200) << opened.body.toStdString();
+        return jsonOf(opened)["session"].value("key", std::string());
+    }
+    static void closeLive(const std::string &key)
+    {
+        server->post(QStringLiteral("/api/live/sessions/") + QString::fromStdString(key), Json{{"action", "close"}}, owner.token);
+    }
     static Json ticketDoc(const std::string &code, const Json &ticket)
     {
         return Json{{"doc_uid", shop + "/tickets/" + code}, {"shop", shop}, {"col", "tickets"}, {"doc_id", code},
@@ -185,6 +200,49 @@ TEST_F(AccessApi, EveryBackOfficeRouteAndRecordKindAnswersEachCallerByItsRole)
              {200, 200, 200, 200, 200, 404, 401}},
             {"read the lives", [&](const QString &t) { return server->get(QStringLiteral("/api/live"), t); },
              {200, 200, 200, 200, 200, 200, 401}},
+            // Taking claims and holding them for buyers is the live's counter work: any member's.
+            {"claim in a live",
+             [&](const QString &t) {
+                 const std::string key = openLive();
+                 const auto r = server->post(QStringLiteral("/api/live/sessions/%1/cf").arg(QString::fromStdString(key)),
+                                             Json{{"code", "A1"}, {"name", "ລູກຄ້າ"}, {"phone", "020 5555 1234"}}, t);
+                 closeLive(key);
+                 return r;
+             },
+             {200, 200, 200, 200, 200, 404, 401}},
+            {"extend a live hold",
+             [&](const QString &t) {
+                 const std::string key = openLive();
+                 const Json held = jsonOf(server->post(QStringLiteral("/api/live/sessions/%1/cf").arg(QString::fromStdString(key)),
+                                                       Json{{"code", "A1"}, {"name", "ລູກຄ້າ"}}, owner.token));
+                 const auto r = server->post(QStringLiteral("/api/live/cfs/")
+                                                     + QString::fromStdString(held.value("id", std::string("x-1"))),
+                                             Json{{"action", "extend"}, {"hours", 1}}, t);
+                 closeLive(key);
+                 return r;
+             },
+             {200, 200, 200, 200, 200, 404, 401}},
+            {"read the storefront", [&](const QString &t) { return server->get(QStringLiteral("/api/storefront"), t); },
+             {200, 200, 200, 200, 200, 200, 401}},
+            {"read an online order", [&](const QString &t) { return server->get(sf + QString::fromStdString(onlineOrder()), t); },
+             {200, 200, 200, 200, 200, 404, 401}},
+            {"read the assisted orders' catalogue",
+             [&](const QString &t) { return server->get(QStringLiteral("/api/storefront/orders-assist"), t); },
+             {200, 200, 200, 200, 200, 200, 401}},
+            // The gate reads every ticket of its shop; another shop's code is unknown there.
+            {"check a ticket at the gate",
+             [&](const QString &t) {
+                 return server->post(QStringLiteral("/api/tickets/scan"), Json{{"code", kCodes[0]}, {"mode", "check"}}, t);
+             },
+             {200, 200, 200, 200, 200, 200, 401}},
+            {"write the shop's change log",
+             [&](const QString &t) {
+                 return server->post(QStringLiteral("/api/vexlo/audit"),
+                                     Json{{"entries", Json::array({Json{{"id", uuidText().left(15).remove(u'-').toStdString()},
+                                                                        {"shop", shop}, {"action", "sale.void"}}})}},
+                                     t);
+             },
+             {200, 200, 200, 200, 200, 403, 401}},
             {"vendor console", [&](const QString &t) { return server->get(QStringLiteral("/api/admin/shops"), t); },
              {403, 403, 403, 403, 403, 403, 401}},
             {"read the configuration", [&](const QString &t) { return server->get(configPath, t); },
@@ -411,6 +469,22 @@ TEST_F(AccessApi, PinVerifiersReachNoStaffTokenAndSurviveTheirWrites)
     ASSERT_EQ(r.status, 200) << r.body.toStdString();
     EXPECT_FALSE(r.body.contains("pbkdf2"));
     EXPECT_EQ(configPayload(owner)["staffPins"][owner.uid.toStdString()]["pin"], kVerifier);
+
+    // An Admin's device writes back its copy, whose entries hold the mark of verifiers kept in
+    // its credential store (or no `pin` at all): the server's verifiers stay, and a mark with
+    // no verifier behind it is not stored.
+    for (const ServerAccount *who : {&owner, &admin}) {
+        Json sent = configPayload(*who);
+        sent["staffPins"][owner.uid.toStdString()]["pin"] = "held-on-device";
+        sent["staffPins"]["unknown-uid"] = Json{{"name", "X"}, {"role", "Cashier"}, {"pin", "held-on-device"}};
+        ASSERT_EQ(server->patch(path, Json{{"payload", sent.dump()}}, who->token).status, 200);
+        const Json pins = configPayload(owner)["staffPins"];
+        EXPECT_EQ(pins[owner.uid.toStdString()]["pin"], kVerifier);
+        EXPECT_FALSE(pins["unknown-uid"].contains("pin"));
+        sent["staffPins"][owner.uid.toStdString()].erase("pin");
+        ASSERT_EQ(server->patch(path, Json{{"payload", sent.dump()}}, who->token).status, 200);
+        EXPECT_EQ(configPayload(owner)["staffPins"][owner.uid.toStdString()]["pin"], kVerifier);
+    }
 
     // A one-salt hash is never stored anew, not even by the owner.
     Json legacy = configPayload(owner);

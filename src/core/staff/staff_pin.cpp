@@ -227,4 +227,55 @@ base::Json mergedPins(
     return out;
 }
 
+base::Json takePinVerifiers(base::Json &config)
+{
+    base::Json taken = base::Json::object();
+    if (!config.is_object())
+        return taken;
+    const auto pins = config.find("staffPins");
+    if (pins == config.end() || !pins->is_object())
+        return taken;
+    for (auto it = pins->begin(); it != pins->end(); ++it) {
+        if (it.key().empty() || !it->is_object())
+            continue;
+        const auto pin = it->find("pin");
+        if (pin == it->end() || !pin->is_string())
+            continue;
+        const std::string &text = pin->get_ref<const std::string &>();
+        if (text.empty() || text == kPinHeldMark)
+            continue;
+        taken[it.key()] = text;
+        *pin = kPinHeldMark;
+    }
+    return taken;
+}
+
+base::Json withPinVerifiers(base::Json config, const base::Json &held)
+{
+    if (!config.is_object())
+        return config;
+    const auto pins = config.find("staffPins");
+    if (pins == config.end() || !pins->is_object())
+        return config;
+    for (auto it = pins->begin(); it != pins->end(); ++it) {
+        if (!it->is_object())
+            continue;
+        const auto pin = it->find("pin");
+        if (pin == it->end() || !pin->is_string()
+                || pin->get_ref<const std::string &>() != kPinHeldMark)
+            continue;
+        std::string verifier;
+        if (held.is_object()) {
+            const auto found = held.find(it.key());
+            if (found != held.end() && found->is_string())
+                verifier = found->get<std::string>();
+        }
+        if (verifier.empty())
+            it->erase("pin");
+        else
+            *pin = verifier;
+    }
+    return config;
+}
+
 } // namespace core

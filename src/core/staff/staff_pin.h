@@ -14,6 +14,12 @@
 //     rewritten in the current form for the caller to store.
 // Both forms bind the hash to the shop and the user: a hash copied to another entry or shop
 // does not match there.
+//
+// A device keeps no verifier in its copy of the configuration: each entry's `pin` there is
+// kPinHeldMark, and the verifiers themselves sit in the device's credential store (filled by
+// the pull of an Admin's session, the only one the server sends them to). The PIN check puts
+// them back (withPinVerifiers) just before it runs. The server reads the mark in a write as
+// "keep the verifier stored".
 
 #include "base/json.h"
 #include "core/staff/pin_settings.h"
@@ -61,6 +67,17 @@ QString legacyPinHash(const QString &shopId, const QString &uid, const QString &
         const QString &legacySalt = PinSettings::defaultLegacySalt());
 // Whether `stored` is in the current form (so needs no rewrite after a match).
 bool isCurrentPinHash(const QString &stored);
+
+// The `pin` of an entry whose verifier this device keeps in its credential store.
+inline constexpr char kPinHeldMark[] = "held-on-device";
+
+// Replaces each entry's verifier in `config` by kPinHeldMark and returns them, uid to
+// verifier (an object; empty when no entry carried one).
+nlohmann::ordered_json takePinVerifiers(nlohmann::ordered_json &config);
+// `config` with each entry marked kPinHeldMark given its verifier from `held` (uid to
+// verifier); a marked entry `held` has no verifier for loses its `pin`, so it is no entry.
+nlohmann::ordered_json withPinVerifiers(
+        nlohmann::ordered_json config, const nlohmann::ordered_json &held);
 
 struct PinCheck
 {

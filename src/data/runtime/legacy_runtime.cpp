@@ -21,6 +21,7 @@
 #include "data/docstore/repo_fs_backend.h"
 #include "data/images/net_image_cache.h"
 #include "data/runtime/server_settings.h"
+#include "data/sync/pocketbase_target.h"
 
 #include <QNetworkAccessManager>
 #include <QRegularExpression>
@@ -151,7 +152,10 @@ QCoro::Task<> LegacyRuntime::init(Options options)
     services.clock = options.clock;
     services.random = options.random;
     services.images = options.images;
-    services.links = options.links ? options.links : serverSyncLinks(*options.clock, options.prefs);
+    services.links = options.links
+            ? options.links
+            : keepingPinVerifiersIn(
+                    serverSyncLinks(*options.clock, options.prefs), options.secrets);
     services.audit = s.audit.get();
     const quint64 generation = s.generation;
     auto root = co_await PosRepository::open(services, options.databasePath);

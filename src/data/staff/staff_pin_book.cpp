@@ -1,7 +1,10 @@
 #include "data/staff/staff_pin_book.h"
 
+#include "base/log.h"
+#include "base/secrets.h"
 #include "core/staff/staff_pin.h"
 #include "data/store/pos_repository.h"
+#include "data/sync/pocketbase_target.h"
 
 namespace data {
 
@@ -13,9 +16,10 @@ bool hasPinOfRole(const base::Json &config, bool admin)
     return false;
 }
 
-StaffPinBook::StaffPinBook(PosRepository &shop, QString shopId)
+StaffPinBook::StaffPinBook(PosRepository &shop, QString shopId, base::SecretStore *secrets)
     : _shop(shop)
     , _shopId(std::move(shopId))
+    , _secrets(secrets)
 { }
 
 base::Json StaffPinBook::config()
@@ -60,6 +64,63 @@ void StaffPinBook::setPinSwitch(bool on)
 bool StaffPinBook::hasAdminPin()
 {
     return hasPinOfRole(_shop.documents().shopConfig(), true);
+}
+
+QCoro::Task<base::Json> StaffPinBook::heldVerifiers()
+{
+    base::SecretStore *secrets = _secrets;
+    if (!secrets)
+        co_return base::Json::object();
+    std::optional<QString> text;
+    try {
+        auto reading = secrets->read(PocketBaseTarget::pinVerifiersKey(_shopId));
+        text = co_await reading;
+    } catch (const base::SecretStoreError &e) {
+        base::logLine(
+                QStringLiteral("The staff PIN verifiers could not be read: ") + base::errorText(e));
+    }
+    if (!text)
+        co_return base::Json::object();
+    base::Json held = base::Json::parse(text->toStdString(), nullptr, false);
+    co_return held.is_object() ? held : base::Json::object();
+}
+
+QCoro::Task<base::Json> StaffPinBook::pinCheckConfig()
+{
+    auto reading = heldVerifiers();
+    const base::Json held = co_await reading;
+    co_return core::withPinVerifiers(_shop.documents().shopConfig(), held);
+}
+
+QCoro::Task<bool> StaffPinBook::upgradePin(QString uid, QString legacy, QString upgraded)
+{
+    auto reading = heldVerifiers();
+    base::Json held = co_await reading;
+    bool stored = false;
+    _shop.atomically([&] {
+        const base::Json fresh = _shop.documents().shopConfig();
+        for (core::StaffPin p : core::staffPinsOf(core::withPinVerifiers(fresh, held))) {
+            if (p.uid != uid || p.pin != legacy)
+                continue;
+            p.pin = upgraded;
+            _shop.documents().saveShopConfig(
+                    base::Json{{"staffPins", core::mergedPins(fresh, uid, p)}});
+            stored = true;
+        }
+    });
+    const std::string key = uid.toStdString();
+    if (stored && _secrets && held.contains(key)) {
+        held[key] = upgraded.toStdString();
+        try {
+            auto writing = _secrets->write(PocketBaseTarget::pinVerifiersKey(_shopId),
+                    QString::fromStdString(held.dump()));
+            co_await writing;
+        } catch (const base::SecretStoreError &e) {
+            base::logLine(QStringLiteral("The staff PIN verifiers could not be kept: ")
+                    + base::errorText(e));
+        }
+    }
+    co_return stored;
 }
 
 } // namespace data

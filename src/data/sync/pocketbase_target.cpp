@@ -2,6 +2,8 @@
 
 #include "base/json_reader.h"
 #include "base/log.h"
+#include "base/secrets.h"
+#include "core/staff/staff_pin.h"
 #include "data/net/server_address.h"
 #include "local_core/store/pulls_store.h"
 #include "local_core/sync/sync_cursor.h"
@@ -1047,7 +1049,57 @@ QCoro::Task<std::vector<local_core::RemoteDoc>> PocketBaseTarget::fetchDocsSince
     std::vector<Json> items = co_await page;
     auto resolved = resolveDocs(std::move(items), shopId);
     std::vector<local_core::RemoteDoc> docs = co_await resolved;
+    auto held = holdPinVerifiers(docs, shopId);
+    co_await held;
     co_return docs;
+}
+
+SyncLinks keepingPinVerifiersIn(SyncLinks links, base::SecretStore *secrets)
+{
+    if (!links.makeTarget || !secrets)
+        return links;
+    links.makeTarget =
+            [make = std::move(links.makeTarget), secrets](const QString &serverUrl,
+                    const QString &token,
+                    local_core::LocalDb &store) -> std::unique_ptr<local_core::SyncTarget> {
+        std::unique_ptr<local_core::SyncTarget> target = make(serverUrl, token, store);
+        if (auto *records = dynamic_cast<PocketBaseTarget *>(target.get()))
+            records->setSecrets(secrets);
+        return target;
+    };
+    return links;
+}
+
+QString PocketBaseTarget::pinVerifiersKey(const QString &shopId)
+{
+    return QStringLiteral("staff-pins/") + shopId;
+}
+
+QCoro::Task<> PocketBaseTarget::holdPinVerifiers(
+        std::vector<local_core::RemoteDoc> &docs, QString shopId)
+{
+    if (!_secrets)
+        co_return;
+    for (local_core::RemoteDoc &d : docs) {
+        if (d.deleted || d.col != QLatin1String("config") || d.docId != QLatin1String("main"))
+            continue;
+        const Json verifiers = core::takePinVerifiers(d.payload);
+        const auto pins = d.payload.is_object() ? d.payload.find("staffPins") : d.payload.end();
+        const bool noEntries = pins == d.payload.end() || (pins->is_object() && pins->empty());
+        try {
+            if (!verifiers.empty()) {
+                auto write = _secrets->write(
+                        pinVerifiersKey(shopId), QString::fromStdString(verifiers.dump()));
+                co_await write;
+            } else if (noEntries) {
+                auto remove = _secrets->remove(pinVerifiersKey(shopId));
+                co_await remove;
+            }
+        } catch (const base::SecretStoreError &e) {
+            base::logLine(QStringLiteral("The staff PIN verifiers of shop %1 could not be kept: %2")
+                                  .arg(shopId, base::errorText(e)));
+        }
+    }
 }
 
 QCoro::Task<std::vector<local_core::RemoteDoc>> PocketBaseTarget::resolveDocs(

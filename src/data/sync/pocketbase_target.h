@@ -53,6 +53,7 @@
 
 #include "base/http.h"
 #include "base/json.h"
+#include "data/sync/sync_links.h"
 #include "local_core/sync/sync_target.h"
 
 #include <QList>
@@ -66,6 +67,10 @@
 #include <optional>
 
 class QNetworkAccessManager;
+
+namespace base {
+class SecretStore;
+}
 
 namespace data {
 
@@ -106,6 +111,16 @@ public:
     // The clause of a device that is no print station, whose relay id is `deviceId`: every
     // document but print jobs, its own jobs, and deletions.
     static QString printJobScope(const QString &deviceId);
+
+    // The credential store the staff PIN verifiers of a pulled `config/main` go to (see
+    // core::takePinVerifiers): the document reaches the store with each entry's `pin` marked,
+    // the verifiers sit under pinVerifiersKey(shop). A page that brings verifiers replaces
+    // what was held; one whose entries carry none (a staff session, which the server sends
+    // none) leaves it; one with no entries at all removes it. A store that cannot keep them
+    // leaves them out (logged): nothing is kept in the clear. None: documents stay as pulled.
+    void setSecrets(base::SecretStore *secrets) { _secrets = secrets; }
+    // The credential-store key of the PIN verifiers of `shopId`.
+    static QString pinVerifiersKey(const QString &shopId);
 
     // The address check shared with the realtime channel.
     static QUrl guard(const QString &serverUrl);
@@ -176,6 +191,13 @@ private:
     std::unique_ptr<QNetworkAccessManager> _nam;
     DocsScope _docsScope;
     bool _docsScopeRefused = false;
+    base::SecretStore *_secrets = nullptr;
+    // Moves the PIN verifiers of each `config/main` of `docs` into the credential store.
+    QCoro::Task<> holdPinVerifiers(std::vector<local_core::RemoteDoc> &docs, QString shopId);
 };
+
+// `links` whose record targets keep the staff PIN verifiers of their pulls in `secrets`
+// (PocketBaseTarget::setSecrets), which must outlive them.
+SyncLinks keepingPinVerifiersIn(SyncLinks links, base::SecretStore *secrets);
 
 } // namespace data

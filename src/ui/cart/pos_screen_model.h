@@ -84,6 +84,8 @@ public:
     const core::ShopUser &user() const { return _user; }
     // The program's theme, language and current shop (those of the sign-in services).
     ShellNotifiers &notifiers() const { return *_signIn.notifiers; }
+    // The device's credential store (that of `signIn`): the staff PIN verifiers live there.
+    base::SecretStore *secrets() const { return _signIn.secrets; }
     const QString &shopName() const { return _shopName; }
     bool isSigningOut() const { return _signingOut; }
 

@@ -4,6 +4,7 @@
 #include "core/staff/pin_settings.h"
 #include "core/staff/staff_pin.h"
 #include "core/staff/till_staff.h"
+#include "data/staff/staff_pin_book.h"
 #include "data/store/pos_repository.h"
 #include "ui/cart/counter_model.h"
 #include "ui/cart/counter_settings.h"
@@ -32,11 +33,12 @@ QList<CashierRow> cashierRows(const std::vector<core::StaffPin> &entries, const 
 }
 
 CashierSwitch::CashierSwitch(data::PosRepository &repo, CounterSettings &settings, QString shopId,
-        CashierPrompts &prompts, QObject *parent)
+        base::SecretStore *secrets, CashierPrompts &prompts, QObject *parent)
     : QObject(parent)
     , _repo(repo)
     , _settings(settings)
     , _shopId(std::move(shopId))
+    , _secrets(secrets)
     , _prompts(prompts)
 { }
 
@@ -44,16 +46,22 @@ QCoro::Task<> CashierSwitch::switchCashier()
 {
     if (_busy)
         co_return;
-    const base::Json config = _repo.documents().shopConfig();
-    const std::vector<core::StaffPin> entries = core::staffPinsOf(config);
-    if (entries.empty())
-        co_return;
     _busy = true;
     QPointer self(this);
     auto done = qScopeGuard([self] {
         if (self)
             self->_busy = false;
     });
+    // The stored configuration holds no verifier: they come back from this device's
+    // credential store, filled by an Admin's session (the server serves them to no staff token).
+    auto pins = std::make_shared<data::StaffPinBook>(_repo, _shopId, _secrets);
+    auto reading = pins->pinCheckConfig();
+    const base::Json config = co_await reading;
+    if (!self)
+        co_return;
+    const std::vector<core::StaffPin> entries = core::staffPinsOf(config);
+    if (entries.empty())
+        co_return;
     // Tasks are made before they are awaited: GCC 12 destroys the temporaries of a co_await
     // expression (a by-value argument among them) twice.
     QList<CashierRow> rows = cashierRows(entries, _settings.staff().cashier.uid());
@@ -69,9 +77,8 @@ QCoro::Task<> CashierSwitch::switchCashier()
         co_return;
     const QString shopId = _shopId;
     const QString entryUid = entry->uid;
-    // Checked on this till against the verifiers its Admin session was given (the server
-    // serves them to no staff token), with the pad's guard against guessing. A PIN stored in
-    // the old one-salt form is rewritten in the current form at its first right entry.
+    // Checked on this till with the pad's guard against guessing. A PIN stored in the old
+    // one-salt form is rewritten in the current form at its first right entry.
     auto attempts = std::make_shared<core::PinAttempts>(_repo.clock(), &_settings.prefStore());
     auto upgraded = std::make_shared<std::optional<base::Json>>();
     const core::PinSettings pinSettings = core::PinSettings::fromPrefs(_settings.prefStore());
@@ -87,8 +94,16 @@ QCoro::Task<> CashierSwitch::switchCashier()
     const bool accepted = co_await std::move(asking);
     if (!self || !accepted || _settings.isDisposed())
         co_return;
-    if (*upgraded)
-        _repo.documents().saveShopConfig(base::Json{{"staffPins", **upgraded}});
+    if (*upgraded) {
+        const auto newEntry = (**upgraded).find(entryUid.toStdString());
+        if (newEntry != (**upgraded).end() && newEntry->is_object()) {
+            auto storing = pins->upgradePin(entryUid, entry->pin,
+                    QString::fromStdString(newEntry->value("pin", std::string())));
+            co_await storing;
+            if (!self || _settings.isDisposed())
+                co_return;
+        }
+    }
     _settings.becomeCashier(entry, _repo.documents().shopConfig());
     _prompts.passThroughToast(QStringLiteral("ດຽວນີ້ຂາຍໃນຊື່ ") + entry->name);
 }

@@ -19,6 +19,10 @@
 #include <optional>
 #include <vector>
 
+namespace base {
+class SecretStore;
+}
+
 namespace data {
 class PosRepository;
 }
@@ -55,8 +59,9 @@ class CashierSwitch : public QObject
 {
     Q_OBJECT
 public:
+    // `secrets`: the device's credential store, which holds the staff PIN verifiers.
     CashierSwitch(data::PosRepository &repo, CounterSettings &settings, QString shopId,
-            CashierPrompts &prompts, QObject *parent = nullptr);
+            base::SecretStore *secrets, CashierPrompts &prompts, QObject *parent = nullptr);
 
     // The cashier chip and the menu's "pinSwitch" item; completes when a cashier was switched
     // in, or the choice or the PIN was abandoned. With no PIN entry nothing is shown.
@@ -66,6 +71,7 @@ private:
     data::PosRepository &_repo;
     CounterSettings &_settings;
     QString _shopId;
+    base::SecretStore *_secrets;
     CashierPrompts &_prompts;
     bool _busy = false;
 };

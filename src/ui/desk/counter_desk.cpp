@@ -46,8 +46,8 @@ CounterDesk::CounterDesk(QWidget &screen, PosScreenModel &model, CounterServices
                     [this](core::Shift s) { return printReport(std::move(s)); }},
             *_prompts, this);
     _branch = new BranchSwitch(*services.repo, *_shift, services.staff->perms, *_prompts, this);
-    _cashier = new CashierSwitch(
-            *services.repo, *model.settings(), model.user().shopId, *_prompts, this);
+    _cashier = new CashierSwitch(*services.repo, *model.settings(), model.user().shopId,
+            model.secrets(), *_prompts, this);
 
     connect(_shift, &ShiftManager::shiftChanged, &counter,
             [this, counterGuard] {
