@@ -18,6 +18,7 @@
 #include "core/catalogue/product.h"
 #include "data/store/pos_repository.h"
 #include "local_core/local_db.h"
+#include "local_core/store/pulls_store.h"
 #include "bench/bench_main.h"
 
 #include <QCoro/QCoroTask>
