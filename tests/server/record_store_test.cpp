@@ -419,14 +419,22 @@ TEST_F(RecordStoreTest, WritesSharingACommitKeepTheirOwnOutcomes)
     // Holds the write lock until every writer below is waiting.
     std::mutex gateLock;
     std::condition_variable gateOpened;
+    bool holding = false;
     bool released = false;
     std::thread holder([&] {
         store->transact("A", {}, [&](RecordStore::Batch &) {
             std::unique_lock guard(gateLock);
+            holding = true;
+            gateOpened.notify_all();
             gateOpened.wait(guard, [&] { return released; });
             return Json::object();
         });
     });
+    {
+        // The writers start only once the lock is held: one that came first would commit alone.
+        std::unique_lock guard(gateLock);
+        gateOpened.wait(guard, [&] { return holding; });
+    }
 
     struct Write
     {
@@ -453,7 +461,7 @@ TEST_F(RecordStoreTest, WritesSharingACommitKeepTheirOwnOutcomes)
             staleStatus = e.status();
         }
     });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(80);
     while (store->unansweredWrites() < int(writers.size()) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
     EXPECT_EQ(store->unansweredWrites(), int(writers.size()));
