@@ -99,6 +99,14 @@ protected:
         return done();
     }
 
+    // Waits for the stock count the device makes once after its first complete pull, so that a
+    // test which then spoils a stock figure meets its own reconciliation, not that one.
+    bool pumpUntilFirstReconcile(ServerDevice &d)
+    {
+        const QString mark = QStringLiteral("stock_reconciled_v1_") + owner.shopId;
+        return pumpUntil([&] { return d.repo->localDb().getMeta(mark).has_value(); });
+    }
+
     ServerProcess server;
     ServerAccount owner;
     base::ManualClock clock;

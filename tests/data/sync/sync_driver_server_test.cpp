@@ -122,6 +122,7 @@ TEST_F(SyncDriverServer, StockConvergesAfterAReconciliation)
     counter.shop->stock().adjustStock(QStringLiteral("p1"), -2);
     kitchen.shop->stock().adjustStock(QStringLiteral("p1"), -1);
     ASSERT_TRUE(pumpUntil([&] { return stock(counter) == 7 && stock(kitchen) == 7; }));
+    ASSERT_TRUE(pumpUntilFirstReconcile(kitchen));
 
     // A movement the kitchen's stock lost (an interrupted write, a restored backup).
     base::Statement lose(kitchen.repo->localDb().database().handle(),

@@ -88,6 +88,7 @@ TEST_F(StockReconcileServer, AStockTheServerDoesNotHoldIsCorrectedAndShown)
     counter.shop->stock().adjustStock(u"tea"_s, -1200);
     // Every job pushed, the stock's two movements with them (the pending count is of sales only).
     ASSERT_TRUE(pumpUntil([&] { return counter.repo->localDb().outbox().outboxCount() == 0; }));
+    ASSERT_TRUE(pumpUntilFirstReconcile(counter));
     // The device's figure went wrong (a restored backup): the server's movements add up to 0.
     base::Statement wrong(counter.repo->localDb().database().handle(),
             "UPDATE products SET stock = 1200 WHERE id = 'tea'");
