@@ -40,6 +40,7 @@
 #include <QTabBar>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -487,8 +488,10 @@ TEST_F(CounterScreenFit, ATapLowInAScrolledGridSellsTheCardUnderItFromATabsFocus
         testsupport::spin();
         EXPECT_EQ(watch.mouseFocusIns, 1) << "the tap gave the grid the focus";
         // Against the value it was scrolled to, not the end: on a loaded machine cards may
-        // still be joining the grid's end, which moves the end and no card above it.
-        EXPECT_EQ(grid->verticalScrollBar()->value(), scrolled) << "the grid stayed where it was scrolled";
+        // still be joining the grid's end, and a layout still pending may lower the end below
+        // that value, which holds the grid at the new end and moves no card above it.
+        EXPECT_EQ(grid->verticalScrollBar()->value(), std::min(scrolled, grid->verticalScrollBar()->maximum()))
+                << "the grid stayed where it was scrolled";
         ASSERT_EQ(lines().size(), 1);
         EXPECT_EQ(lines().at(0).product.name, name);
     }
