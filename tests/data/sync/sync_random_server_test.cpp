@@ -10,7 +10,8 @@
 // Beside the raw writes, the devices run the back office's own operations on their stores
 // through the repository: delivery payments, rent collections, document numbers, debt payments
 // in cash and crop entries, all into one shift opened before the run. At the end each is there
-// once: a delivery paid once and its goods' stock taken once, a rent period charged once
+// once: a delivery paid once (at times on two counters neither of which had heard of the
+// other's payment) and its goods' stock taken once, a rent period charged once
 // whichever receipts hold it, every document stored once with its number, every debt payment
 // in the ledger, the balance and the shift's cash, every crop entry in the session; and every
 // device's shift totals and closed shift agree with the bills it stores.
@@ -639,16 +640,24 @@ protected:
         switch (rng->bounded(5)) {
         case 0: { // a delivery paid in cash, maybe one another counter paid already
             const QString id = deliveryId(int(rng->bounded(kDeliveries)));
-            try {
-                data::DeliveryOrders(*d.repo, by, shiftId).pay(id, q("Cash"), core::ShopCurrency::kip);
-                // Its stock moves once in the shop, however many counters took the payment.
-                if (deliveriesPaid.insert(id).second) {
-                    issuedStock[q(kGoods)] -= kDeliveryQty;
-                    ++issuedMoves;
+            // At times a second counter, not having heard of this payment, takes it too.
+            std::vector<Device *> payers{&d};
+            if (chance(50))
+                payers.push_back(&devices[(std::size_t(&d - devices.data()) + 1 + rng->bounded(kDevices - 1)) % kDevices]);
+            for (Device *payer : payers) {
+                try {
+                    data::DeliveryOrders(*payer->repo, payer->name, shiftId).pay(id, q("Cash"), core::ShopCurrency::kip);
+                    // Its stock moves once in the shop, however many counters took the payment.
+                    if (deliveriesPaid.insert(id).second) {
+                        issuedStock[q(kGoods)] -= kDeliveryQty;
+                        ++issuedMoves;
+                    } else {
+                        ++deliveriesPaidAgain;
+                    }
+                    log << q("deliver ") + id + q(" on ") + payer->name;
+                } catch (const base::Error &e) {
+                    log << q("deliver ") + id + q(" refused on ") + payer->name + q(": ") + e.message();
                 }
-                log << q("deliver ") + id + q(" on ") + d.name;
-            } catch (const base::Error &e) {
-                log << q("deliver ") + id + q(" refused: ") + e.message();
             }
             return;
         }
@@ -707,6 +716,7 @@ protected:
     {
         // The run did each kind of operation.
         EXPECT_FALSE(deliveriesPaid.empty());
+        EXPECT_GT(deliveriesPaidAgain, 0) << "a delivery paid on a second counter that had not heard of it";
         EXPECT_FALSE(rentCollected.empty());
         EXPECT_FALSE(invoices.empty());
         EXPECT_FALSE(debtPaid.empty());
@@ -882,6 +892,7 @@ protected:
     QString cropSession;
     int cropEntries = 0;
     std::set<QString> deliveriesPaid;
+    int deliveriesPaidAgain = 0; // by a counter that had not heard of the first payment
     std::map<QString, std::set<QString>> rentCollected;
     std::map<QString, QString> invoices; // document id → number
     std::map<QString, qint64> debtPaid;
