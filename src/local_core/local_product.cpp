@@ -34,4 +34,22 @@ QString variantOpeningsMetaKey(const QString &shopId)
     return QStringLiteral("variant_openings_") + shopId;
 }
 
+QString onceStockRef(const QString &shopId, const QString &productId, const QString &variantLabel,
+        const QString &once)
+{
+    return shopId + QLatin1Char('/') + productId
+            + (variantLabel.isEmpty() ? QString() : QLatin1Char('|') + variantLabel)
+            + QStringLiteral("#once/") + once;
+}
+
+bool isOnceStockRef(const QString &refId)
+{
+    return refId.contains(QStringLiteral("#once/"));
+}
+
+QString onceStockMetaPrefix(const QString &shopId)
+{
+    return QStringLiteral("once_stock/") + shopId + QLatin1Char('/');
+}
+
 } // namespace local_core

@@ -40,4 +40,16 @@ bool isVariantOpeningRef(const QString &refId);
 // The meta key set once the shop's variants were counted (and opened) for the first time.
 QString variantOpeningsMetaKey(const QString &shopId);
 
+// The ref id of a stock change that happens once in the shop whichever device makes it (a
+// delivery order's payment taking its lines' stock): `once` names the change and the count
+// of changes of this product or variant within it, so every device that makes it names it
+// alike and the server keeps the first one made and refuses the others as its duplicates.
+QString onceStockRef(const QString &shopId, const QString &productId, const QString &variantLabel,
+        const QString &once);
+bool isOnceStockRef(const QString &refId);
+// The prefix of the meta keys under which the store keeps the once-changes it made itself
+// until the server's movement under their key is pulled: one another device made first is
+// already in this device's stock.
+QString onceStockMetaPrefix(const QString &shopId);
+
 } // namespace local_core

@@ -131,7 +131,11 @@ bool DeliveryOrders::pay(const QString &id, const QString &method, const QString
         if (!core::deliveryUnpaid(stored))
             throw base::Error(paidAlreadyReason(), QStringLiteral("delivery payment of a paid order"));
         const core::Order order = core::Order::fromJson(stored, currency);
+        // Two counters paying one order while apart both take its stock here; the movements
+        // are the order's own, named alike on both, so the shop's stock moves once. They are
+        // its sale's, so that cancelling it may put them back.
         StockBook book(_repo, _user);
+        book.forSale(id).once(QStringLiteral("delivery/") + id);
         for (const core::CartItem &line : order.items)
             if (line.imei.isEmpty())
                 book.applyLine(line, -line.quantity, deliverySaleReason());

@@ -44,7 +44,9 @@ public:
     // "Cash" or "Transfer": the lines' stock out as a sale takes it ("ຂາຍອອກ (Delivery)"), the
     // open shift's totals raised, the order paid and stamped with the shift, in one
     // transaction. base::Error without an open shift, and (nothing written) for an order the
-    // store holds paid already (paidAlreadyReason) or cancelled (cancelledReason).
+    // store holds paid already (paidAlreadyReason) or cancelled (cancelledReason). The
+    // stock movements are the order's own sale's and named by it, so two counters paying it
+    // while apart move the shop's stock once (StockBook::once); each keeps the cash it took.
     bool pay(const QString &id, const QString &method, const QString &currency);
     bool markPaid(const QString &id);
 

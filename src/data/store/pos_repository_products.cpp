@@ -554,20 +554,21 @@ void RepositoryCatalogue::deleteProduct(const QString &id)
     afterWrite();
 }
 
-void RepositoryStock::adjustStock(const QString &productId, double delta, const QString &sale)
+void RepositoryStock::adjustStock(
+        const QString &productId, double delta, const QString &sale, const QString &once)
 {
     if (productId.isEmpty() || delta == 0)
         return;
     local_core::LocalDb &store = localDb();
     store.atomically([&] { // invariant 2
         store.catalogue().applyStockDeltaLocal(shopId(), productId, delta);
-        store.outbox().enqueueStockDelta(shopId(), productId, delta, {}, sale);
+        store.outbox().enqueueStockDelta(shopId(), productId, delta, {}, sale, once);
     });
     afterWrite();
 }
 
-bool RepositoryStock::adjustVariantStock(
-        const QString &productId, const QString &variantLabel, double delta, const QString &sale)
+bool RepositoryStock::adjustVariantStock(const QString &productId, const QString &variantLabel,
+        double delta, const QString &sale, const QString &once)
 {
     if (productId.isEmpty())
         return false;
@@ -581,7 +582,7 @@ bool RepositoryStock::adjustVariantStock(
     store.atomically([&] { // invariant 2
         found = store.catalogue().applyVariantStockDeltaLocal(shopId(), productId, variantLabel, delta);
         if (found)
-            store.outbox().enqueueStockDelta(shopId(), productId, delta, variantLabel, sale);
+            store.outbox().enqueueStockDelta(shopId(), productId, delta, variantLabel, sale, once);
     });
     if (found)
         afterWrite();

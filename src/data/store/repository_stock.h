@@ -42,13 +42,16 @@ public:
     { }
 
     // Nothing for an empty id or a zero delta. `sale`: the order id of the sale whose own
-    // change this is (its stock out, its void or its edit), empty for any other.
-    void adjustStock(const QString &productId, double delta, const QString &sale = {});
+    // change this is (its stock out, its void or its edit), empty for any other. `once`: the
+    // name of a change made once in the shop whichever device makes it
+    // (OutboxStore::enqueueStockDelta), empty for any other.
+    void adjustStock(const QString &productId, double delta, const QString &sale = {},
+            const QString &once = {});
     // The stored stock of the product's variant labelled `variantLabel` by `delta`, queued as
     // a stock_delta naming the variant, one transaction; false, changing nothing, when the
     // product or the variant is not stored. True for a zero delta of a stored variant.
     bool adjustVariantStock(const QString &productId, const QString &variantLabel, double delta,
-            const QString &sale = {});
+            const QString &sale = {}, const QString &once = {});
     // None without the product.
     std::optional<StoredStock> storedStock(const QString &productId);
     // Nothing for an empty product id or a zero quantity.

@@ -4,6 +4,8 @@
 #include "data/store/pos_repository.h"
 #include "data/store/sale_line_stock.h"
 
+#include <QCryptographicHash>
+
 
 namespace data {
 
@@ -49,7 +51,38 @@ void StockBook::write(PosRepository &repo, const StockMovement &m)
         doc["cost"] = base::jQuantity(*m.cost);
     if (!m.supplier.isEmpty())
         doc["supplier"] = base::toStd(m.supplier);
-    repo.documents().addDoc(QStringLiteral("stock_movements"), doc);
+    if (m.docId.isEmpty())
+        repo.documents().addDoc(QStringLiteral("stock_movements"), doc);
+    else
+        repo.documents().setDoc(QStringLiteral("stock_movements"), m.docId, doc);
+}
+
+QString StockBook::nextOnce(const QString &productId, const QString &variantLabel)
+{
+    if (_once.isEmpty())
+        return {};
+    int &n = _onceCounts[productId + QChar(0x1f) + variantLabel];
+    return _once + QLatin1Char('/') + QString::number(n++);
+}
+
+namespace {
+
+// The movement document's id of a change made once in the shop: alike on every device.
+QString onceMovementDocId(const QString &productId, const QString &variantLabel, const QString &once)
+{
+    const QByteArray named = (productId + QChar(0x1f) + variantLabel + QChar(0x1f) + once).toUtf8();
+    return QStringLiteral("once-")
+            + QString::fromLatin1(QCryptographicHash::hash(named, QCryptographicHash::Sha256).toHex().left(32));
+}
+
+} // namespace
+
+void StockBook::writeOnce(const StockMovement &m, const QString &variantLabel, const QString &once)
+{
+    StockMovement named = m;
+    if (!once.isEmpty())
+        named.docId = onceMovementDocId(m.productId, variantLabel, once);
+    write(_repo, named);
 }
 
 void StockBook::record(StockMovement m, const std::function<void()> &alongside)
@@ -64,10 +97,11 @@ void StockBook::record(StockMovement m, const std::function<void()> &alongside)
                     _repo.stock().storedStock(m.productId);
             m.previous = stored ? stored->stock : 0.0; // invariant 1
         }
-        _repo.stock().adjustStock(m.productId, m.change, _sale);
+        const QString once = nextOnce(m.productId, {});
+        _repo.stock().adjustStock(m.productId, m.change, _sale, once);
         if (alongside)
             alongside();
-        write(_repo, m);
+        writeOnce(m, {}, once);
     });
     _touched.insert(m.productId);
 }
@@ -126,10 +160,11 @@ bool StockBook::adjustVariantStock(const QString &productId, const QString &vari
         // counters selling one variant each both count on every device.
         const double previous = v.stock;
         _repo.atomically([&] { // invariant 2
-            _repo.stock().adjustVariantStock(productId, variantLabel, double(delta), _sale);
-            write(_repo,
-                    {productId, productName + QStringLiteral(" (") + variantLabel + QLatin1Char(')'),
-                            double(delta), previous, reason, _user});
+            const QString once = nextOnce(productId, variantLabel);
+            _repo.stock().adjustVariantStock(productId, variantLabel, double(delta), _sale, once);
+            writeOnce({productId, productName + QStringLiteral(" (") + variantLabel + QLatin1Char(')'),
+                              double(delta), previous, reason, _user},
+                    variantLabel, once);
         });
         _touched.insert(productId);
         return true;

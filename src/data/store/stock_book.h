@@ -18,6 +18,7 @@
 #include "core/common/date_time.h"
 #include "core/sale/cart_item.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -41,6 +42,7 @@ struct StockMovement
     std::optional<double> cost; // a restock's unit cost; written only when above 0
     QString supplier; // a restock's supplier; written only when given
     std::optional<core::DateTime> at; // none: now; a stock count gives all its movements one
+    QString docId; // empty: a new id
 
     StockMovement() = default;
     StockMovement(QString productId, QString productName, double change,
@@ -66,7 +68,8 @@ public:
     // `user` is the acting name written as each movement's userId.
     StockBook(PosRepository &repo, QString user);
 
-    // Stores the movement under a new id (previousStock and newStock only with `previous`).
+    // Stores the movement under its docId, else a new id (previousStock and newStock only
+    // with `previous`).
     // Whole amounts are written as integers, fractions as reals.
     static void write(PosRepository &repo, const StockMovement &movement);
 
@@ -106,6 +109,17 @@ public:
         return *this;
     }
 
+    // The movements this book makes from now on are the one change `changeId` of the shop,
+    // made once whichever device makes it (a delivery order's payment): each device names
+    // them alike, by the change and the count of changes of the product or variant within
+    // it, so the server keeps the first device's and the others' are taken as it; their
+    // documents too have ids of the change, so the history holds them once.
+    StockBook &once(QString changeId)
+    {
+        _once = std::move(changeId);
+        return *this;
+    }
+
     // The products whose stock this book changed.
     const QSet<QString> &touched() const { return _touched; }
 
@@ -113,7 +127,14 @@ private:
     PosRepository &_repo;
     QString _user;
     QString _sale;
+    QString _once;
+    QHash<QString, int> _onceCounts; // changes made of each product or variant under _once
     QSet<QString> _touched;
+
+    // The name of the next change of the product or variant under _once; empty without.
+    QString nextOnce(const QString &productId, const QString &variantLabel);
+    // write(), under the document id of the change `once` when there is one.
+    void writeOnce(const StockMovement &m, const QString &variantLabel, const QString &once);
 };
 
 } // namespace data

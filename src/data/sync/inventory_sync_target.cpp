@@ -62,9 +62,11 @@ InventorySyncTarget::~InventorySyncTarget() = default;
 QString InventorySyncTarget::movementKey(const QString &device, const QString &refId)
 {
     Json pair = Json::array();
-    // A variant's opening is one per variant, whichever device sends it: the server keeps
-    // the first and refuses the others as its duplicates.
-    pair.push_back(local_core::isVariantOpeningRef(refId) ? std::string() : device.toStdString());
+    // A variant's opening is one per variant, and a change made once in the shop (a delivery
+    // order's payment) one per change, whichever device sends it: the server keeps the
+    // first and refuses the others as its duplicates.
+    const bool anyDevice = local_core::isVariantOpeningRef(refId) || local_core::isOnceStockRef(refId);
+    pair.push_back(anyDevice ? std::string() : device.toStdString());
     pair.push_back(refId.toStdString());
     return QString::fromLatin1(QCryptographicHash::hash(base::dumpJson(pair), QCryptographicHash::Sha256).toHex());
 }

@@ -41,7 +41,8 @@ public:
     QCoro::Task<> applyStockDelta(base::Json payload, QString refId) override;
 
     // 64 lower-case hex digits: SHA-256 of the compact JSON array [device, refId], the
-    // device left empty for a variant's opening (local_core::variantOpeningRef).
+    // device left empty for a variant's opening (local_core::variantOpeningRef) and a
+    // change made once in the shop (local_core::onceStockRef).
     static QString movementKey(const QString &device, const QString &refId);
 
 private:

@@ -2,6 +2,7 @@
 
 #include "base/clock.h"
 #include "base/sqlite.h"
+#include "local_core/local_product.h"
 #include "local_core/savepoint.h"
 #include "local_core/sql_values.h"
 
@@ -90,15 +91,19 @@ bool OutboxStore::hasJob(const QString &op, const QString &refId)
 }
 
 void OutboxStore::enqueueStockDelta(const QString &shopId, const QString &productId, double delta,
-        const QString &variantLabel, const QString &sale)
+        const QString &variantLabel, const QString &sale, const QString &once)
 {
     Savepoint tx(*_db);
     // Every change is its own job, never folded, so each one reaches the server as one
     // movement; the local sequence number keeps two changes of one millisecond apart. A
     // variant's change names the variant by its label.
-    const QString ref = shopId + QLatin1Char('/') + productId
-            + (variantLabel.isEmpty() ? QString() : QLatin1Char('|') + variantLabel)
-            + QLatin1Char('#') + QString::number(nextLocalSeq());
+    const QString ref = !once.isEmpty()
+            ? onceStockRef(shopId, productId, variantLabel, once)
+            : shopId + QLatin1Char('/') + productId
+                    + (variantLabel.isEmpty() ? QString() : QLatin1Char('|') + variantLabel)
+                    + QLatin1Char('#') + QString::number(nextLocalSeq());
+    if (!once.isEmpty())
+        setMeta(onceStockMetaPrefix(shopId) + ref, ref);
     Json payload{{"shopId", shopId.toStdString()}, {"productId", productId.toStdString()},
             {"delta", base::jReal(delta)}, {"device", deviceId().toStdString()}};
     if (!variantLabel.isEmpty())

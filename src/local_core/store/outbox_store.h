@@ -18,9 +18,11 @@ public:
     static QString docRef(const QString &shopId, const QString &col, const QString &id);
     // A change of a variant's stock names the variant by its label; one a sale makes (its
     // sale, its void or its edit) names the sale's order id, so the server can tell stock a
-    // sale puts back from stock added.
+    // sale puts back from stock added. `once` names a change that happens once in the shop
+    // whichever device makes it (local_core::onceStockRef); the store keeps it until the
+    // server's movement under its key is pulled.
     void enqueueStockDelta(const QString &shopId, const QString &productId, double delta,
-            const QString &variantLabel = {}, const QString &sale = {});
+            const QString &variantLabel = {}, const QString &sale = {}, const QString &once = {});
     // `before`: the document as this device held it before the change, kept on a whole put so
     // that the push can tell a server copy changed by another device meanwhile and merge
     // instead of overwriting it. A folded put keeps the oldest base of its waiting job.

@@ -315,6 +315,15 @@ LocalDb::StockPageResult PullsStore::applyRemoteStockPage(
     QStringList touched;
     Savepoint tx(*_db);
     for (const RemoteStockMove &m : moves) {
+        if (!m.onceRef.isEmpty()) {
+            // The server holds the once-change under its key: whichever device's it is, this
+            // device's was refused or is the one, and nothing more of it can come.
+            _db->cached("DELETE FROM meta WHERE k = ?").bind(1, onceStockMetaPrefix(shopId) + m.onceRef).run();
+            if (m.device != device) {
+                ++result.skipped; // made here too: already in the local stock
+                continue;
+            }
+        }
         if (m.device == device) {
             ++result.skipped; // already in the local stock
             continue;
@@ -330,6 +339,20 @@ LocalDb::StockPageResult PullsStore::applyRemoteStockPage(
     if (!touched.isEmpty())
         fire(QStringLiteral("products"), touched);
     return result;
+}
+
+QStringList PullsStore::onceStockRefs(const QString &shopId)
+{
+    // The keys under the prefix, which ends in '/': from it up to the prefix ending in '0'.
+    const QString from = onceStockMetaPrefix(shopId);
+    const QString to = from.chopped(1) + QLatin1Char('0');
+    auto &st = _db->cached("SELECT v FROM meta WHERE k >= ? AND k < ? ORDER BY k");
+    ResetOnExit reset(st);
+    st.bindAll(from, to);
+    QStringList out;
+    while (st.step())
+        out << st.text(0);
+    return out;
 }
 
 bool PullsStore::applyRemoteMove(const QString &shopId, const RemoteStockMove &m)
@@ -532,8 +555,16 @@ std::vector<Json> PullsStore::applyStockReconcile(const QString &shopId,
             setMeta(openedKey, QString::number(_clock.nowMs()));
     }
     // The next pull goes on after the last movement counted instead of adding it again.
-    if (cursor)
+    if (cursor) {
         setPullCursorFor(shopId, QStringLiteral("stock"), *cursor);
+        // A once-change no longer queued is on the server, its own or another device's, and
+        // counted: no pull will bring it.
+        const QString prefix = onceStockMetaPrefix(shopId);
+        _db->cached("DELETE FROM meta WHERE k >= ? AND k < ?"
+                    " AND v NOT IN (SELECT ref_id FROM outbox WHERE op = 'stock_delta')")
+                .bindAll(prefix, prefix.chopped(1) + QLatin1Char('0'))
+                .run();
+    }
     if (!changes.empty()) {
         setMeta(QStringLiteral("stock_reconcile_backup_") + shopId,
                 QString::fromStdString(

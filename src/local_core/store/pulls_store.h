@@ -32,9 +32,13 @@ public:
     bool applyRemoteProductDelete(const QString &shopId, const QString &id);
     // Applies one page of stock movements and stores `cursor` as the stock pull position in
     // the same transaction, so a page is never added to the stock twice. Movements made by
-    // this device are skipped: they are in the local stock already.
+    // this device are skipped: they are in the local stock already; so are another device's
+    // once-changes this device made too (RemoteStockMove::onceRef), which the store then
+    // stops keeping.
     StockPageResult applyRemoteStockPage(const QString &shopId,
             const std::vector<RemoteStockMove> &moves, const QString &cursor);
+    // The ref ids of the once-changes this device made whose movement was not pulled yet.
+    QStringList onceStockRefs(const QString &shopId);
     // One pulled movement of another device: onto the product's or its variant's stock, or
     // kept for it until it arrives; true when a stored product took it.
     bool applyRemoteMove(const QString &shopId, const RemoteStockMove &move);

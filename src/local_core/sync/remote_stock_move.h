@@ -17,6 +17,9 @@ struct RemoteStockMove
     // A variant's opening (local_core::variantOpeningRef), told by its key: a device that
     // holds the variant has that stock already and adds nothing.
     bool opening = false;
+    // A change made once in the shop (local_core::onceStockRef) that this device made too: the
+    // ref id it keeps for it. Another device's is in the local stock already.
+    QString onceRef;
 };
 
 } // namespace local_core

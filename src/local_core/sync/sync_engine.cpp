@@ -239,6 +239,22 @@ void markOpenings(
     }
 }
 
+// Tells among the movements the once-changes this device made too, by their key.
+void markOnceChanges(LocalDb &db, const SyncTarget &target, const QString &shopId,
+        std::vector<RemoteStockMove> &moves)
+{
+    const QStringList refs = db.pulls().onceStockRefs(shopId);
+    if (refs.isEmpty())
+        return;
+    std::map<QString, QString> byKey;
+    for (const QString &ref : refs)
+        if (const QString key = target.stockMoveKey(QString(), ref); !key.isEmpty())
+            byKey.emplace(key, ref);
+    for (RemoteStockMove &m : moves)
+        if (const auto it = byKey.find(m.key); !m.key.isEmpty() && it != byKey.end())
+            m.onceRef = it->second;
+}
+
 // What one page's apply step did.
 struct PageResult
 {
@@ -585,7 +601,10 @@ QCoro::Task<PullReport> SyncEngine::pull(QString shopId)
             [&db, &target, shopId](std::vector<RemoteStockMove> moves, QString cursor) {
                 markOpenings(target, shopId, moves);
                 LocalDb::StockPageResult r;
-                db.atomicallyPulled([&] { r = db.pulls().applyRemoteStockPage(shopId, moves, cursor); });
+                db.atomicallyPulled([&] {
+                    markOnceChanges(db, target, shopId, moves);
+                    r = db.pulls().applyRemoteStockPage(shopId, moves, cursor);
+                });
                 return PageResult{r.applied, r.skipped};
             };
     QCoro::Task<PullReport> stockTask = pullStream<RemoteStockMove>(std::move(fetchMoves),

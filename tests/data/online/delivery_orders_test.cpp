@@ -175,10 +175,20 @@ TEST_F(DeliveryOrdersTest, StepsFeeAndCancel)
 
     // A paid order cancelled gives its stock back; an unpaid one touches nothing.
     putDelivery(QStringLiteral("D2"), {lineOf(tracked("cup", "Cup", 10), 3, 300)});
+    clearOutbox();
     ASSERT_TRUE(orders.pay(QStringLiteral("D2"), QStringLiteral("Cash"), lak));
     EXPECT_EQ(stockOf("cup"), 7);
     ASSERT_TRUE(orders.cancel(QStringLiteral("D2"), QStringLiteral("  "), lak));
     EXPECT_EQ(stockOf("cup"), 10);
+    // The payment's stock out names the order as the cancel's stock back does: the server
+    // lets a role without stock rights put back only what the sale's own movements took.
+    std::vector<Json> stockJobs;
+    for (const local_core::OutboxEntry &e : entries())
+        if (e.op == u"stock_delta")
+            stockJobs.push_back(e.payload);
+    ASSERT_EQ(stockJobs.size(), 2u);
+    for (const Json &job : stockJobs)
+        EXPECT_EQ(job.value("sale", std::string()), "D2") << job.dump();
     EXPECT_EQ(order("D2")["deliveryStatus"], "Cancelled");
     EXPECT_EQ(order("D2")["voidReason"], q("ຍົກເລີກການຈັດສົ່ງ"));
     EXPECT_EQ(data::shiftTotalsFromStore(*shop, QStringLiteral("S1"), 0, lak).cashSales,

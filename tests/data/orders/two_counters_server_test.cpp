@@ -4,9 +4,12 @@
 #include "core/holds/hold_ticket.h"
 #include "core/money/shop_currency.h"
 #include "core/sale/cart_item.h"
+#include "data/orders/delivery_orders.h"
 #include "data/orders/hold_changed_error.h"
 #include "data/orders/order_corrections.h"
 #include "data/orders/sale_booking.h"
+#include "data/shift/shift_book.h"
+#include "data/shift/shift_totals.h"
 #include "data/sync/stock_reconcile_result.h"
 #include "data/two_devices_fixture.h"
 #include "local_core/local_db.h"
@@ -255,6 +258,93 @@ TEST_F(TwoCounters, AVariantHeldBeforeItsChangesMovedIsOpenedOnceByTheCount)
     EXPECT_EQ(redM(second), 3.0);
     EXPECT_TRUE(testsupport::run(first.shop->reconcileStockFromServer()).changes.empty());
     EXPECT_EQ(redM(first), 3.0);
+}
+
+// Both counters, apart, take the payment of one delivery order of two lines of one product
+// and a size of another: each takes the stock there. Once both have synced the stock is
+// taken once on both and on the server, the history holds each movement once, the shift's
+// bills count the order once, and the cash both counters took stays in the shift's figures.
+TEST_F(TwoCounters, ADeliveryOrderPaidOnBothWhileApartTakesItsStockOnce)
+{
+    const QString label = QStringLiteral("M · Red");
+    core::Product shirt(QStringLiteral("shirt"), QStringLiteral("Shirt"), 50000,
+            QStringLiteral("Wear"), QString());
+    shirt.variants = {core::ProductVariant(QStringLiteral("M"), QStringLiteral("Red"), 5,
+            QString(), 0, 0)};
+    first.shop->catalogue().saveProduct(water());
+    first.shop->catalogue().saveProduct(shirt);
+    core::CartItem shirtLine(shirt, QStringLiteral("M"), QString(), {}, 1, 50000, lak);
+    shirtLine.variantLabel = label;
+    const base::Json items = base::Json::array(
+            {core::CartItem(water(), QStringLiteral("M"), QString(), {}, 2, 20000, lak).toJson(),
+                    core::CartItem(water(), QStringLiteral("M"), QString(), {}, 1, 10000, lak).toJson(),
+                    shirtLine.toJson()});
+    first.shop->orders().saveOrderMap({{"id", "DLV-1"}, {"orderType", "Delivery"},
+            {"status", "Pending"}, {"paymentMethod", "Pending"}, {"totalAmount", 80000},
+            {"finalAmount", 80000}, {"dateMs", clock.nowMs()}, {"items", items}});
+    const qint64 openMs = clock.nowMs();
+    const QString shiftId = data::ShiftBook(*first.shop).open(
+            {{"isOpen", true}, {"startCash", 0}, {"openedBy", "Noy"}});
+    const auto redM = [&](testsupport::ServerDevice &d) -> std::optional<double> {
+        const std::optional<core::Product> p = d.shop->catalogue().productById(QStringLiteral("shirt"));
+        if (p)
+            for (const core::ProductVariant &v : p->variants)
+                if (v.label() == label)
+                    return v.stock;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(pumpUntil([&] {
+        return second.shop->orders().orderDoc(QStringLiteral("DLV-1")).has_value()
+                && data::ShiftBook(*second.shop).openShiftId() == shiftId && stockOn(second) == 10
+                && redM(second) == 5.0;
+    }));
+    ASSERT_TRUE(pumpUntilFirstReconcile(first));
+    ASSERT_TRUE(pumpUntilFirstReconcile(second));
+
+    // Neither hears of the other's payment before both are made.
+    data::DeliveryOrders(*first.shop, QStringLiteral("Noy"), shiftId).pay(QStringLiteral("DLV-1"), QStringLiteral("Cash"), lak);
+    data::DeliveryOrders(*second.shop, QStringLiteral("Keo"), shiftId).pay(QStringLiteral("DLV-1"), QStringLiteral("Cash"), lak);
+    EXPECT_EQ(stockOn(first), 7);
+    EXPECT_EQ(stockOn(second), 7);
+
+    const auto serverStock = [&] {
+        std::map<QString, double> sum;
+        const base::HttpReply r = server.get(QStringLiteral("/api/collections/stock_moves/records?perPage=500"), owner.token);
+        const std::optional<base::Json> j = r.json();
+        if (j)
+            for (const base::Json &m : j->value("items", base::Json::array()))
+                sum[QString::fromStdString(m.value("product", std::string()) + "|" + m.value("variant", std::string()))] +=
+                        m.value("delta", 0.0);
+        return sum;
+    };
+    const auto shiftCash = [&](testsupport::ServerDevice &d) {
+        return d.shop->documents().doc(QStringLiteral("shifts"), shiftId).value_or(base::Json::object()).value("cashSales", 0.0);
+    };
+    // Both sent everything and heard of the other's payment.
+    ASSERT_TRUE(pumpUntil([&] {
+        return first.repo->localDb().outbox().outboxCount() == 0 && second.repo->localDb().outbox().outboxCount() == 0
+                && shiftCash(first) == 160000.0 && shiftCash(second) == 160000.0;
+    })) << shiftCash(first) << " / " << shiftCash(second);
+    // Then each pulls whatever else the server holds.
+    for (testsupport::ServerDevice *d : {&first, &second})
+        testsupport::run(d->shop->syncNow());
+
+    const std::map<QString, double> onServer = serverStock();
+    EXPECT_EQ(onServer.at(QStringLiteral("water|")), 7.0);
+    EXPECT_EQ(onServer.at(QStringLiteral("shirt|M · Red")), 4.0);
+    for (testsupport::ServerDevice *d : {&first, &second}) {
+        SCOPED_TRACE(d == &first ? "first" : "second");
+        EXPECT_EQ(stockOn(*d), 7);
+        EXPECT_EQ(redM(*d), 4.0);
+        // Recounting from the server changes nothing.
+        EXPECT_TRUE(testsupport::run(d->shop->reconcileStockFromServer()).changes.empty());
+        int delivered = 0;
+        for (const base::Json &m : d->shop->documents().docs(QStringLiteral("stock_movements")))
+            delivered += m.value("reason", std::string()) == data::DeliveryOrders::deliverySaleReason().toStdString();
+        EXPECT_EQ(delivered, 3) << "each line's movement once in the history";
+        EXPECT_EQ(data::shiftTotalsFromStore(*d->shop, shiftId, openMs, lak).cashSales, testmoney::kip(80000))
+                << "the order's bill counted once";
+    }
 }
 
 } // namespace

@@ -10,10 +10,11 @@
 // Beside the raw writes, the devices run the back office's own operations on their stores
 // through the repository: delivery payments, rent collections, document numbers, debt payments
 // in cash and crop entries, all into one shift opened before the run. At the end each is there
-// once: a delivery paid once, a rent period charged once whichever receipts hold it, every
-// document stored once with its number, every debt payment in the ledger, the balance and the
-// shift's cash, every crop entry in the session; and every device's shift totals and closed
-// shift agree with the bills it stores.
+// once: a delivery paid once (at times on two counters neither of which had heard of the
+// other's payment) and its goods' stock taken once, a rent period charged once
+// whichever receipts hold it, every document stored once with its number, every debt payment
+// in the ledger, the balance and the shift's cash, every crop entry in the session; and every
+// device's shift totals and closed shift agree with the bills it stores.
 
 #include "base/clock.h"
 #include "base/random.h"
@@ -22,7 +23,7 @@
 #include "core/docstore/firebase_firestore.h"
 #include "core/money/shop_currency.h"
 #include "core/rent/rent_payment.h"
-#include "core/tables/service_line.h"
+#include "core/sale/cart_item.h"
 #include "data/agri/crop_session_book.h"
 #include "data/docstore/repo_fs_backend.h"
 #include "data/documents/doc_numbers_api.h"
@@ -560,6 +561,17 @@ protected:
         return t;
     }
     static QString deliveryId(int i) { return QStringLiteral("DLV-%1").arg(i); }
+    // The goods every delivery order sells, whose stock the payment takes.
+    static inline const char *const kGoods = "goods";
+    static constexpr qint64 kGoodsStock = 100;
+    static constexpr qint64 kDeliveryQty = 2;
+    static core::Product goods()
+    {
+        core::Product p(q(kGoods), q("Goods"), kDeliveryAmount / double(kDeliveryQty), q("Goods"), QString());
+        p.trackStock = true;
+        p.stock = kGoodsStock;
+        return p;
+    }
 
     data::DocNumberSource numbersOf(const Device &d)
     {
@@ -585,13 +597,25 @@ protected:
         }
         for (const char *id : kTenants)
             data::RentBook(shopRepo).saveTenant(tenant(id));
+        {
+            local_core::LocalProduct p;
+            p.shopId = shop;
+            p.id = q(kGoods);
+            p.name = q("Goods");
+            p.trackStock = true;
+            p.stock = kGoodsStock;
+            p.raw = Json{{"id", kGoods}, {"name", "Goods"}, {"trackStock", true}};
+            first.db->catalogue().upsertProduct(p);
+            first.db->outbox().enqueueDocPut(shop, q("products"), p.id, p.raw);
+            stockChange(first, p.id, kGoodsStock, false);
+        }
         for (int i = 0; i < kDeliveries; ++i) {
             const QString id = deliveryId(i);
             const Json order = {{"id", id.toStdString()}, {"orderType", "Delivery"}, {"status", "Pending"},
                     {"paymentMethod", "Pending"}, {"finalAmount", kDeliveryAmount}, {"totalAmount", kDeliveryAmount},
                     {"dateMs", clock.nowMs()},
-                    {"items", Json::array({core::serviceLineQty(q("p0"), q("ຊາ"), kDeliveryAmount, 1,
-                                      core::ShopCurrency::kip).toJson()})}};
+                    {"items", Json::array({core::CartItem(goods(), QString(), QString(), {}, kDeliveryQty,
+                                      kDeliveryAmount, core::ShopCurrency::kip).toJson()})}};
             shopRepo.orders().saveOrderMap(order);
             created.insert(id);
         }
@@ -616,12 +640,24 @@ protected:
         switch (rng->bounded(5)) {
         case 0: { // a delivery paid in cash, maybe one another counter paid already
             const QString id = deliveryId(int(rng->bounded(kDeliveries)));
-            try {
-                data::DeliveryOrders(*d.repo, by, shiftId).pay(id, q("Cash"), core::ShopCurrency::kip);
-                deliveriesPaid.insert(id);
-                log << q("deliver ") + id + q(" on ") + d.name;
-            } catch (const base::Error &e) {
-                log << q("deliver ") + id + q(" refused: ") + e.message();
+            // At times a second counter, not having heard of this payment, takes it too.
+            std::vector<Device *> payers{&d};
+            if (chance(50))
+                payers.push_back(&devices[(std::size_t(&d - devices.data()) + 1 + rng->bounded(kDevices - 1)) % kDevices]);
+            for (Device *payer : payers) {
+                try {
+                    data::DeliveryOrders(*payer->repo, payer->name, shiftId).pay(id, q("Cash"), core::ShopCurrency::kip);
+                    // Its stock moves once in the shop, however many counters took the payment.
+                    if (deliveriesPaid.insert(id).second) {
+                        issuedStock[q(kGoods)] -= kDeliveryQty;
+                        ++issuedMoves;
+                    } else {
+                        ++deliveriesPaidAgain;
+                    }
+                    log << q("deliver ") + id + q(" on ") + payer->name;
+                } catch (const base::Error &e) {
+                    log << q("deliver ") + id + q(" refused on ") + payer->name + q(": ") + e.message();
+                }
             }
             return;
         }
@@ -680,6 +716,7 @@ protected:
     {
         // The run did each kind of operation.
         EXPECT_FALSE(deliveriesPaid.empty());
+        EXPECT_GT(deliveriesPaidAgain, 0) << "a delivery paid on a second counter that had not heard of it";
         EXPECT_FALSE(rentCollected.empty());
         EXPECT_FALSE(invoices.empty());
         EXPECT_FALSE(debtPaid.empty());
@@ -747,6 +784,10 @@ protected:
                 EXPECT_EQ(m->balance.units(), qint64(kDebt) - debtPaid[q(id)]) << id;
                 EXPECT_EQ(int(members.ledger(q(id)).size()), debtPayments[q(id)]) << id;
             }
+            int delivered = 0;
+            for (const Json &m : d.repo->documents().docs(q("stock_movements")))
+                delivered += m.value("reason", std::string()) == data::DeliveryOrders::deliverySaleReason().toStdString();
+            EXPECT_EQ(delivered, int(deliveriesPaid.size())) << "a paid delivery's movement once in the history";
             const std::optional<Json> session = d.repo->documents().doc(q("agri_sessions"), cropSession);
             ASSERT_TRUE(session);
             EXPECT_EQ(int(core::cropEntrySlots(*session).size()), cropEntries);
@@ -851,6 +892,7 @@ protected:
     QString cropSession;
     int cropEntries = 0;
     std::set<QString> deliveriesPaid;
+    int deliveriesPaidAgain = 0; // by a counter that had not heard of the first payment
     std::map<QString, std::set<QString>> rentCollected;
     std::map<QString, QString> invoices; // document id → number
     std::map<QString, qint64> debtPaid;
