@@ -1,13 +1,15 @@
-// Cost of the tickets page's reload over a season's 100,000 stored tickets against reading
-// their documents alone.
+// Cost of the tickets page over a season's 100,000 stored tickets (a thousand a day, one in a
+// hundred a parked car) against reading their documents alone.
 //
-//  - DocsOnly: RepositoryDocuments::docs("tickets"), nothing else.
-//  - LoadFiguresInside: what the page does when its tickets change: the documents read and
-//    decoded into the page's map (TicketsModel::load), the day's figures (TicketStats::of) and
-//    the inside list (ticketList with the inside filter).
+//  - DocsOnly: RepositoryDocuments::docs("tickets"), the whole season, nothing else: what
+//    the page read before it read by day.
+//  - LoadFiguresInside: what the page does when it opens and when its tickets change: the
+//    day's tickets read and decoded into the page's map (TicketsModel::load), the day's
+//    figures (TicketStats::of) and the inside list (ticketList with the inside filter).
+//    It should take at most 100 ms.
+//  - Search: a typed plate searched over every day (TicketsModel::search).
 //  - OneTicketWritten: a gate's write of one ticket as the page follows it: the document
 //    stored, the change delivered, that ticket read again, the figures and the inside list.
-// The reload should cost at most twice the reading of the documents.
 //
 // Run: build/bench/ticket_list_bench [--benchmark_filter=...]
 
@@ -77,6 +79,19 @@ void LoadFiguresInside(benchmark::State &state)
         benchmark::DoNotOptimize(inside);
     }
     state.counters["inside"] = double(core::TicketStats::of(f.model->tickets(), f.store->clock.nowMs()).inside);
+    state.counters["read"] = double(f.model->tickets().size());
+}
+
+void Search(benchmark::State &state)
+{
+    TicketFixture &f = ticketFixture();
+    size_t hits = 0;
+    for (auto _ : state) {
+        const std::vector<core::Ticket> found = f.model->search(QStringLiteral("ab 9"));
+        hits = found.size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["hits"] = double(hits);
 }
 
 void OneTicketWritten(benchmark::State &state)
@@ -103,6 +118,7 @@ void OneTicketWritten(benchmark::State &state)
 
 BENCHMARK(DocsOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadFiguresInside)->Unit(benchmark::kMillisecond);
+BENCHMARK(Search)->Unit(benchmark::kMillisecond);
 BENCHMARK(OneTicketWritten)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -5,12 +5,16 @@
 //    the facade's query on `dateMs`, as the report reads them.
 //  - LoadReport: the whole report: the catalogue, the same orders, each read as an order and
 //    added up by product and variant label, then sorted.
-// Both run in one program over one store; the report should cost at most 1.3 times the read.
+//  - VariantReportRatio: the whole report against a plain SQLite pass over the same rows
+//    (the period's order rows through their date index and the shop's product rows, each
+//    body parsed as JSON, nothing more), in turns, the best of each; the ratio should be at
+//    most 1.3.
 //
 // Run: build/bench/variant_sales_bench [--benchmark_filter=...]
 
 #include "base/clock.h"
 #include "base/random.h"
+#include "base/sqlite.h"
 #include "bench/bench_main.h"
 #include "core/catalogue/product.h"
 #include "core/docstore/firebase_firestore.h"
@@ -19,12 +23,16 @@
 #include "data/catalogue/variant_sales_reader.h"
 #include "data/docstore/repo_fs_backend.h"
 #include "data/store/pos_repository.h"
+#include "local_core/local_db.h"
 
 #include <QCoro/QCoroTask>
 
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
 #include <memory>
 
 #include <benchmark/benchmark.h>
@@ -132,6 +140,60 @@ void BM_LoadReport(benchmark::State &state)
     }
 }
 BENCHMARK(BM_LoadReport)->Unit(benchmark::kMillisecond);
+
+std::size_t plainPeriodPass(Fixture &f)
+{
+    base::Database &db = f.device->localDb().database();
+    std::size_t n = 0;
+    base::Statement orders(db.handle(),
+            "SELECT id, raw_json FROM orders WHERE shop_id = ?1 AND date_ms >= ?2 AND date_ms <= ?3"
+            " ORDER BY date_ms DESC");
+    orders.bindAll(QStringLiteral("shop1"), f.period.startMs(), f.period.endMs());
+    while (orders.step()) {
+        base::Json doc = base::Json::parse(orders.textStd(1));
+        benchmark::DoNotOptimize(doc);
+        ++n;
+    }
+    base::Statement products(db.handle(), "SELECT id, raw_json FROM products WHERE shop_id = ?1");
+    products.bindAll(QStringLiteral("shop1"));
+    while (products.step()) {
+        base::Json doc = base::Json::parse(products.textStd(1));
+        benchmark::DoNotOptimize(doc);
+    }
+    return n;
+}
+
+double variantSecondsOf(const std::function<void()> &fn)
+{
+    const auto start = std::chrono::steady_clock::now();
+    fn();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_VariantReportRatio(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    data::VariantSalesReader reader(f.firestore);
+    double ratio = 0;
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        double report = 1e9, plain = 1e9;
+        for (int turn = 0; turn < 2; ++turn) {
+            report = std::min(report, variantSecondsOf([&] {
+                const QList<core::VarAgg> out = QCoro::waitFor(
+                        reader.load(QStringLiteral("shop1"), f.period, QStringLiteral("LAK")));
+                benchmark::DoNotOptimize(out.size());
+            }));
+            plain = std::min(plain, variantSecondsOf([&] { rows = plainPeriodPass(f); }));
+        }
+        ratio = report / plain;
+        state.counters["reportMs"] = report * 1000;
+        state.counters["plainMs"] = plain * 1000;
+    }
+    state.counters["rows"] = double(rows);
+    state.counters["ratio"] = ratio;
+}
+BENCHMARK(BM_VariantReportRatio)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -169,8 +169,26 @@ const char *const kMigration8[] = {
         " WHERE k = 'unsynced_orders'; END",
 };
 
+// The ticket gate reads a day's tickets by the time of issue or of use, and the open
+// parking tickets (the cars inside), of a season that may hold 100,000 tickets: each through
+// an index of its own, as migration 7 indexes the stock ledger's dates. The status reads an
+// unknown or missing value as open, as the tickets' decoding does.
+const char *const kMigration9[] = {
+        "CREATE INDEX IF NOT EXISTS ix_docs_tickets_issuedMs ON docs(shop_id,"
+        " (CASE WHEN json_valid(json) THEN json_extract(json, '$.issuedMs') END))"
+        " WHERE col = 'tickets' AND deleted = 0",
+        "CREATE INDEX IF NOT EXISTS ix_docs_tickets_usedMs ON docs(shop_id,"
+        " (CASE WHEN json_valid(json) THEN json_extract(json, '$.usedMs') END))"
+        " WHERE col = 'tickets' AND deleted = 0",
+        "CREATE INDEX IF NOT EXISTS ix_docs_tickets_open_parking ON docs(shop_id)"
+        " WHERE col = 'tickets' AND deleted = 0"
+        " AND (CASE WHEN json_valid(json) THEN json_extract(json, '$.kind') END) = 'parking'"
+        " AND IFNULL((CASE WHEN json_valid(json) THEN json_extract(json, '$.status') END), '')"
+        " NOT IN ('used', 'void')",
+};
+
 const std::span<const char *const> kMigrations[] = {kMigration1, kMigration2, kMigration3,
-        kMigration4, kMigration5, kMigration6, kMigration7, kMigration8};
+        kMigration4, kMigration5, kMigration6, kMigration7, kMigration8, kMigration9};
 static_assert(std::size(kMigrations) == LocalDb::kSchemaVersion,
         "the schema version is the number of the last migration");
 

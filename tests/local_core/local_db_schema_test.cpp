@@ -40,19 +40,21 @@ protected:
     }
 };
 
-TEST_F(SchemaTest, NewFileHasNineTablesThirteenIndexesAndVersion8)
+TEST_F(SchemaTest, NewFileHasNineTablesSixteenIndexesAndVersion9)
 {
     EXPECT_EQ(names("table"),
             (QStringList{q("docs"), q("meta"), q("order_items"), q("orders"), q("orphan_stock"),
                     q("outbox"), q("products"), q("pull_quarantine"), q("store_counts")}));
     EXPECT_EQ(names("index"),
             (QStringList{q("ix_docs_agri_sessions_status"), q("ix_docs_col"),
-                    q("ix_docs_stock_moves_date"), q("ix_items_product"), q("ix_orders_day_queue"),
+                    q("ix_docs_stock_moves_date"), q("ix_docs_tickets_issuedMs"),
+                    q("ix_docs_tickets_open_parking"), q("ix_docs_tickets_usedMs"),
+                    q("ix_items_product"), q("ix_orders_day_queue"),
                     q("ix_orders_shift"),
                     q("ix_orders_shop_date"), q("ix_orders_status"), q("ix_orders_unsynced"),
                     q("ix_products_cat"), q("ix_products_shop"), q("ux_outbox_op_ref"),
                     q("ux_products_barcode")}));
-    EXPECT_EQ(db->getMeta(q("schema_version")), q("8"));
+    EXPECT_EQ(db->getMeta(q("schema_version")), q("9"));
     EXPECT_EQ(scalar("PRAGMA journal_mode"), q("wal"));
     EXPECT_EQ(scalar("PRAGMA synchronous"), q("2")); // FULL
     EXPECT_EQ(scalar("PRAGMA foreign_keys"), q("1"));
@@ -94,7 +96,7 @@ TEST_F(SchemaTest, Version2FileUpgradesInPlaceKeepingRows)
     EXPECT_TRUE(names("table").contains(q("docs")));
     EXPECT_TRUE(names("table").contains(q("orphan_stock")));
     EXPECT_TRUE(names("index").contains(q("ix_docs_col")));
-    EXPECT_EQ(db->getMeta(q("schema_version")), q("8"));
+    EXPECT_EQ(db->getMeta(q("schema_version")), q("9"));
     EXPECT_EQ(db->deviceId(), q("keepme"));
     EXPECT_EQ((*db->orders().orderById(q("o1")))["raw_json"], "{\"a\":1}");
     EXPECT_EQ((*db->catalogue().productRow(q("s1"), q("p1")))["stock"], 7);
@@ -105,8 +107,24 @@ TEST_F(SchemaTest, NonNumericVersionCountsAsZeroAndRunsEveryVersionAgain)
     db->catalogue().upsertProduct(product(q("p1"), q("Tea"), 3));
     db->setMeta(q("schema_version"), q("four"));
     reopen();
-    EXPECT_EQ(db->getMeta(q("schema_version")), q("8"));
+    EXPECT_EQ(db->getMeta(q("schema_version")), q("9"));
     EXPECT_EQ(db->catalogue().products(q("s1"), LocalDb::Ingredients::Include).size(), 1u);
+}
+
+// A file at version 8 gains the tickets' indexes, and a ticket stored before them is read
+// through them.
+TEST_F(SchemaTest, Version8FileGainsTheTicketIndexes)
+{
+    db->documents().putDoc(q("s1"), q("tickets"), q("T1"),
+            base::Json{{"kind", "parking"}, {"status", "parked"}, {"issuedMs", 5}});
+    for (const char *index : {"ix_docs_tickets_issuedMs", "ix_docs_tickets_usedMs", "ix_docs_tickets_open_parking"})
+        db->database().exec((std::string("DROP INDEX ") + index).c_str());
+    db->setMeta(q("schema_version"), q("8"));
+    reopen();
+    EXPECT_EQ(db->getMeta(q("schema_version")), q("9"));
+    EXPECT_TRUE(names("index").contains(q("ix_docs_tickets_open_parking")));
+    ASSERT_EQ(db->documents().openParkingTickets(q("s1")).size(), 1u);
+    EXPECT_EQ(db->documents().openParkingTickets(q("s1"))[0]["id"], "T1");
 }
 
 struct RefusedFile
@@ -149,8 +167,10 @@ TEST(StoreOpen, RefusesBadFilesWithTypedErrorAndWritesNothing)
             {"newer schema", StoreOpenError::Kind::NewerSchema,
                     [](const QString &f) {
                         base::Database d(f);
-                        d.exec("CREATE TABLE meta (k TEXT PRIMARY KEY, v TEXT NOT NULL);"
-                               "INSERT INTO meta VALUES ('schema_version', '9');");
+                        const std::string sql = "CREATE TABLE meta (k TEXT PRIMARY KEY, v TEXT NOT NULL);"
+                                                "INSERT INTO meta VALUES ('schema_version', '"
+                                + std::to_string(LocalDb::kSchemaVersion + 1) + "');";
+                        d.exec(sql.c_str());
                     }},
             {"zero bytes", StoreOpenError::Kind::Empty,
                     [](const QString &f) {
@@ -230,6 +250,8 @@ TEST_F(SchemaTest, HotQueriesUseTheirIndexes)
     EXPECT_TRUE(
             plan("SELECT 1 FROM outbox WHERE op = 'doc_inc' AND ref_id >= 'a#' AND ref_id < 'a$'")
                     .contains(q("ux_outbox_op_ref")));
+    EXPECT_TRUE(plan(local_core::DocumentsStore::openParkingTicketsSql())
+                        .contains(q("USING INDEX ix_docs_tickets_open_parking")));
     // A range of an indexed document field reads through its collection's own index.
     for (const local_core::IndexedDocField &f : local_core::DocumentsStore::indexedFields()) {
         SCOPED_TRACE(f.col);

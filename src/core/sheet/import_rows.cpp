@@ -86,15 +86,19 @@ int importDuplicateCount(const QList<ImportRow> &rows)
 ImportLookup ImportLookup::of(const QList<Product> &products)
 {
     ImportLookup out;
-    for (const Product &p : products) {
-        const QString name = p.name.trimmed().toLower();
-        if (!name.isEmpty())
-            out.idByName.insert(name, p.id);
-        const QString barcode = p.barcode.trimmed();
-        if (!barcode.isEmpty())
-            out.idByBarcode.insert(barcode, p.id);
-    }
+    for (const Product &p : products)
+        out.add(p.id, p.name, p.barcode);
     return out;
+}
+
+void ImportLookup::add(const QString &id, const QString &name, const QString &barcode)
+{
+    const QString key = name.trimmed().toLower();
+    if (!key.isEmpty())
+        idByName.insert(key, id);
+    const QString code = barcode.trimmed();
+    if (!code.isEmpty())
+        idByBarcode.insert(code, id);
 }
 
 QList<ImportRow> parseProductRows(const QList<SheetTable> &sheets, const ImportLookup &stored,

@@ -24,6 +24,8 @@ struct ImportLookup
     QHash<QString, QString> idByBarcode;
 
     static ImportLookup of(const QList<Product> &products);
+    // One stored product, after those already added.
+    void add(const QString &id, const QString &name, const QString &barcode);
 };
 
 // Sample rows ("ຕົວຢ່າງ…") and rows without a name are passed over. Checks in order (price

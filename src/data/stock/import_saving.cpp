@@ -3,6 +3,7 @@
 #include "core/common/date_time.h"
 #include "data/store/pos_repository.h"
 #include "data/store/stock_book.h"
+#include "local_core/store/catalogue_store.h"
 
 namespace data {
 
@@ -38,6 +39,14 @@ QHash<QString, core::Product> ImportSaving::storedById()
     QHash<QString, core::Product> out;
     for (const core::Product &p : storedProducts())
         out.insert(p.id, p);
+    return out;
+}
+
+core::ImportLookup ImportSaving::lookup()
+{
+    core::ImportLookup out;
+    for (const local_core::ProductKeys &k : _repo.catalogue().productKeys())
+        out.add(k.id, k.name, k.barcode);
     return out;
 }
 

@@ -11,6 +11,7 @@
 #include "base/error.h"
 #include "core/catalogue/product.h"
 #include "core/sheet/import_row.h"
+#include "core/sheet/import_rows.h"
 
 #include <QHash>
 #include <QList>
@@ -62,6 +63,9 @@ public:
     // The shop's products, ingredients included, as the rows are matched against them.
     QList<core::Product> storedProducts();
     QHash<QString, core::Product> storedById();
+    // What product rows are matched against: the stored products by name and barcode, read
+    // from the store's columns without decoding a product.
+    core::ImportLookup lookup();
 
     // The ready rows as new products, or as updates of their matched product under
     // "update". An update writes name, category and price, and each other field only where

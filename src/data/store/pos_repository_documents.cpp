@@ -27,6 +27,20 @@ std::vector<Json> RepositoryDocuments::docsInRange(const QString &collection,
     return out;
 }
 
+std::vector<local_core::DocFieldValues> RepositoryDocuments::docFieldValues(
+        const QString &collection, const QStringList &fields)
+{
+    return localDb().documents().docFieldValues(shopId(), collection, fields);
+}
+
+std::vector<Json> RepositoryDocuments::openParkingTickets()
+{
+    std::vector<Json> out;
+    for (const Json &d : localDb().documents().openParkingTickets(shopId()))
+        out.push_back(core::decodeFsMap(d));
+    return out;
+}
+
 std::optional<Json> RepositoryDocuments::doc(const QString &collection, const QString &id)
 {
     const std::optional<Json> d = localDb().documents().doc(shopId(), collection, id);

@@ -372,6 +372,11 @@ std::vector<CatalogueUpdate> RepositoryCatalogue::keepDecoded(DecodedCatalogue d
     return std::move(decoded.updates);
 }
 
+std::vector<local_core::ProductKeys> RepositoryCatalogue::productKeys()
+{
+    return localDb().catalogue().productKeys(shopId());
+}
+
 QStringList RepositoryCatalogue::catalogueIds(Ingredients ingredients)
 {
     return localDb().catalogue().productIds(shopId(), ingredients);

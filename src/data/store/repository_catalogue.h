@@ -25,6 +25,10 @@
 #include <optional>
 #include <vector>
 
+namespace local_core {
+struct ProductKeys;
+}
+
 namespace core {
 struct Product;
 } // namespace core
@@ -66,6 +70,9 @@ public:
     CatalogueRows readCatalogueRows(
             const QStringList &ids, Ingredients ingredients = Ingredients::Exclude);
     std::vector<CatalogueUpdate> keepDecoded(DecodedCatalogue decoded);
+    // The id, name and barcode of every product, ingredients included, in loadProducts'
+    // order, without decoding any (local_core::CatalogueStore::productKeys).
+    std::vector<local_core::ProductKeys> productKeys();
     // The ids of loadCatalogue's products, in its order, without decoding any.
     QStringList catalogueIds(Ingredients ingredients = Ingredients::Exclude);
     // How many products the server had when this shop's first pull began, while that pull

@@ -20,6 +20,7 @@ class QObject;
 
 namespace local_core {
 struct DocFieldRange;
+struct DocFieldValues;
 }
 
 namespace data {
@@ -39,6 +40,13 @@ public:
     // (local_core::DocumentsStore::docsInRange says which fields and how values compare).
     std::vector<base::Json> docsInRange(const QString &collection, const QString &field,
             const local_core::DocFieldRange &range);
+    // The id and up to three top-level fields of every live document, in row order, without
+    // decoding the bodies (local_core::DocumentsStore::docFieldValues).
+    std::vector<local_core::DocFieldValues> docFieldValues(
+            const QString &collection, const QStringList &fields);
+    // The live tickets a parked car may still hold (local_core::DocumentsStore::
+    // openParkingTickets), each with its `id`.
+    std::vector<base::Json> openParkingTickets();
     std::optional<base::Json> doc(const QString &collection, const QString &id);
     void setDoc(const QString &collection, const QString &id, const base::Json &data,
             Merge merge = Merge::No);

@@ -67,6 +67,16 @@ public:
     // The stored ticket of `code`, none when the shop has none or it cannot be read.
     std::optional<core::Ticket> stored(const QString &code) const;
 
+    // What a gate's day shows and counts (core::TicketStats, core::ticketList): every ticket
+    // issued or used within `day`, and every open parking ticket, each read once through the
+    // store's indexes, never the whole season. Unreadable documents are left out, as a
+    // whole read leaves them out.
+    std::vector<core::Ticket> ofDay(const core::TicketDay &day) const;
+    // The newest `limit` tickets whose code or plate, read as a typed code is
+    // (core::normalizeTicketCode), holds `query` (read alike; empty finds none), newest
+    // first, ties in stored order. Only the documents that may match are decoded.
+    std::vector<core::Ticket> search(const QString &query, int limit) const;
+
     // Marks the ticket "void" by `by` at `nowMs` (merged into its document). No money moves.
     void voidTicket(const QString &code, const QString &by, qint64 nowMs);
 

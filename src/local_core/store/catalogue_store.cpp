@@ -115,6 +115,20 @@ QStringList CatalogueStore::productIds(const QString &shopId, Ingredients ingred
     return ids;
 }
 
+std::vector<ProductKeys> CatalogueStore::productKeys(const QString &shopId)
+{
+    // The statement and order of products() for Ingredients::Include, so ties of sort order
+    // and name come in the same order.
+    auto &st = _db->cached(
+            "SELECT id, name, barcode FROM products WHERE shop_id = ? ORDER BY sort_order, name");
+    ResetOnExit reset(st);
+    st.bind(1, shopId);
+    std::vector<ProductKeys> out;
+    while (st.step())
+        out.push_back({st.text(0), st.text(1), st.text(2)});
+    return out;
+}
+
 std::optional<Json> CatalogueStore::productRow(const QString &shopId, const QString &id)
 {
     auto &st = _db->cached("SELECT * FROM products WHERE shop_id = ? AND id = ?");

@@ -9,6 +9,14 @@
 
 namespace local_core {
 
+// The columns of a product that rows are matched by (CatalogueStore::productKeys).
+struct ProductKeys
+{
+    QString id;
+    QString name;
+    QString barcode;
+};
+
 class CatalogueStore : public StoreArea
 {
 public:
@@ -19,6 +27,10 @@ public:
             const QString &shopId, Ingredients ingredients, WithRaw withRaw = WithRaw::Yes);
     // The ids of the shop's products in the order products() gives them (a catalogue read).
     QStringList productIds(const QString &shopId, Ingredients ingredients);
+    // The id, name and barcode columns of every product, ingredients included, in the order
+    // products() gives them, without the stored JSON: what matching rows by name or barcode
+    // reads. Not a catalogue read.
+    std::vector<ProductKeys> productKeys(const QString &shopId);
     std::optional<Json> productRow(const QString &shopId, const QString &id);
     void deleteProduct(const QString &shopId, const QString &id);
     void applyStockDeltaLocal(const QString &shopId, const QString &productId, double delta);

@@ -34,7 +34,54 @@ const IndexedDocField kIndexedDocFields[] = {
                 " AND (CASE WHEN json_valid(json) THEN json_extract(json, '$.status') END) >= ?2"
                 " AND (CASE WHEN json_valid(json) THEN json_extract(json, '$.status') END) <= ?3"
                 " ORDER BY rowid"},
+        {"tickets", "issuedMs",
+                "SELECT id, json FROM docs WHERE shop_id = ?1 AND col = 'tickets' AND deleted = 0"
+                " AND (CASE WHEN json_valid(json) THEN json_extract(json, '$.issuedMs') END) >= ?2"
+                " AND (CASE WHEN json_valid(json) THEN json_extract(json, '$.issuedMs') END) <= ?3"
+                " ORDER BY rowid"},
+        {"tickets", "usedMs",
+                "SELECT id, json FROM docs WHERE shop_id = ?1 AND col = 'tickets' AND deleted = 0"
+                " AND (CASE WHEN json_valid(json) THEN json_extract(json, '$.usedMs') END) >= ?2"
+                " AND (CASE WHEN json_valid(json) THEN json_extract(json, '$.usedMs') END) <= ?3"
+                " ORDER BY rowid"},
 };
+
+// Matches ix_docs_tickets_open_parking of migration 9 word for word, as above, and names it:
+// without statistics the planner would take the collection's index, three equalities deep,
+// over a partial index of one column.
+const char *const kOpenParkingTicketsSql =
+        "SELECT id, json FROM docs INDEXED BY ix_docs_tickets_open_parking"
+        " WHERE shop_id = ?1 AND col = 'tickets' AND deleted = 0"
+        " AND (CASE WHEN json_valid(json) THEN json_extract(json, '$.kind') END) = 'parking'"
+        " AND IFNULL((CASE WHEN json_valid(json) THEN json_extract(json, '$.status') END), '')"
+        " NOT IN ('used', 'void')"
+        " ORDER BY rowid";
+
+// The JSON path of a top-level key, quoted so that no character of the key reads as path
+// syntax.
+std::string topLevelPath(const QString &key)
+{
+    std::string path = "$.\"";
+    for (const char c : key.toStdString()) {
+        if (c == '"' || c == '\\')
+            path += '\\';
+        path += c;
+    }
+    return path + '"';
+}
+
+// One column of docFieldValues: a top-level field as json_extract reads it, its path bound.
+Json docColumnValue(const base::Statement &st, int col)
+{
+    switch (st.columnKind(col)) {
+    case base::Statement::ColumnKind::Integer: return Json(st.int64(col));
+    case base::Statement::ColumnKind::Real: return base::jReal(st.real(col));
+    case base::Statement::ColumnKind::Text: return Json(st.textStd(col));
+    case base::Statement::ColumnKind::Blob:
+    case base::Statement::ColumnKind::Null: break;
+    }
+    return Json();
+}
 
 // Binds one side of a range read. An open side takes the value past every value of the
 // read's kind in SQLite's order (numbers < texts < blobs): -inf or +inf for numbers, the
@@ -93,6 +140,60 @@ std::vector<Json> DocumentsStore::docs(const QString &shopId, const QString &col
     std::vector<Json> out;
     while (st.step())
         out.push_back(decodeDoc(st.textStd(1), st.text(0)));
+    return out;
+}
+
+std::vector<Json> DocumentsStore::openParkingTickets(const QString &shopId)
+{
+    auto &st = _db->cached(kOpenParkingTicketsSql);
+    ResetOnExit reset(st);
+    st.bind(1, shopId);
+    std::vector<Json> out;
+    while (st.step())
+        out.push_back(decodeDoc(st.textStd(1), st.text(0)));
+    return out;
+}
+
+const char *DocumentsStore::openParkingTicketsSql()
+{
+    return kOpenParkingTicketsSql;
+}
+
+std::vector<DocFieldValues> DocumentsStore::docFieldValues(
+        const QString &shopId, const QString &col, const QStringList &fields)
+{
+    // The paths are bound, never spelled into the text: one kept statement per number of
+    // fields.
+    static constexpr const char *kSql[] = {
+            "SELECT id,"
+            " (CASE WHEN json_valid(json) THEN json_extract(json, ?3) END)"
+            " FROM docs WHERE shop_id = ?1 AND col = ?2 AND deleted = 0 ORDER BY rowid",
+            "SELECT id,"
+            " (CASE WHEN json_valid(json) THEN json_extract(json, ?3) END),"
+            " (CASE WHEN json_valid(json) THEN json_extract(json, ?4) END)"
+            " FROM docs WHERE shop_id = ?1 AND col = ?2 AND deleted = 0 ORDER BY rowid",
+            "SELECT id,"
+            " (CASE WHEN json_valid(json) THEN json_extract(json, ?3) END),"
+            " (CASE WHEN json_valid(json) THEN json_extract(json, ?4) END),"
+            " (CASE WHEN json_valid(json) THEN json_extract(json, ?5) END)"
+            " FROM docs WHERE shop_id = ?1 AND col = ?2 AND deleted = 0 ORDER BY rowid",
+    };
+    std::vector<DocFieldValues> out;
+    BASE_CHECK(!fields.isEmpty() && fields.size() <= qsizetype(std::size(kSql)), return out);
+    auto &st = _db->cached(kSql[fields.size() - 1]);
+    ResetOnExit reset(st);
+    st.bind(1, shopId);
+    st.bind(2, col);
+    for (int i = 0; i < fields.size(); ++i)
+        st.bind(i + 3, topLevelPath(fields[i]));
+    while (st.step()) {
+        DocFieldValues row;
+        row.id = st.text(0);
+        row.values.reserve(fields.size());
+        for (int i = 0; i < fields.size(); ++i)
+            row.values.push_back(docColumnValue(st, i + 1));
+        out.push_back(std::move(row));
+    }
     return out;
 }
 

@@ -35,6 +35,13 @@ struct DocFieldRange
     std::optional<base::Json> upper;
 };
 
+// A live document's id and the values of the fields a docFieldValues read names.
+struct DocFieldValues
+{
+    QString id;
+    std::vector<base::Json> values;
+};
+
 class DocumentsStore : public StoreArea
 {
 public:
@@ -58,6 +65,18 @@ public:
             const DocFieldRange &range);
 
     std::vector<Json> docs(const QString &shopId, const QString &col);
+    // The id and the values of up to three top-level `fields` of each live document of `col`,
+    // in row order, without decoding the bodies: a text, a number, null for a missing field
+    // (or a body that is no JSON), a map or a list as its JSON text and a boolean as 0 or 1,
+    // as json_extract reads them. What a search over a few fields of a large collection
+    // reads before it decodes the few documents it shows.
+    std::vector<DocFieldValues> docFieldValues(
+            const QString &shopId, const QString &col, const QStringList &fields);
+    // The live `tickets` whose `kind` is the text "parking" and whose `status` is neither
+    // "used" nor "void" (a missing or unknown one reads as open), in row order, through
+    // their partial index: the cars inside, never the whole season.
+    std::vector<Json> openParkingTickets(const QString &shopId);
+    static const char *openParkingTicketsSql();
     std::optional<Json> doc(const QString &shopId, const QString &col, const QString &id);
     void putDoc(const QString &shopId, const QString &col, const QString &id, const Json &data,
             Merge merge = Merge::No);

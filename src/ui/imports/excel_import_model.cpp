@@ -134,7 +134,6 @@ void ExcelImportModel::chooseCategory(int i, const QString &value)
 
 int ExcelImportModel::read(const QString &fileName, const QByteArray &bytes)
 {
-    const QList<core::Product> stored = _saving.storedProducts();
     const core::Workbook book = core::decodeExcel(bytes);
     const QList<core::SheetTable> sheets = core::sheetTables(book);
     qint64 unread = 0;
@@ -160,16 +159,13 @@ int ExcelImportModel::read(const QString &fileName, const QByteArray &bytes)
         }
         QStringList accepted = values;
         accepted += valueOfLabel.keys();
-        rows = core::parseProductRows(sheets, core::ImportLookup::of(stored),
+        rows = core::parseProductRows(sheets, _saving.lookup(),
                 values.isEmpty() ? values : accepted, &unread);
         for (core::ImportRow &row : rows)
             if (const auto it = valueOfLabel.constFind(row.category); it != valueOfLabel.cend())
                 row.category = *it;
     } else {
-        QHash<QString, core::Product> byId;
-        for (const core::Product &p : stored)
-            byId.insert(p.id, p);
-        rows = core::parseStockRows(sheets, byId, &unread);
+        rows = core::parseStockRows(sheets, _saving.storedById(), &unread);
     }
     _fileName = fileName;
     _rows = std::move(rows);

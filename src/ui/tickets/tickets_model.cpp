@@ -6,6 +6,7 @@
 #include "core/counter/device_settings.h"
 #include "core/tables/service_line.h"
 #include "core/tables/time_rate.h"
+#include "core/tickets/ticket_list.h"
 #include "data/orders/service_sale.h"
 #include "data/store/pos_repository.h"
 #include "data/tickets/ticket_book.h"
@@ -73,10 +74,18 @@ void TicketsModel::applyChanged()
     std::optional<local_core::StoreChange> change = std::exchange(_changed, std::nullopt);
     if (!change || _loadQueued)
         return; // the whole set is read anyway
+    if (core::TicketDay(_s.clock.nowMs()).startMs != _day.startMs) {
+        load(); // a new day: its tickets, not the day before's
+        return;
+    }
     for (const QString &code : std::as_const(change->ids)) {
         const std::optional<base::Json> doc = _s.repo.documents().doc(kTickets, code);
         std::optional<core::Ticket> t = doc ? core::Ticket::fromJson(*doc) : std::nullopt;
-        if (t)
+        // Kept only while it is one the day's read would read.
+        const bool ofDay = t
+                && (_day.holds(t->issuedMs) || (t->usedMs >= 1 && _day.holds(t->usedMs))
+                        || (t->kind == core::TicketKind::Parking && t->open()));
+        if (ofDay)
             _tickets.insert(code, std::move(*t));
         else
             _tickets.remove(code);
@@ -90,10 +99,12 @@ void TicketsModel::load()
     _loadQueued = false;
     _changed.reset();
     const base::Json config = _s.repo.documents().shopConfig();
+    _day = core::TicketDay(_s.clock.nowMs());
     QHash<QString, core::Ticket> tickets;
-    for (const base::Json &doc : _s.repo.documents().docs(kTickets))
-        if (std::optional<core::Ticket> t = core::Ticket::fromJson(doc))
-            tickets.insert(t->code, std::move(*t));
+    for (core::Ticket &t : _book->ofDay(_day)) {
+        const QString code = t.code;
+        tickets.insert(code, std::move(t));
+    }
     _types = core::ticketTypesFromConfig(config);
     const auto event = config.is_object() ? config.find("ticketEvent") : config.end();
     _event = config.is_object() && event != config.end() && event->is_string()
@@ -102,6 +113,19 @@ void TicketsModel::load()
     _tickets = std::move(tickets);
     Q_EMIT loaded();
     Q_EMIT changed();
+}
+
+std::optional<core::Ticket> TicketsModel::ticket(const QString &code) const
+{
+    const auto it = _tickets.constFind(code);
+    if (it != _tickets.constEnd())
+        return *it;
+    return _book->stored(code);
+}
+
+std::vector<core::Ticket> TicketsModel::search(const QString &text) const
+{
+    return _book->search(core::normalizeTicketCode(text), core::TicketList::kSearchLimit);
 }
 
 QString TicketsModel::title() const
@@ -191,7 +215,7 @@ QCoro::Task<TicketsModel::ScanView> TicketsModel::resolve(QString text)
     if (!parsed->first.isEmpty() && parsed->first != _s.repo.shopId())
         co_return ScanView{core::ScanVerdict::OtherShop};
     const QString code = parsed->second;
-    const std::optional<core::Ticket> local = _tickets.contains(code) ? std::optional(_tickets.value(code)) : std::nullopt;
+    const std::optional<core::Ticket> local = ticket(code);
     QPointer<TicketsModel> self(this);
     auto checking = _api->scan(code, _gate);
     const std::optional<data::TicketScanResult> checked = co_await checking;

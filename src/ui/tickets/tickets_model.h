@@ -70,13 +70,23 @@ public:
     explicit TicketsModel(Setup setup, QObject *parent = nullptr);
     ~TicketsModel() override;
 
+    // Reads the day's tickets (data::TicketBook::ofDay): what the figures and the lists
+    // count at this day, never the whole season.
     void load();
     // load() once the event loop comes round, however many changes arrive before.
     void queueLoad();
     // The tickets a store change names, read again once the event loop comes round (a change
     // naming none: load()).
     void queueChange(const local_core::StoreChange &change);
+    // The tickets issued or used on the loaded day and the open parking tickets, by code; a
+    // change naming a ticket reads it again, and the first change of a new day reads the
+    // new day's.
     const QHash<QString, core::Ticket> &tickets() const { return _tickets; }
+    // A ticket by its code, from the day's tickets or else from the store.
+    std::optional<core::Ticket> ticket(const QString &code) const;
+    // The newest tickets of any day whose code or plate holds the typed text
+    // (core::TicketList::kSearchLimit of them), newest first.
+    std::vector<core::Ticket> search(const QString &text) const;
     const std::vector<core::TicketType> &types() const { return _types; }
     const QString &event() const { return _event; }
     QString title() const; // the event name, or "ປີ້ & ສະແກນ"
@@ -132,6 +142,7 @@ private:
     std::unique_ptr<data::TicketsApi> _api;
     std::unique_ptr<data::TicketBook> _book;
     QHash<QString, core::Ticket> _tickets;
+    core::TicketDay _day{0}; // the day _tickets were read for
     std::vector<core::TicketType> _types;
     QString _event;
     QString _gate;

@@ -622,8 +622,18 @@ void TicketsScreen::rebuildList()
 {
     kit::clearLayout(_listRows);
     _live.clear();
-    const core::TicketList list
-            = core::ticketList(core::ticketPointers(_model->tickets()), _search->text(), _filter, _model->nowMs());
+    _listMore = nullptr;
+    _listShown.clear();
+    _listMade = 0;
+    // The chips count the day's tickets; a search reads the store for tickets of any day.
+    core::TicketList list
+            = core::ticketList(core::ticketPointers(_model->tickets()), QString(), _filter, _model->nowMs());
+    _searchHits.clear();
+    if (!core::normalizeTicketCode(_search->text()).isEmpty()) {
+        _searchHits = _model->search(_search->text());
+        list.rows = core::ticketPointers(_searchHits);
+        list.searching = true;
+    }
     _chips->setVisible(!list.searching);
     _insideChip->setText(QStringLiteral("ຢູ່ໃນລານ ") + QString::number(list.inside));
     _todayChip->setText(QStringLiteral("ມື້ນີ້ ") + QString::number(list.today));
@@ -638,8 +648,35 @@ void TicketsScreen::rebuildList()
         _listRows->addWidget(empty);
         return;
     }
+    // Copies: the model's tickets may change before a later page is made.
+    _listShown.clear();
+    _listShown.reserve(list.rows.size());
     for (const core::Ticket *t : list.rows)
-        _listRows->addWidget(makeTicketRow(*t));
+        _listShown.push_back(*t);
+    _searchHits.clear();
+    addListPage();
+}
+
+void TicketsScreen::addListPage()
+{
+    // A long day's list is made a page of rows at a time: the first screen never waits for
+    // rows below it.
+    if (_listMore) {
+        _listRows->removeWidget(_listMore);
+        _listMore->hide();
+        _listMore->deleteLater(); // its own click may be running
+        _listMore = nullptr;
+    }
+    const size_t end = std::min(_listShown.size(), _listMade + size_t(kListPageRows));
+    for (; _listMade < end; ++_listMade)
+        _listRows->addWidget(makeTicketRow(_listShown[_listMade]));
+    if (end < _listShown.size()) {
+        _listMore = kit::makeButton(kit::ButtonKind::Secondary,
+                QStringLiteral("ເບິ່ງຕື່ມ ") + QString::number(_listShown.size() - end), _listBox);
+        _listMore->setObjectName(QStringLiteral("ticket-list-more"));
+        connect(_listMore, &QPushButton::clicked, this, [this] { addListPage(); });
+        _listRows->addWidget(_listMore);
+    }
     tickLive();
 }
 
@@ -711,8 +748,8 @@ QWidget *TicketsScreen::makeTicketRow(const core::Ticket &t)
 
 TicketDetailSheet *TicketsScreen::openTicket(const QString &code)
 {
-    const auto it = _model->tickets().constFind(code);
-    if (it == _model->tickets().constEnd())
+    const std::optional<core::Ticket> ticket = _model->ticket(code);
+    if (!ticket)
         return nullptr;
     QPointer<TicketsScreen> self(this);
     TicketDetailSheet::Actions actions;
@@ -735,7 +772,7 @@ TicketDetailSheet *TicketsScreen::openTicket(const QString &code)
             self->confirmVoid(t);
     };
     auto *sheet =
-            new TicketDetailSheet(*it, _model->shopId(), _model->currency(), std::move(actions));
+            new TicketDetailSheet(*ticket, _model->shopId(), _model->currency(), std::move(actions));
     if (!sheet->open(this))
         return nullptr;
     return sheet;

@@ -86,6 +86,7 @@ protected:
 private:
     void reloaded();
     void rebuildList();
+    void addListPage();
     void tickLive();
     QWidget *makeTicketRow(const core::Ticket &ticket);
     qint64 liveNow() const;
@@ -127,6 +128,14 @@ private:
     QVBoxLayout *_listRows;
     QWidget *_listBox;
     core::TicketFilter _filter = core::TicketFilter::Inside;
+    // A page holds a whole search's rows (core::TicketList::kSearchLimit).
+    static constexpr int kListPageRows = core::TicketList::kSearchLimit;
+    // What the list shows, in order, how many of its rows are made, and the button under
+    // them that makes the next page.
+    std::vector<core::Ticket> _searchHits;
+    std::vector<core::Ticket> _listShown;
+    size_t _listMade = 0;
+    QPushButton *_listMore = nullptr;
     // The rows' live lines of open timed tickets, made once per list; the tick sets their text.
     struct LiveLine
     {

@@ -20,8 +20,7 @@ protected:
         body.prepend({QStringLiteral("Name"), QStringLiteral("Price"), QStringLiteral("Category"),
                 QStringLiteral("Track"), QStringLiteral("Stock"), QStringLiteral("Barcode")});
         data::ImportSaving saving(*shop);
-        return core::parseProductRows({{QStringLiteral("S"), body}},
-                core::ImportLookup::of(saving.storedProducts()), {});
+        return core::parseProductRows({{QStringLiteral("S"), body}}, saving.lookup(), {});
     }
     QList<core::ImportRow> countRows(QList<QStringList> body)
     {
@@ -32,6 +31,30 @@ protected:
     }
     qint64 productCount() { return scalar("SELECT count(*) FROM products").toLongLong(); }
 };
+
+// The lookup read from the store's columns matches rows as the decoded catalogue did: Lao and
+// accented names letter case aside, blanks around names and barcodes, a name two products
+// share (the later in the catalogue's order wins), ingredients, products without a barcode.
+TEST_F(ImportSavingTest, ColumnLookupMatchesTheDecodedCatalogue)
+{
+    const char *names[][3] = {{"p1", "Coffee", "885"}, {"p2", "  coffee ", ""}, {"p3", "ກາເຟເຢັນ", " 12 34 "},
+            {"p4", "ÉCLAIR", "A-1"}, {"p5", "éclair", ""}, {"p6", "Sugar", "990"}, {"p7", "ນ້ຳຕານ", ""}};
+    int i = 0;
+    for (const auto &n : names) {
+        core::Product p = tracked(n[0], n[1], 3);
+        p.barcode = QString::fromUtf8(n[2]);
+        p.isIngredient = ++i >= 6;
+        shop->catalogue().saveProduct(p);
+    }
+    data::ImportSaving saving(*shop);
+    const core::ImportLookup decoded = core::ImportLookup::of(saving.storedProducts());
+    const core::ImportLookup columns = saving.lookup();
+    EXPECT_EQ(columns.idByName, decoded.idByName);
+    EXPECT_EQ(columns.idByBarcode, decoded.idByBarcode);
+    EXPECT_EQ(columns.idByName.size(), 5);
+    EXPECT_TRUE(columns.idByName.contains(QStringLiteral("ນ້ຳຕານ")));
+    EXPECT_EQ(columns.idByBarcode.value(QStringLiteral("12 34")), QStringLiteral("p3"));
+}
 
 TEST_F(ImportSavingTest, ProductsAreAddedUpdatedOrSkippedAllOrNone)
 {

@@ -4,6 +4,7 @@
 #include "data/tickets/ticket_book.h"
 
 #include "core/money/shop_currency.h"
+#include "core/tickets/ticket_list.h"
 #include "data/repo_fixture.h"
 
 #include <gtest/gtest.h>
@@ -201,3 +202,92 @@ TEST_F(TicketBookTest, VoidsAndKeepsTheConfiguration)
 }
 
 } // namespace
+
+// The gate's day and its search read through the store's indexes what the whole season read
+// and filtered shows: the same figures, the same rows, the same search hits in the same
+// order, at the edges of a Vientiane day, for fractions of milliseconds, parking tickets of
+// long ago, unknown and missing fields, damaged documents, Lao plates and ties.
+TEST_F(TicketBookTest, DayAndSearchShowWhatTheWholeSeasonShows)
+{
+    const core::TicketDay day(clock.nowMs()); // 2025-01-01 in Vientiane
+    const qint64 start = day.startMs;
+    const qint64 end = day.endMs;
+    const qint64 longAgo = start - 40LL * 86400000;
+    auto put = [&](base::Json doc) {
+        const QString code = core::newTicketCode(random);
+        doc["code"] = code.toStdString();
+        if (!doc.contains("typeId"))
+            doc["typeId"] = "adult";
+        shop->documents().setDoc(u"tickets"_s, code, doc);
+        return code;
+    };
+    using J = base::Json;
+    put({{"issuedMs", start - 1}, {"status", "valid"}, {"price", 100}}); // yesterday's last
+    put({{"issuedMs", start}, {"status", "valid"}, {"price", 200}}); // today's first
+    put({{"issuedMs", end - 1}, {"status", "valid"}, {"price", 300}});
+    put({{"issuedMs", end}, {"status", "valid"}, {"price", 400}}); // tomorrow's first
+    put({{"issuedMs", double(start) - 0.5}, {"status", "valid"}}); // cut to yesterday
+    put({{"issuedMs", double(end) - 0.5}, {"status", "valid"}, {"price", 50}}); // cut to today
+    put({{"issuedMs", longAgo}, {"status", "used"}, {"usedMs", start + 5}, {"fee", 7}});
+    put({{"issuedMs", longAgo}, {"status", "used"}, {"usedMs", start - 1}});
+    put({{"issuedMs", longAgo}, {"status", "valid"}}); // an old entry ticket never used
+    put({{"issuedMs", longAgo}, {"kind", "parking"}, {"status", "parked"}, {"plate", "ກຂ 1234"}});
+    put({{"issuedMs", longAgo}, {"kind", "parking"}, {"status", "valid"}, {"plate", "AB-12 34"}});
+    put({{"issuedMs", longAgo}, {"kind", "parking"}, {"plate", "ກຂ 9999"}}); // no status: open
+    put({{"issuedMs", longAgo}, {"kind", "parking"}, {"status", "gone"}}); // unknown: open
+    put({{"issuedMs", longAgo}, {"kind", "parking"}, {"status", 3}});
+    put({{"issuedMs", longAgo}, {"kind", "parking"}, {"status", "used"}, {"usedMs", longAgo + 9}});
+    put({{"issuedMs", longAgo}, {"kind", "parking"}, {"status", "void"}});
+    put({{"issuedMs", start + 9}, {"kind", "parking"}, {"status", "void"}, {"price", 999}});
+    put({{"issuedMs", "soon"}, {"kind", "parking"}, {"status", "parked"}}); // damaged
+    put({{"kind", "parking"}, {"status", "parked"}, {"plate", "ກຂ 1"}}); // no issue time
+    put({{"issuedMs", longAgo}, {"kind", 1}, {"status", "parked"}}); // an entry ticket
+    put({{"issuedMs", start + 60}, {"status", "valid"}, {"plate", "ກຂ 77"}}); // a tie with
+    put({{"issuedMs", start + 60}, {"status", "valid"}, {"plate", "ກ ຂ77"}}); // this one
+    put({{"issuedMs", start + 60}, {"status", "valid"}, {"plate", 1234}}); // a number plate
+    shop->documents().setDoc(u"tickets"_s, u"notacode"_s, J{{"issuedMs", start}, {"code", "x"}});
+    for (int i = 0; i < 5; ++i)
+        put({{"issuedMs", start + 100 + i}, {"kind", "parking"}, {"status", "parked"},
+                {"plate", "ກຂ 12"}});
+
+    std::vector<core::Ticket> whole;
+    for (const base::Json &doc : shop->documents().docs(u"tickets"_s))
+        if (std::optional<core::Ticket> t = core::Ticket::fromJson(doc))
+            whole.push_back(*t);
+    const std::vector<core::Ticket> ofDay = made->ofDay(day);
+    EXPECT_LT(ofDay.size(), whole.size());
+    EXPECT_EQ(core::TicketStats::of(ofDay, clock.nowMs()), core::TicketStats::of(whole, clock.nowMs()));
+    auto codes = [](const core::TicketList &list) {
+        QStringList out;
+        for (const core::Ticket *t : list.rows)
+            out << t->code;
+        out.sort();
+        return out;
+    };
+    for (const core::TicketFilter filter : {core::TicketFilter::Inside, core::TicketFilter::Today}) {
+        const core::TicketList fromDay = core::ticketList(core::ticketPointers(ofDay), {}, filter, clock.nowMs());
+        const core::TicketList fromWhole = core::ticketList(core::ticketPointers(whole), {}, filter, clock.nowMs());
+        EXPECT_EQ(codes(fromDay), codes(fromWhole));
+        EXPECT_EQ(fromDay.inside, fromWhole.inside);
+        EXPECT_EQ(fromDay.today, fromWhole.today);
+        EXPECT_GE(fromWhole.rows.size(), 3u);
+    }
+
+    for (const char *typed : {"ກຂ12", "ກຂ 1", "ab-1", "1234", "ຂ77", "9", "zzz"}) {
+        SCOPED_TRACE(typed);
+        const QString query = QString::fromUtf8(typed);
+        const core::TicketList fromWhole = core::ticketList(
+                core::ticketPointers(whole), query, core::TicketFilter::Today, clock.nowMs());
+        for (const size_t limit : {size_t(3), size_t(core::TicketList::kSearchLimit)}) {
+            std::vector<QString> expected;
+            for (const core::Ticket *t : fromWhole.rows)
+                if (expected.size() < limit)
+                    expected.push_back(t->code);
+            std::vector<QString> found;
+            for (const core::Ticket &t : made->search(core::normalizeTicketCode(query), int(limit)))
+                found.push_back(t.code);
+            EXPECT_EQ(found, expected);
+        }
+    }
+    EXPECT_TRUE(made->search({}, 100).empty());
+}
