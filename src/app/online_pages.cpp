@@ -165,12 +165,9 @@ void registerOnlinePages(ui::PageRegistry &pages, const PageServices &services)
     const auto desk = std::make_shared<OnlineDesk>(runtime, printing);
     pages.add(ui::pages::storefrontSettings,
             [&printing, &runtime, &finance, desk](const ui::ShopArgs &args) -> QWidget * {
-                if (!args.user)
-                    throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"),
-                            QStringLiteral("storefront settings without a shop"));
                 // Over the online desk's storefront client, which outlives the page.
                 auto *screen = ui::StorefrontSettingsScreen::create(
-                        runtime.repoFor(args.user->shopId), desk->storefront(),
+                        runtime.repoFor(args.user.shopId), desk->storefront(),
                         base::Clock::system(), finance.code(), [](QWidget *page) {
                             return std::make_unique<ui::FileDialogImagePicker>(page);
                         });
@@ -187,11 +184,8 @@ void registerOnlinePages(ui::PageRegistry &pages, const PageServices &services)
     for (const auto id : {ui::pages::deliveryMonitor, ui::pages::delivery})
         pages.add(id,
                 [&staff, &notifiers, &runtime, &finance](const ui::ShopArgs &args) -> QWidget * {
-                    if (!args.user)
-                        throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"),
-                                QStringLiteral("delivery monitor without a shop"));
                     return makeDeliveryMonitor(
-                            runtime, *args.user, staff, notifiers.locale, finance);
+                            runtime, args.user, staff, notifiers.locale, finance);
                 });
     pages.add(ui::pages::onlineAssist, [&finance](const ui::OnlineAssistArgs &args) -> QWidget * {
         if (!args.api)
@@ -200,10 +194,7 @@ void registerOnlinePages(ui::PageRegistry &pages, const PageServices &services)
     });
     pages.add(ui::pages::onlineOrders,
             [&staff, &runtime, &finance, desk](const ui::ShopArgs &args) -> QWidget * {
-                if (!args.user)
-                    throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"),
-                            QStringLiteral("online orders without a shop"));
-                return makeOnlineOrdersScreen(runtime, desk, *args.user, staff.cashier, finance);
+                return makeOnlineOrdersScreen(runtime, desk, args.user, staff.cashier, finance);
             });
 }
 

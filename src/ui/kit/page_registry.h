@@ -41,11 +41,11 @@ struct NoArgs
 {
 };
 
-// What a page of the shop is opened with: the signed-in user and, from the counter, its
-// hand-offs (settings, reward games). A page that needs the user throws without it.
+// What a page of the shop is opened with: the signed-in user, whose shop the page is of, and,
+// from the counter, its hand-offs (settings, reward games).
 struct ShopArgs
 {
-    std::optional<core::ShopUser> user;
+    core::ShopUser user;
     std::optional<CounterTools> counterTools;
 };
 

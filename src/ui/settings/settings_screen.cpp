@@ -358,8 +358,7 @@ void SettingsScreen::openRow(const SettingsRow &row)
         const QString shopId = _services.notifiers->shopId.value();
         if (shopId.isEmpty())
             return;
-        if (args.user)
-            args.user->shopId = shopId;
+        args.user.shopId = shopId;
     }
     openPageOrPlaceholder(this, row.page, row.title, args);
 }

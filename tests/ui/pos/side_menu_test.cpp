@@ -228,7 +228,7 @@ TEST_F(SideMenuTest, SettingsReachThePrintersTheZonesAndThePlaceholderForTheRest
         pages.add(id, [id](const ui::ShopArgs &args) {
             auto *page = new QWidget;
             page->setObjectName(QString(id) + u"StandIn"_s);
-            page->setProperty("shopId", args.user ? args.user->shopId : QString());
+            page->setProperty("shopId", args.user.shopId);
             return page;
         });
     }

@@ -319,12 +319,12 @@ TEST_F(SettingsScreenTest, RowsOfTheCurrentShopOpenForItAndWaitWithoutOne)
         pages.add(id, [id](const ui::ShopArgs &args) {
             auto *page = new QWidget;
             page->setObjectName(QString(id) + u"StandIn"_s);
-            page->setProperty("shopId", args.user ? args.user->shopId : QString());
+            page->setProperty("shopId", args.user.shopId);
             return page;
         });
     ui::ShopArgs args;
     args.user = core::ShopUser{};
-    args.user->shopId = u"s1"_s;
+    args.user.shopId = u"s1"_s;
     open({true, true}, true, args);
     struct Case
     {
