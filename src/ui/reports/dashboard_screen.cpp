@@ -100,7 +100,8 @@ SalesDashboardScreen::SalesDashboardScreen(
     history->setIcon(materialIcon(QStringLiteral("history"), AppColors::textStrong()));
     history->setIconSize(QSize(24, 24));
     connect(history, &QToolButton::clicked, this, [this] {
-        openPageOrPlaceholder(this, pages::audit, QStringLiteral("ປະຫວັດການແກ້ໄຂ"), ShopArgs{_user, std::nullopt});
+        if (_user)
+            openPageOrPlaceholder(this, pages::audit, QStringLiteral("ປະຫວັດການແກ້ໄຂ"), ShopArgs{*_user, std::nullopt});
     });
     bar.row->addWidget(history);
     col->addWidget(bar.bar);
