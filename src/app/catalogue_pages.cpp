@@ -21,7 +21,7 @@
 #include "ui/catalogue/variant_sales_screen.h"
 #include "ui/imports/excel_import_screen.h"
 #include "ui/ingredients/ingredient_screen.h"
-#include "ui/kit/page_registry.h"
+#include "ui/kit/pages/page_registry.h"
 #include "ui/labels/brand_catalog_screen.h"
 #include "ui/labels/label_print_screen.h"
 #include "ui/printing/printing_services.h"

@@ -14,7 +14,7 @@
 #include "ui/checkout/pending_payment_screen.h"
 #include "ui/holds/hold_list_context.h"
 #include "ui/holds/hold_list_screen.h"
-#include "ui/kit/page_registry.h"
+#include "ui/kit/pages/page_registry.h"
 #include "ui/kitchen/kitchen_monitor_screen.h"
 #include "ui/menu/menu_editor_screen.h"
 #include "ui/printing/printing_services.h"

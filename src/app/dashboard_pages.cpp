@@ -18,9 +18,9 @@
 #include "ui/bills/receipt_dialog.h"
 #include "ui/checkout/edit_order_dialog.h"
 #include "ui/images/desktop_share_ui.h"
-#include "ui/kit/bill_args.h"
-#include "ui/kit/locale_notifier.h"
-#include "ui/kit/page_registry.h"
+#include "ui/kit/pages/bill_args.h"
+#include "ui/kit/theme/locale_notifier.h"
+#include "ui/kit/pages/page_registry.h"
 #include "ui/printing/printing_services.h"
 #include "ui/reports/dashboard_screen.h"
 

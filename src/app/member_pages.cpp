@@ -11,7 +11,7 @@
 #include "ui/games/lucky_wheel_screen.h"
 #include "ui/games/reward_management_screen.h"
 #include "ui/games/slot_machine_screen.h"
-#include "ui/kit/page_registry.h"
+#include "ui/kit/pages/page_registry.h"
 #include "ui/members/debt_screen.h"
 #include "ui/members/member_screen.h"
 

@@ -12,7 +12,7 @@
 #include "data/runtime/legacy_runtime.h"
 #include "data/store/pos_repository.h"
 #include "ui/images/desktop_share_ui.h"
-#include "ui/kit/page_registry.h"
+#include "ui/kit/pages/page_registry.h"
 #include "ui/rent/rent_screen.h"
 #include "ui/services/haptics.h"
 

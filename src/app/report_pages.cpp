@@ -16,7 +16,7 @@
 #include "ui/backoffice/shift_history_screen.h"
 #include "ui/expenses/expense_screen.h"
 #include "ui/images/file_dialog_image_picker.h"
-#include "ui/kit/page_registry.h"
+#include "ui/kit/pages/page_registry.h"
 #include "ui/printing/printing_services.h"
 #include "ui/reports/change_history_screen.h"
 #include "ui/reports/commission_report_screen.h"

@@ -10,7 +10,7 @@
 #include "data/runtime/legacy_runtime.h"
 #include "data/store/pos_repository.h"
 #include "ui/images/file_dialog_image_picker.h"
-#include "ui/kit/page_registry.h"
+#include "ui/kit/pages/page_registry.h"
 #include "ui/onboarding/onboarding_pictures.h"
 #include "ui/onboarding/onboarding_screen.h"
 #include "ui/pos/pos_screen.h"

@@ -9,7 +9,7 @@
 #include "data/runtime/legacy_runtime.h"
 #include "data/staff/staff_api.h"
 #include "data/store/pos_repository.h"
-#include "ui/kit/page_registry.h"
+#include "ui/kit/pages/page_registry.h"
 #include "ui/signin/signin_services.h"
 #include "ui/staff/staff_permissions_screen.h"
 #include "ui/staff/staff_positions_screen.h"

@@ -17,7 +17,7 @@
 #include "docs/excel_service.h"
 #include "ui/catalogue/catalogue_product_forms.h"
 #include "ui/images/desktop_share_ui.h"
-#include "ui/kit/page_registry.h"
+#include "ui/kit/pages/page_registry.h"
 #include "ui/labels/product_label_print.h"
 #include "ui/printing/printing_services.h"
 #include "ui/stock/stock_dialogs.h"

@@ -12,7 +12,7 @@
 #include "core/tables/seat_ticker.h"
 #include "data/runtime/legacy_runtime.h"
 #include "data/store/pos_repository.h"
-#include "ui/kit/page_registry.h"
+#include "ui/kit/pages/page_registry.h"
 #include "ui/services/haptics.h"
 #include "ui/tickets/ticket_types_screen.h"
 #include "ui/tickets/tickets_screen.h"

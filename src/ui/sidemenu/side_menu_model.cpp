@@ -7,7 +7,7 @@
 #include "core/menu/menu_entry.h"
 #include "core/staff/perms.h"
 #include "data/orders/counter_mirrors.h"
-#include "ui/kit/page_registry.h"
+#include "ui/kit/pages/page_registry.h"
 
 
 using namespace Qt::StringLiterals;

@@ -14,7 +14,7 @@
 
 #include "core/membership/member.h"
 #include "core/membership/reward.h"
-#include "ui/kit/page_registry.h"
+#include "ui/kit/pages/page_registry.h"
 
 #include <QList>
 #include <QString>

@@ -9,10 +9,10 @@
 #include "core/counter/device_settings.h"
 #include "core/money/shop_currency.h"
 #include "data/orders/order_maintenance.h"
-#include "ui/kit/chips.h"
-#include "ui/kit/message_bar_host.h"
-#include "ui/kit/modal_dialog.h"
-#include "ui/kit/navigator.h"
+#include "ui/kit/inputs/chips.h"
+#include "ui/kit/dialogs/message_bar_host.h"
+#include "ui/kit/dialogs/modal_dialog.h"
+#include "ui/kit/pages/navigator.h"
 #include "ui/store_page_fixture.h"
 
 #include <gtest/gtest.h>
