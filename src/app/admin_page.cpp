@@ -7,7 +7,7 @@
 #include "data/runtime/legacy_runtime.h"
 #include "data/runtime/server_settings.h"
 #include "ui/admin/admin_panel_screen.h"
-#include "ui/kit/page_registry.h"
+#include "ui/kit/pages/page_registry.h"
 
 #include <QNetworkAccessManager>
 

@@ -9,7 +9,7 @@
 #include "app/table_monitor_page.h"
 #include "app/tickets_page.h"
 #include "core/staff/till_staff.h"
-#include "ui/kit/shell_notifiers.h"
+#include "ui/kit/pages/shell_notifiers.h"
 
 namespace app {
 

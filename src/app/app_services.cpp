@@ -10,7 +10,7 @@
 #include "data/runtime/trusted_roots.h"
 #include "data/staff/staff_login.h"
 #include "ui/services/qt_sound_player.h"
-#include "ui/kit/root_window.h"
+#include "ui/kit/pages/root_window.h"
 #include "ui/signin/signin_services.h"
 #include "ui/signin/splash_screen.h"
 

@@ -21,7 +21,7 @@
 #include "ui/catalogue/variant_sales_screen.h"
 #include "ui/imports/excel_import_screen.h"
 #include "ui/ingredients/ingredient_screen.h"
-#include "ui/kit/page_registry.h"
+#include "ui/kit/pages/page_registry.h"
 #include "ui/labels/brand_catalog_screen.h"
 #include "ui/labels/label_print_screen.h"
 #include "ui/printing/printing_services.h"
@@ -41,28 +41,19 @@ void registerCataloguePages(ui::PageRegistry &pages, const PageServices &service
     // The readers below are made once with the registry, over its `docs`.
     pages.add(ui::pages::expiryOverview,
             [products = std::make_shared<data::ShopProductWatch>(docs)](const ui::ShopArgs &args) -> QWidget * {
-        if (!args.user)
-            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("expiry overview without a shop"));
-        return new ui::ExpiryScreen(args.user->shopId, *products);
+        return new ui::ExpiryScreen(args.user.shopId, *products);
     });
     pages.add(ui::pages::variantSales,
             [reader = std::make_shared<data::VariantSalesReader>(docs), &finance](
                     const ui::ShopArgs &args) -> QWidget * {
-                if (!args.user)
-                    throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"),
-                            QStringLiteral("sales by variant without a shop"));
-                return new ui::VariantSalesScreen(args.user->shopId, finance.code(), *reader);
+                return new ui::VariantSalesScreen(args.user.shopId, finance.code(), *reader);
             });
     pages.add(ui::pages::categoryManager,
             [categories = std::make_shared<data::ShopCategoryStore>(docs)](const ui::ShopArgs &args) -> QWidget * {
-        if (!args.user)
-            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("categories without a shop"));
-        return new ui::CategoryManagerScreen(args.user->shopId, *categories);
+        return new ui::CategoryManagerScreen(args.user.shopId, *categories);
     });
     pages.add(ui::pages::agri, [&docs](const ui::ShopArgs &args) -> QWidget * {
-        if (!args.user)
-            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("crop buying without a shop"));
-        return new ui::AgriBuyingScreen(docs, args.user->shopId, args.user->name, base::Clock::system());
+        return new ui::AgriBuyingScreen(docs, args.user.shopId, args.user.name, base::Clock::system());
     });
     pages.add(ui::pages::excelImport,
             [&staff, &runtime, &finance](const ui::ExcelImportArgs &args) -> QWidget * {
@@ -80,15 +71,13 @@ void registerCataloguePages(ui::PageRegistry &pages, const PageServices &service
                 args.categories);
     });
     pages.add(ui::pages::catalog, [&printing, &runtime](const ui::ShopArgs &args) -> QWidget * {
-        if (!args.user)
-            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("catalogue without a shop"));
         ui::BrandCatalogScreen::Input in;
         const std::optional<ui::CounterTools> &tools = args.counterTools;
         if (tools && tools->products) {
             in.products = tools->products();
         } else {
             const std::vector<core::Product> stored =
-                    runtime.repoFor(args.user->shopId).catalogue().loadProducts();
+                    runtime.repoFor(args.user.shopId).catalogue().loadProducts();
             in.products = QList<core::Product>(stored.begin(), stored.end());
         }
         if (tools && tools->categories)
@@ -103,24 +92,18 @@ void registerCataloguePages(ui::PageRegistry &pages, const PageServices &service
     });
     pages.add(ui::pages::ingredients,
             [&staff, &runtime, &finance](const ui::ShopArgs &args) -> QWidget * {
-                if (!args.user)
-                    throw base::Error(
-                            QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("ingredients without a shop"));
                 const QString cashier = staff.cashier.name();
                 return new ui::IngredientScreen(
-                        {runtime.repoFor(args.user->shopId), runtime.prefs(), base::Clock::system(),
+                        {runtime.repoFor(args.user.shopId), runtime.prefs(), base::Clock::system(),
                                 finance},
-                        cashier.isEmpty() ? args.user->name : cashier);
+                        cashier.isEmpty() ? args.user.name : cashier);
             });
     pages.add(ui::pages::purchasing,
             [&printing, &runtime, &finance](const ui::ShopArgs &args) -> QWidget * {
-                if (!args.user)
-                    throw base::Error(
-                            QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("purchasing without a shop"));
                 auto api = std::make_unique<data::PurchasingApi>(runtime.serverUrl(),
-                        args.user->shopId, runtime.serverAccess().token, runtime.prefs(),
+                        args.user.shopId, runtime.serverAccess().token, runtime.prefs(),
                         base::Clock::system());
-                auto *screen = new ui::PurchasingScreen(runtime.repoFor(args.user->shopId),
+                auto *screen = new ui::PurchasingScreen(runtime.repoFor(args.user.shopId),
                         std::move(api), base::Clock::system(), finance.code());
                 screen->setPrinter([&printing](core::PageDocument doc, QString job) {
                     return core::printDocumentPdf(

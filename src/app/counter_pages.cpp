@@ -14,7 +14,7 @@
 #include "ui/checkout/pending_payment_screen.h"
 #include "ui/holds/hold_list_context.h"
 #include "ui/holds/hold_list_screen.h"
-#include "ui/kit/page_registry.h"
+#include "ui/kit/pages/page_registry.h"
 #include "ui/kitchen/kitchen_monitor_screen.h"
 #include "ui/menu/menu_editor_screen.h"
 #include "ui/printing/printing_services.h"
@@ -34,39 +34,29 @@ void registerCounterPages(ui::PageRegistry &pages, const PageServices &services)
     core::ShopFinance &finance = services.finance;
     pages.add(ui::pages::pendingPayments,
             [&docs, &staff, &runtime, &finance](const ui::ShopArgs &args) -> QWidget * {
-                if (!args.user)
-                    throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"),
-                            QStringLiteral("awaiting payments without a shop"));
-                return new ui::PendingPaymentScreen(args.user->shopId, finance.code(),
-                        &runtime.repoFor(args.user->shopId), args.user->name, docs, staff.perms);
+                return new ui::PendingPaymentScreen(args.user.shopId, finance.code(),
+                        &runtime.repoFor(args.user.shopId), args.user.name, docs, staff.perms);
             });
     pages.add(
             ui::pages::backdatedSale, [&runtime, &finance](const ui::ShopArgs &args) -> QWidget * {
-                if (!args.user)
-                    throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"),
-                            QStringLiteral("back-dated sale without a shop"));
-                return new ui::BackdatedSaleScreen(&runtime.repoFor(args.user->shopId),
-                        args.user->name, finance.code(), base::Clock::system());
+                return new ui::BackdatedSaleScreen(&runtime.repoFor(args.user.shopId),
+                        args.user.name, finance.code(), base::Clock::system());
             });
     pages.add(ui::pages::kitchen, [&docs, &printing, &runtime](const ui::ShopArgs &args) -> QWidget * {
-        if (!args.user)
-            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("kitchen display without a shop"));
         base::Prefs *prefs = nullptr;
         data::PosRepository *repo = nullptr;
         try {
-            repo = &runtime.repoFor(args.user->shopId);
+            repo = &runtime.repoFor(args.user.shopId);
             prefs = &runtime.prefs();
         } catch (const std::exception &e) {
             base::logLine(QStringLiteral("kitchen: no runtime: ") + base::errorText(e));
         }
-        return new ui::KitchenMonitorScreen(args.user->shopId, docs, prefs, repo, printing.relay);
+        return new ui::KitchenMonitorScreen(args.user.shopId, docs, prefs, repo, printing.relay);
     });
     pages.add(ui::pages::holds,
             [](const ui::HoldListContext &context) -> QWidget * { return new ui::HoldListScreen(context); });
     pages.add(ui::pages::promotions, [&runtime, &finance](const ui::ShopArgs &args) -> QWidget * {
-        if (!args.user)
-            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("promotions without a shop"));
-        data::PosRepository &repo = runtime.repoFor(args.user->shopId);
+        data::PosRepository &repo = runtime.repoFor(args.user.shopId);
         const std::vector<core::Product> products = repo.catalogue().loadProducts();
         return new ui::PromotionManagementDialog(&repo,
                 QList<core::Product>(products.begin(), products.end()), base::Clock::system(),
@@ -84,10 +74,8 @@ void registerCounterPages(ui::PageRegistry &pages, const PageServices &services)
                 return editor;
             });
     pages.add(ui::pages::tableQr, [&printing, &runtime](const ui::ShopArgs &args) -> QWidget * {
-        if (!args.user)
-            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("table QR codes without a shop"));
         const core::TablePlan plan = core::readTablePlan(runtime.prefs());
-        return new ui::TableQrScreen(printing, runtime.serverAccess().menuBaseUrl, args.user->shopId, plan.unitLabel,
+        return new ui::TableQrScreen(printing, runtime.serverAccess().menuBaseUrl, args.user.shopId, plan.unitLabel,
                 plan.tableNumbers,
                 plan.zonesSaved ? plan.zones : QList<core::TableZone>{});
     });

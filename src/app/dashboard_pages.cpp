@@ -18,9 +18,9 @@
 #include "ui/bills/receipt_dialog.h"
 #include "ui/checkout/edit_order_dialog.h"
 #include "ui/images/desktop_share_ui.h"
-#include "ui/kit/bill_args.h"
-#include "ui/kit/locale_notifier.h"
-#include "ui/kit/page_registry.h"
+#include "ui/kit/pages/bill_args.h"
+#include "ui/kit/theme/locale_notifier.h"
+#include "ui/kit/pages/page_registry.h"
 #include "ui/printing/printing_services.h"
 #include "ui/reports/dashboard_screen.h"
 
@@ -73,19 +73,19 @@ void registerDashboardPages(ui::PageRegistry &pages, data::LegacyRuntime &runtim
             [&docs, &perms, &printing, &locale, &runtime, &finance](
                     const ui::ShopArgs &args) -> QWidget * {
                 ReportServices *reports = ReportServices::installed();
-                if (!args.user || !reports)
+                if (!reports)
                     throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"),
                             QStringLiteral("sales dashboard without a shop"));
-                data::PosRepository &repo = runtime.repoFor(args.user->shopId);
+                data::PosRepository &repo = runtime.repoFor(args.user.shopId);
                 base::Clock &clock = base::Clock::system();
                 auto parts = std::make_unique<DashboardParts>();
                 parts->source = std::make_unique<data::DashboardSource>(
-                        repo, docs, clock, args.user->shopId);
+                        repo, docs, clock, args.user.shopId);
                 parts->shareUi = std::make_unique<ui::DesktopShareUi>(nullptr);
                 parts->share = std::make_unique<data::FileShare>(parts->shareUi.get());
                 parts->excel = std::make_unique<docs::ExcelService>(*parts->share, clock, docs);
                 parts->orderCorrections =
-                        std::make_unique<data::OrderCorrections>(repo, args.user->name);
+                        std::make_unique<data::OrderCorrections>(repo, args.user.name);
                 parts->corrections =
                         std::make_unique<data::BillCorrections>(repo, *parts->orderCorrections);
                 const std::vector<core::Product> products = repo.catalogue().loadProducts();

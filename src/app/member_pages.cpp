@@ -11,7 +11,7 @@
 #include "ui/games/lucky_wheel_screen.h"
 #include "ui/games/reward_management_screen.h"
 #include "ui/games/slot_machine_screen.h"
-#include "ui/kit/page_registry.h"
+#include "ui/kit/pages/page_registry.h"
 #include "ui/members/debt_screen.h"
 #include "ui/members/member_screen.h"
 
@@ -45,25 +45,20 @@ void registerMemberPages(ui::PageRegistry &pages, const PageServices &services)
     ui::GameSounds *sounds = services.sounds;
     pages.add(ui::pages::members,
             [&staff, &runtime, &finance](const ui::ShopArgs &args) -> QWidget * {
-                if (!args.user)
-                    throw base::Error(
-                            QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("members without a shop"));
-                return new ui::MemberScreen(runtime.repoFor(args.user->shopId),
+                return new ui::MemberScreen(runtime.repoFor(args.user.shopId),
                         base::Clock::system(), staff.perms, finance.code());
             });
     pages.add(ui::pages::debt, [&runtime, &finance](const ui::ShopArgs &args) -> QWidget * {
-        if (!args.user)
-            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("debtors without a shop"));
-        return new ui::DebtScreen(runtime.repoFor(args.user->shopId), base::Clock::system(),
+        return new ui::DebtScreen(runtime.repoFor(args.user.shopId), base::Clock::system(),
                 runtime.prefs(), finance.code());
     });
     pages.add(ui::pages::luckyGame,
             [sounds, &runtime, &finance](const ui::ShopArgs &args) -> QWidget * {
-                if (!args.user || !args.counterTools)
+                if (!args.counterTools)
                     throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"),
                             QStringLiteral("lucky wheel without the counter"));
                 const ui::CounterTools tools = *args.counterTools;
-                return gamePage(runtime, *args.user, sounds, finance,
+                return gamePage(runtime, args.user, sounds, finance,
                         [&tools](ui::GameServices services) -> QWidget * {
                             return new ui::LuckyWheelScreen(std::move(services),
                                     tools.members ? tools.members() : QList<core::Member>{},
@@ -73,12 +68,12 @@ void registerMemberPages(ui::PageRegistry &pages, const PageServices &services)
             });
     pages.add(ui::pages::slotGame,
             [sounds, &runtime, &finance](const ui::ShopArgs &args) -> QWidget * {
-                if (!args.user || !args.counterTools || !args.counterTools->members
+                if (!args.counterTools || !args.counterTools->members
                         || args.counterTools->members().isEmpty())
                     throw base::Error(QStringLiteral("ບໍ່ມີສະມາຊິກ"),
                             QStringLiteral("slot machine without a player"));
                 const ui::CounterTools tools = *args.counterTools;
-                return gamePage(runtime, *args.user, sounds, finance,
+                return gamePage(runtime, args.user, sounds, finance,
                         [&tools](ui::GameServices services) -> QWidget * {
                             return new ui::SlotMachineScreen(std::move(services),
                                     tools.members().front(), tools.memberChanged);

@@ -18,11 +18,11 @@
 #include "data/storefront/storefront_api.h"
 #include "ui/delivery/delivery_monitor_screen.h"
 #include "ui/images/file_dialog_image_picker.h"
-#include "ui/kit/bill_args.h"
-#include "ui/kit/live_pages.h"
-#include "ui/kit/page_registry.h"
-#include "ui/kit/placeholder_page.h"
-#include "ui/kit/shell_notifiers.h"
+#include "ui/kit/pages/bill_args.h"
+#include "ui/kit/pages/live_pages.h"
+#include "ui/kit/pages/page_registry.h"
+#include "ui/kit/pages/placeholder_page.h"
+#include "ui/kit/pages/shell_notifiers.h"
 #include "ui/online/label_print_sheet.h"
 #include "ui/online/online_assist_screen.h"
 #include "ui/online/online_order_edit_screen.h"
@@ -165,12 +165,9 @@ void registerOnlinePages(ui::PageRegistry &pages, const PageServices &services)
     const auto desk = std::make_shared<OnlineDesk>(runtime, printing);
     pages.add(ui::pages::storefrontSettings,
             [&printing, &runtime, &finance, desk](const ui::ShopArgs &args) -> QWidget * {
-                if (!args.user)
-                    throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"),
-                            QStringLiteral("storefront settings without a shop"));
                 // Over the online desk's storefront client, which outlives the page.
                 auto *screen = ui::StorefrontSettingsScreen::create(
-                        runtime.repoFor(args.user->shopId), desk->storefront(),
+                        runtime.repoFor(args.user.shopId), desk->storefront(),
                         base::Clock::system(), finance.code(), [](QWidget *page) {
                             return std::make_unique<ui::FileDialogImagePicker>(page);
                         });
@@ -187,11 +184,8 @@ void registerOnlinePages(ui::PageRegistry &pages, const PageServices &services)
     for (const auto id : {ui::pages::deliveryMonitor, ui::pages::delivery})
         pages.add(id,
                 [&staff, &notifiers, &runtime, &finance](const ui::ShopArgs &args) -> QWidget * {
-                    if (!args.user)
-                        throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"),
-                                QStringLiteral("delivery monitor without a shop"));
                     return makeDeliveryMonitor(
-                            runtime, *args.user, staff, notifiers.locale, finance);
+                            runtime, args.user, staff, notifiers.locale, finance);
                 });
     pages.add(ui::pages::onlineAssist, [&finance](const ui::OnlineAssistArgs &args) -> QWidget * {
         if (!args.api)
@@ -200,10 +194,7 @@ void registerOnlinePages(ui::PageRegistry &pages, const PageServices &services)
     });
     pages.add(ui::pages::onlineOrders,
             [&staff, &runtime, &finance, desk](const ui::ShopArgs &args) -> QWidget * {
-                if (!args.user)
-                    throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"),
-                            QStringLiteral("online orders without a shop"));
-                return makeOnlineOrdersScreen(runtime, desk, *args.user, staff.cashier, finance);
+                return makeOnlineOrdersScreen(runtime, desk, args.user, staff.cashier, finance);
             });
 }
 

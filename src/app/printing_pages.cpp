@@ -4,7 +4,7 @@
 #include "base/error.h"
 #include "data/runtime/legacy_runtime.h"
 #include "data/store/pos_repository.h"
-#include "ui/kit/page_registry.h"
+#include "ui/kit/pages/page_registry.h"
 #include "ui/printing/printing_services.h"
 #include "ui/printing/settings/doc_printer_settings_screen.h"
 #include "ui/printing/settings/label_printer_settings_screen.h"

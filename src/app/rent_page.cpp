@@ -12,7 +12,7 @@
 #include "data/runtime/legacy_runtime.h"
 #include "data/store/pos_repository.h"
 #include "ui/images/desktop_share_ui.h"
-#include "ui/kit/page_registry.h"
+#include "ui/kit/pages/page_registry.h"
 #include "ui/rent/rent_screen.h"
 #include "ui/services/haptics.h"
 
@@ -41,21 +41,18 @@ void registerRentPage(ui::PageRegistry &pages, data::LegacyRuntime &runtime,
 {
     pages.add(ui::pages::rent,
             [&active, &printing, &runtime, &finance](const ui::ShopArgs &args) -> QWidget * {
-                if (!args.user)
-                    throw base::Error(
-                            QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("rent without a shop"));
-                data::PosRepository &repo = runtime.repoFor(args.user->shopId);
+                data::PosRepository &repo = runtime.repoFor(args.user.shopId);
                 auto parts = std::make_unique<RentPageParts>();
                 parts->shareUi = std::make_unique<ui::DesktopShareUi>(nullptr);
                 parts->share = std::make_unique<data::FileShare>(parts->shareUi.get());
                 ui::RentScreenArgs rent;
                 rent.repo = &repo;
                 const QString cashier = active.name();
-                rent.by = cashier.isEmpty() ? args.user->name : cashier;
+                rent.by = cashier.isEmpty() ? args.user.name : cashier;
                 rent.shopName = core::shopPrefs::shopName.read(runtime.prefs());
                 rent.shiftId = openShiftId(repo);
                 const QString role = active.role();
-                rent.isAdmin = (role.isEmpty() ? args.user->role : role) == u"Admin";
+                rent.isAdmin = (role.isEmpty() ? args.user.role : role) == u"Admin";
                 rent.printing = printing;
                 rent.share = parts->share.get();
                 rent.haptics = &parts->haptics;

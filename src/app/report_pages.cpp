@@ -16,7 +16,7 @@
 #include "ui/backoffice/shift_history_screen.h"
 #include "ui/expenses/expense_screen.h"
 #include "ui/images/file_dialog_image_picker.h"
-#include "ui/kit/page_registry.h"
+#include "ui/kit/pages/page_registry.h"
 #include "ui/printing/printing_services.h"
 #include "ui/reports/change_history_screen.h"
 #include "ui/reports/commission_report_screen.h"
@@ -63,45 +63,33 @@ void registerReportPages(ui::PageRegistry &pages, const PageServices &services)
     core::ShopFinance &finance = services.finance;
     pages.add(ui::pages::localData, [&finance](const ui::ShopArgs &args) -> QWidget * {
         ReportServices *reports = ReportServices::installed();
-        if (!args.user || !reports)
+        if (!reports)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("local data without a shop"));
         return new ui::LocalDataScreen(
-                reports->stats(), reports->orderCache(), args.user->shopId, finance.code());
+                reports->stats(), reports->orderCache(), args.user.shopId, finance.code());
     });
     pages.add(ui::pages::expenses,
             [&staff, &runtime, &finance](const ui::ShopArgs &args) -> QWidget * {
-                if (!args.user)
-                    throw base::Error(
-                            QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("expenses without a shop"));
-                return makeExpenseScreen(runtime, *args.user, staff.cashier, finance);
+                return makeExpenseScreen(runtime, args.user, staff.cashier, finance);
             });
     pages.add(ui::pages::staffSales, [&runtime, &finance](const ui::ShopArgs &args) -> QWidget * {
-        if (!args.user)
-            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("staff sales without a shop"));
         return new ui::StaffSalesScreen(
-                runtime.repoFor(args.user->shopId), finance.code(), base::Clock::system());
+                runtime.repoFor(args.user.shopId), finance.code(), base::Clock::system());
     });
     pages.add(ui::pages::audit, [&runtime, categories = std::make_shared<data::ShopCategoryStore>(docs)](
                                         const ui::ShopArgs &args) -> QWidget * {
-        if (!args.user)
-            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("change history without a shop"));
-        return new ui::AuditLogScreen(runtime.serverUrl(), runtime.serverAccess().token, args.user->shopId,
+        return new ui::AuditLogScreen(runtime.serverUrl(), runtime.serverAccess().token, args.user.shopId,
                 runtime.audit(), categories.get());
     });
     pages.add(ui::pages::commission, [&docs, &finance](const ui::ShopArgs &args) -> QWidget * {
-        if (!args.user)
-            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("commissions without a shop"));
         return new ui::CommissionReportScreen(
-                args.user->shopId, finance.code(), docs, base::Clock::system());
+                args.user.shopId, finance.code(), docs, base::Clock::system());
     });
     pages.add(ui::pages::shiftHistory,
             [&docs, &printing, &runtime, &finance](const ui::ShopArgs &args) -> QWidget * {
-                if (!args.user)
-                    throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"),
-                            QStringLiteral("shift history without a shop"));
                 const core::CounterPrefs prefs = core::CounterPrefs::read(runtime.prefs());
                 return new ui::ShiftHistoryScreen(
-                        {args.user->shopId, prefs.shopName, prefs.shopLogoPath, prefs.printerSize,
+                        {args.user.shopId, prefs.shopName, prefs.shopLogoPath, prefs.printerSize,
                                 finance.code()},
                         docs, [&printing] { return printing.printContext(); });
             });

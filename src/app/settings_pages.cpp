@@ -13,8 +13,8 @@
 #include "data/runtime/legacy_runtime.h"
 #include "data/store/pos_repository.h"
 #include "ui/images/file_dialog_image_picker.h"
-#include "ui/kit/page_registry.h"
-#include "ui/kit/shell_notifiers.h"
+#include "ui/kit/pages/page_registry.h"
+#include "ui/kit/pages/shell_notifiers.h"
 #include "ui/services/qt_sound_player.h"
 #include "ui/settings/branch_management_screen.h"
 #include "ui/settings/settings_screen.h"
@@ -59,21 +59,16 @@ void registerSettingsPages(ui::PageRegistry &pages, const PageServices &services
             });
     pages.add(ui::pages::zoneSettings,
             [&docs, &runtime, &finance](const ui::ShopArgs &args) -> QWidget * {
-                if (!args.user)
-                    throw base::Error(
-                            QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("zones without a shop"));
-                return new ui::ZoneSettingsPage(args.user->shopId,
+                return new ui::ZoneSettingsPage(args.user.shopId,
                         data::ZoneSettingsStore(runtime.prefs(), docs), finance.code());
             });
     pages.add(ui::pages::quarantine, [&runtime](const ui::ShopArgs &args) -> QWidget * {
-        if (!args.user)
-            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("kept-aside records without a shop"));
         return new ui::QuarantineScreen(
-                runtime.repoFor(args.user->shopId).localDb(), args.user->shopId);
+                runtime.repoFor(args.user.shopId).localDb(), args.user.shopId);
     });
     pages.add(ui::pages::shopConfig, [&runtime, &finance](const ui::ShopArgs &args) -> QWidget * {
-        data::PosRepository *repo = args.user && !args.user->shopId.isEmpty()
-                ? &runtime.repoFor(args.user->shopId)
+        data::PosRepository *repo = !args.user.shopId.isEmpty()
+                ? &runtime.repoFor(args.user.shopId)
                 : nullptr;
         // The device's position source, made once for the program's life.
         static const std::unique_ptr<ui::LocationSource> location = ui::LocationSource::platform();
@@ -83,15 +78,11 @@ void registerSettingsPages(ui::PageRegistry &pages, const PageServices &services
                         &netImages()});
     });
     pages.add(ui::pages::taxSettings, [&runtime, &finance](const ui::ShopArgs &args) -> QWidget * {
-        if (!args.user)
-            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("tax settings without a shop"));
         return new ui::TaxSettingsScreen(
-                runtime.repoFor(args.user->shopId), base::Clock::system(), finance);
+                runtime.repoFor(args.user.shopId), base::Clock::system(), finance);
     });
     pages.add(ui::pages::branchManagement, [&notifiers, &runtime](const ui::ShopArgs &args) -> QWidget * {
-        if (!args.user)
-            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("branches without a shop"));
-        return new ui::BranchManagementScreen(runtime.repoFor(args.user->shopId), notifiers.locale);
+        return new ui::BranchManagementScreen(runtime.repoFor(args.user.shopId), notifiers.locale);
     });
 }
 

@@ -10,7 +10,7 @@
 #include "data/runtime/legacy_runtime.h"
 #include "data/store/pos_repository.h"
 #include "ui/images/file_dialog_image_picker.h"
-#include "ui/kit/page_registry.h"
+#include "ui/kit/pages/page_registry.h"
 #include "ui/onboarding/onboarding_pictures.h"
 #include "ui/onboarding/onboarding_screen.h"
 #include "ui/pos/pos_screen.h"
@@ -91,10 +91,8 @@ void registerSignInPages(ui::PageRegistry &pages, const PageServices &services)
         return new ui::PosScreen(user, signIn, counterServices(runtime, user.shopId, *signIn.docs, counter));
     });
     pages.add(ui::pages::onboarding, [&docs, &runtime](const ui::ShopArgs &args) -> QWidget * {
-        if (!args.user)
-            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("onboarding without a shop"));
         auto *screen = new ui::OnboardingScreen(docs,
-                args.user->shopId, &runtime.prefs(), &filePictures());
+                args.user.shopId, &runtime.prefs(), &filePictures());
         filePictures().setParent(screen);
         return screen;
     });

@@ -9,7 +9,7 @@
 #include "data/runtime/legacy_runtime.h"
 #include "data/staff/staff_api.h"
 #include "data/store/pos_repository.h"
-#include "ui/kit/page_registry.h"
+#include "ui/kit/pages/page_registry.h"
 #include "ui/signin/signin_services.h"
 #include "ui/staff/staff_permissions_screen.h"
 #include "ui/staff/staff_positions_screen.h"
@@ -30,8 +30,6 @@ void registerStaffPages(ui::PageRegistry &pages, const PageServices &services)
     const ui::SignInServices &signIn = services.signIn;
     core::FirebaseAuth &staffAuth = services.staffAuth;
     pages.add(ui::pages::staff, [&docs, &signIn, &staffAuth, &staff, &runtime](const ui::ShopArgs &args) -> QWidget * {
-        if (!args.user)
-            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("staff without a shop"));
         static QNetworkAccessManager staffNetwork;
         ui::StaffScreenTools tools;
         tools.api = [&runtime] {
@@ -41,7 +39,7 @@ void registerStaffPages(ui::PageRegistry &pages, const PageServices &services)
         const core::FirebaseAuth *auth = signIn.auth;
         tools.sessionAdmin = auth && auth->session() && base::jAnyText(auth->session()->record, "role") == u"Admin";
         tools.myUid = auth && auth->currentUser() ? auth->currentUser()->uid : QString();
-        const QString shopId = args.user->shopId;
+        const QString shopId = args.user.shopId;
         tools.addStaff = [shopId, &docs, &staffAuth, audit = runtime.audit()](QWidget *context) {
             auto *dialog = new ui::AddStaffDialog(shopId, docs, staffAuth, audit);
             dialog->open(context);
@@ -51,17 +49,13 @@ void registerStaffPages(ui::PageRegistry &pages, const PageServices &services)
                 runtime.root(), runtime.repoFor(shopId), shopId, staff.perms, tools);
     });
     pages.add(ui::pages::staffPermissions, [&staff, &runtime](const ui::StaffPermsArgs &args) -> QWidget * {
-        if (!args.shop.user)
-            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("staff permissions without a shop"));
-        return new ui::StaffPermissionsScreen(runtime.repoFor(args.shop.user->shopId), args.uid,
-                args.name, args.role, args.position, args.shop.user->role == u"Admin", base::Clock::system(),
+        return new ui::StaffPermissionsScreen(runtime.repoFor(args.shop.user.shopId), args.uid,
+                args.name, args.role, args.position, args.shop.user.role == u"Admin", base::Clock::system(),
                 staff.perms);
     });
     pages.add(ui::pages::staffPositions, [&runtime](const ui::ShopArgs &args) -> QWidget * {
-        if (!args.user)
-            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("staff positions without a shop"));
         return new ui::StaffPositionsScreen(
-                runtime.repoFor(args.user->shopId), base::Clock::system(), args);
+                runtime.repoFor(args.user.shopId), base::Clock::system(), args);
     });
 }
 

@@ -6,9 +6,9 @@
 #include "base/prefs.h"
 #include "core/counter/device_settings.h"
 #include "ui/services/notif_service.h"
-#include "ui/kit/shell_notifiers.h"
-#include "ui/kit/root_window.h"
-#include "ui/kit/startup_error_screen.h"
+#include "ui/kit/pages/shell_notifiers.h"
+#include "ui/kit/pages/root_window.h"
+#include "ui/kit/pages/startup_error_screen.h"
 
 #include <QPointer>
 

@@ -17,7 +17,7 @@
 #include "docs/excel_service.h"
 #include "ui/catalogue/catalogue_product_forms.h"
 #include "ui/images/desktop_share_ui.h"
-#include "ui/kit/page_registry.h"
+#include "ui/kit/pages/page_registry.h"
 #include "ui/labels/product_label_print.h"
 #include "ui/printing/printing_services.h"
 #include "ui/stock/stock_dialogs.h"
@@ -82,9 +82,7 @@ QWidget *makeStockScreen(data::LegacyRuntime &runtime, const std::shared_ptr<Sto
         const core::TillStaff &staff, const ui::PrintingServices &printing,
         const core::ShopFinance &finance, const ui::ShopArgs &args)
 {
-    if (!args.user)
-        throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("stock room without a shop"));
-    data::PosRepository &repo = runtime.repoFor(args.user->shopId);
+    data::PosRepository &repo = runtime.repoFor(args.user.shopId);
     ui::StockManagementScreen::Services services{parts->source, parts->categories, runtime.prefs(),
             base::Clock::system(), staff.perms, finance, args, &shopImages(), &staff.cashier};
     const core::Perms &perms = staff.perms;
@@ -95,7 +93,7 @@ QWidget *makeStockScreen(data::LegacyRuntime &runtime, const std::shared_ptr<Sto
         return printStockLabels(repo, printing, context, std::move(products), copies);
     };
     ui::StockDialogs::install(
-            std::make_shared<ui::StockDialogs>(repo, base::Clock::system(), args.user->shopId, std::move(printLabels)),
+            std::make_shared<ui::StockDialogs>(repo, base::Clock::system(), args.user.shopId, std::move(printLabels)),
             actions);
     ui::ProductDialogServices dialogServices;
     dialogServices.prefs = &runtime.prefs(); // the device's exchange rates
@@ -154,7 +152,7 @@ QWidget *makeStockScreen(data::LegacyRuntime &runtime, const std::shared_ptr<Sto
                 QStringLiteral("stock_movements"));
         return ledger;
     };
-    return new ui::StockManagementScreen(args.user->shopId, services, std::move(actions));
+    return new ui::StockManagementScreen(args.user.shopId, services, std::move(actions));
 }
 
 } // namespace
@@ -170,9 +168,7 @@ void registerStockPages(ui::PageRegistry &pages, data::LegacyRuntime &runtime,
     pages.add(ui::pages::stockManagement, make);
     pages.add(ui::pages::stock, make);
     pages.add(ui::pages::stockReconcileResult, [&runtime](const ui::ShopArgs &args) -> QWidget * {
-        if (!args.user)
-            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("stock reconcile without a shop"));
-        return new ui::StockReconcileResultPage(runtime.repoFor(args.user->shopId).reconcileResult());
+        return new ui::StockReconcileResultPage(runtime.repoFor(args.user.shopId).reconcileResult());
     });
 }
 

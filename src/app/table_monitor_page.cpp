@@ -10,7 +10,7 @@
 #include "data/store/pos_repository.h"
 #include "data/tables/table_pulls.h"
 #include "data/tables/table_rounds.h"
-#include "ui/kit/page_registry.h"
+#include "ui/kit/pages/page_registry.h"
 #include "ui/printing/printing_services.h"
 #include "ui/tables/table_monitor_screen.h"
 

@@ -12,7 +12,7 @@
 #include "core/tables/seat_ticker.h"
 #include "data/runtime/legacy_runtime.h"
 #include "data/store/pos_repository.h"
-#include "ui/kit/page_registry.h"
+#include "ui/kit/pages/page_registry.h"
 #include "ui/services/haptics.h"
 #include "ui/tickets/ticket_types_screen.h"
 #include "ui/tickets/tickets_screen.h"
@@ -37,14 +37,11 @@ void registerTicketsPages(ui::PageRegistry &pages, data::LegacyRuntime &runtime,
     pages.add(ui::pages::tickets,
             [&ticker, &staff, &printing, &runtime, &finance](
                     const ui::ShopArgs &args) -> QWidget * {
-                if (!args.user)
-                    throw base::Error(
-                            QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("tickets without a shop"));
-                data::PosRepository &repo = runtime.repoFor(args.user->shopId);
+                data::PosRepository &repo = runtime.repoFor(args.user.shopId);
                 const QString cashier = staff.cashier.name();
                 ui::TicketsModel::Setup setup{repo, runtime.prefs(), base::Clock::system(), finance,
                         runtime.serverUrl(), runtime.serverAccess().token,
-                        cashier.isEmpty() ? args.user->name : cashier, openShiftId(repo)};
+                        cashier.isEmpty() ? args.user.name : cashier, openShiftId(repo)};
                 auto *share = new PageShare;
                 auto parts = std::make_unique<TicketsPageParts>();
                 ui::TicketsOutputs out;
@@ -61,9 +58,7 @@ void registerTicketsPages(ui::PageRegistry &pages, data::LegacyRuntime &runtime,
                 return screen;
             });
     pages.add(ui::pages::ticketTypes, [&runtime, &finance](const ui::ShopArgs &args) -> QWidget * {
-        if (!args.user)
-            throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("ticket types without a shop"));
-        return new ui::TicketTypesScreen(runtime.repoFor(args.user->shopId), base::Clock::system(),
+        return new ui::TicketTypesScreen(runtime.repoFor(args.user.shopId), base::Clock::system(),
                 base::Random::secure(), finance.code());
     });
 }

@@ -12,8 +12,8 @@
 #include "ui/printing/printing_services.h"
 #include "ui/signin/signin_services.h"
 
-#include "ui/kit/page_registry.h"
-#include "ui/kit/shell_notifiers.h"
+#include "ui/kit/pages/page_registry.h"
+#include "ui/kit/pages/shell_notifiers.h"
 
 #include <gtest/gtest.h>
 

@@ -11,14 +11,14 @@
 #include "data/runtime/legacy_runtime.h"
 #include "support/async_test.h"
 #include "support/temp_dir_test.h"
-#include "ui/kit/app_colors.h"
-#include "ui/kit/label_text.h"
-#include "ui/kit/shell_notifiers.h"
-#include "ui/kit/navigator.h"
-#include "ui/kit/root_window.h"
-#include "ui/kit/shop_id_notifier.h"
-#include "ui/kit/startup_error_screen.h"
-#include "ui/kit/theme_notifier.h"
+#include "ui/kit/theme/app_colors.h"
+#include "ui/kit/widgets/label_text.h"
+#include "ui/kit/pages/shell_notifiers.h"
+#include "ui/kit/pages/navigator.h"
+#include "ui/kit/pages/root_window.h"
+#include "ui/kit/pages/shop_id_notifier.h"
+#include "ui/kit/pages/startup_error_screen.h"
+#include "ui/kit/theme/theme_notifier.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "support/loopback_printer.h"
 #include "ui/labels/brand_catalog_screen.h"
 #include "ui/labels/label_print_screen.h"
-#include "ui/kit/navigator.h"
+#include "ui/kit/pages/navigator.h"
 #include "ui/printing/labels/label_destination_dialog.h"
 #include "ui/printing/printing_services.h"
 #include "system/cups_queue.h"

@@ -9,8 +9,8 @@
 #include "ui/printing/settings/printer_settings_model.h"
 #include "ui/printing/settings/printer_settings_screen.h"
 #include "ui/printing/printing_services.h"
-#include "ui/kit/message_bar_host.h"
-#include "ui/kit/navigator.h"
+#include "ui/kit/dialogs/message_bar_host.h"
+#include "ui/kit/pages/navigator.h"
 #include "system/cups_queue.h"
 #include "ui/ui_fixture.h"
 

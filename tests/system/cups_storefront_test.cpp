@@ -10,7 +10,7 @@
 #include "core/print/pages/shipping_label_print.h"
 #include "core/print/transport/print_compat_io.h"
 #include "core/tables/table_qr_read.h"
-#include "ui/kit/navigator.h"
+#include "ui/kit/pages/navigator.h"
 #include "ui/printing/printing_services.h"
 #include "ui/storefront/store_qr_screen.h"
 #include "system/cups_queue.h"

@@ -1,7 +1,7 @@
 // The table QR cards printed through the real print queue (tests/system/cups_queue.h).
 
 #include "ui/printing/printing_services.h"
-#include "ui/kit/navigator.h"
+#include "ui/kit/pages/navigator.h"
 #include "ui/tables/table_qr_screen.h"
 #include "system/cups_queue.h"
 #include "ui/ui_fixture.h"

@@ -2,7 +2,7 @@
 // name stays an "&" on the screen and in what a screen reader says, and underlines nothing.
 
 #include "core/staff/perms.h"
-#include "ui/kit/navigator.h"
+#include "ui/kit/pages/navigator.h"
 #include "ui/printing/printer_picker_dialog.h"
 #include "ui/purchasing/purchase_dialogs.h"
 #include "ui/staff/staff_permissions_screen.h"

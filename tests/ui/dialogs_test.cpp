@@ -1,13 +1,13 @@
 #include "base/prefs.h"
-#include "ui/kit/action_dialog.h"
-#include "ui/kit/keyboard_dismiss.h"
-#include "ui/kit/line_clamp_label.h"
-#include "ui/kit/message_bar_host.h"
-#include "ui/kit/navigator.h"
+#include "ui/kit/dialogs/action_dialog.h"
+#include "ui/kit/pages/keyboard_dismiss.h"
+#include "ui/kit/widgets/line_clamp_label.h"
+#include "ui/kit/dialogs/message_bar_host.h"
+#include "ui/kit/pages/navigator.h"
 #include "ui/printing/settings/printer_settings_screen.h"
 #include "ui/printing/printing_services.h"
-#include "ui/kit/shared_dialogs.h"
-#include "ui/kit/styled_dialog.h"
+#include "ui/kit/dialogs/shared_dialogs.h"
+#include "ui/kit/dialogs/styled_dialog.h"
 
 #include <QKeyEvent>
 #include <QPointer>

@@ -9,7 +9,7 @@
 #include "data/docstore/repo_fs_backend.h"
 #include "data/store/pos_repository.h"
 #include "base/random.h"
-#include "ui/kit/label_text.h"
+#include "ui/kit/widgets/label_text.h"
 #include "ui/ui_fixture.h"
 
 #include <QLabel>

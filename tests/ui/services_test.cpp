@@ -7,7 +7,7 @@
 #include "ui/services/notif_service.h"
 #include "ui/services/push_service.h"
 #include "ui/services/qt_sound_player.h"
-#include "ui/kit/message_bar_host.h"
+#include "ui/kit/dialogs/message_bar_host.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -5,7 +5,7 @@
 // copy or send by chat.
 
 #include "data/admin/admin_api.h"
-#include "ui/kit/modal_dialog.h"
+#include "ui/kit/dialogs/modal_dialog.h"
 
 #include <QString>
 #include <QUrl>

@@ -1,10 +1,10 @@
 #include "ui/backdated/backdated_pickers.h"
 
 #include "core/sale/backdated_bill.h"
-#include "ui/kit/buttons.h"
-#include "ui/kit/style_role.h"
-#include "ui/kit/app_colors.h"
-#include "ui/kit/material_icons.h"
+#include "ui/kit/inputs/buttons.h"
+#include "ui/kit/theme/style_role.h"
+#include "ui/kit/theme/app_colors.h"
+#include "ui/kit/theme/material_icons.h"
 
 #include <QCalendarWidget>
 #include <QGridLayout>

@@ -2,7 +2,7 @@
 
 // The dialogs of the back-dated sale screen, each over the root window and waited for without
 // a nested event loop: the bill's time, the product sheet and the confirmation (its date is
-// asked by the kit's date picker, ui/kit/pick_date.h).
+// asked by the kit's date picker, ui/kit/dialogs/pick_date.h).
 // Keys: backdatedDatePicker (backdatedCalendar, backdatedDateOk, backdatedDateCancel),
 // backdatedTimePicker (backdatedTimeEdit, backdatedTimeOk, backdatedTimeCancel),
 // backdatedPicker (backdatedPickerSearch, backdatedPickRow per product with its "productId",
@@ -11,7 +11,7 @@
 
 #include "core/catalogue/product.h"
 #include "ui/backdated/backdated_sale_model.h"
-#include "ui/kit/modal_dialog.h"
+#include "ui/kit/dialogs/modal_dialog.h"
 
 #include <QCoro/QCoroTask>
 

@@ -4,8 +4,8 @@
 #include "core/common/num_input.h"
 #include "core/money/shop_currency.h"
 #include "core/money/thousands_formatter.h"
-#include "ui/kit/buttons.h"
-#include "ui/kit/style_role.h"
+#include "ui/kit/inputs/buttons.h"
+#include "ui/kit/theme/style_role.h"
 
 #include <QFrame>
 #include <QGridLayout>

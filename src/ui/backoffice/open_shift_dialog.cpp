@@ -8,8 +8,8 @@
 #include "core/money/thousands_formatter.h"
 #include "data/store/pos_repository.h"
 #include "ui/backoffice/branch_switch.h"
-#include "ui/kit/buttons.h"
-#include "ui/kit/style_role.h"
+#include "ui/kit/inputs/buttons.h"
+#include "ui/kit/theme/style_role.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -8,7 +8,7 @@
 // openShiftCancel, openShiftConfirm. Event-loop thread.
 
 #include "ui/backoffice/shift_manager.h"
-#include "ui/kit/modal_dialog.h"
+#include "ui/kit/dialogs/modal_dialog.h"
 
 #include <QCoro/QCoroTask>
 

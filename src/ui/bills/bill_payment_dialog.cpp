@@ -5,9 +5,9 @@
 #include "core/money/shop_currency.h"
 #include "core/money/thousands_formatter.h"
 #include "core/reports/bill_rules.h"
-#include "ui/kit/chips.h"
-#include "ui/kit/style_role.h"
-#include "ui/kit/text_field.h"
+#include "ui/kit/inputs/chips.h"
+#include "ui/kit/theme/style_role.h"
+#include "ui/kit/inputs/text_field.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -10,7 +10,7 @@
 #include "base/json.h"
 #include "base/money.h"
 #include "core/sale/order.h"
-#include "ui/kit/modal_dialog.h"
+#include "ui/kit/dialogs/modal_dialog.h"
 
 #include <QList>
 

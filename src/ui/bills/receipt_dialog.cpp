@@ -14,14 +14,14 @@
 #include "core/shop/shop_prefs.h"
 #include "core/staff/perms.h"
 #include "ui/bills/bill_payment_dialog.h"
-#include "ui/kit/app_colors.h"
-#include "ui/kit/icon_badge.h"
-#include "ui/kit/material_icons.h"
-#include "ui/kit/message_bar_host.h"
-#include "ui/kit/placeholder_page.h"
-#include "ui/kit/shared_dialogs.h"
-#include "ui/kit/style_role.h"
-#include "ui/kit/text_field.h"
+#include "ui/kit/theme/app_colors.h"
+#include "ui/kit/widgets/icon_badge.h"
+#include "ui/kit/theme/material_icons.h"
+#include "ui/kit/dialogs/message_bar_host.h"
+#include "ui/kit/pages/placeholder_page.h"
+#include "ui/kit/dialogs/shared_dialogs.h"
+#include "ui/kit/theme/style_role.h"
+#include "ui/kit/inputs/text_field.h"
 
 #include <QApplication>
 #include <QClipboard>

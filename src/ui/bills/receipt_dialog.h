@@ -14,8 +14,8 @@
 // "key"; "billTotalLabel", "billTotalAmount"), "billFinal", "billDeliveryNote", "billVoidNote",
 // "billPrint", "billA4", "billEdit", "billPayMethod", "billVoid", "billMore", "billClose".
 
-#include "ui/kit/bill_args.h"
-#include "ui/kit/modal_dialog.h"
+#include "ui/kit/pages/bill_args.h"
+#include "ui/kit/dialogs/modal_dialog.h"
 #include "ui/printing/printing_services.h"
 
 #include <QCoro/QCoroTask>

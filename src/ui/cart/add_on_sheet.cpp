@@ -2,13 +2,13 @@
 
 #include "base/money.h"
 #include "core/money/shop_currency.h"
-#include "ui/kit/buttons.h"
-#include "ui/kit/lao_label.h"
-#include "ui/kit/style_role.h"
+#include "ui/kit/inputs/buttons.h"
+#include "ui/kit/widgets/lao_label.h"
+#include "ui/kit/theme/style_role.h"
 #include "ui/cart/picker_parts.h"
 #include "ui/cart/qty_stepper.h"
-#include "ui/kit/app_colors.h"
-#include "ui/kit/material_icons.h"
+#include "ui/kit/theme/app_colors.h"
+#include "ui/kit/theme/material_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -8,7 +8,7 @@
 // addon-send, addon-close.
 
 #include "core/sale/add_on.h"
-#include "ui/kit/modal_dialog.h"
+#include "ui/kit/dialogs/modal_dialog.h"
 
 #include <QCoro/QCoroTask>
 

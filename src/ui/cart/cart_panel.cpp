@@ -1,15 +1,15 @@
 #include "ui/cart/cart_panel.h"
 
 #include "core/sale/cart.h"
-#include "ui/kit/buttons.h"
-#include "ui/kit/lao_label.h"
-#include "ui/kit/style_role.h"
+#include "ui/kit/inputs/buttons.h"
+#include "ui/kit/widgets/lao_label.h"
+#include "ui/kit/theme/style_role.h"
 #include "ui/cart/counter_model.h"
-#include "ui/kit/app_colors.h"
-#include "ui/kit/material_icons.h"
-#include "ui/kit/shared_dialogs.h"
-#include "ui/kit/action_dialog.h"
-#include "ui/kit/label_text.h"
+#include "ui/kit/theme/app_colors.h"
+#include "ui/kit/theme/material_icons.h"
+#include "ui/kit/dialogs/shared_dialogs.h"
+#include "ui/kit/dialogs/action_dialog.h"
+#include "ui/kit/widgets/label_text.h"
 
 #include <QHBoxLayout>
 #include <QKeySequence>

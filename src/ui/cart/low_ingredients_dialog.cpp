@@ -1,10 +1,10 @@
 #include "ui/cart/low_ingredients_dialog.h"
 
 #include "core/common/num_input.h"
-#include "ui/kit/buttons.h"
-#include "ui/kit/lao_label.h"
-#include "ui/kit/style_role.h"
-#include "ui/kit/material_icons.h"
+#include "ui/kit/inputs/buttons.h"
+#include "ui/kit/widgets/lao_label.h"
+#include "ui/kit/theme/style_role.h"
+#include "ui/kit/theme/material_icons.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -6,7 +6,7 @@
 // lowIngredientRow<N>, lowIngredientStock<N>, lowIngredientsClose, lowIngredientsRestock.
 
 #include "ui/cart/counter_model.h"
-#include "ui/kit/modal_dialog.h"
+#include "ui/kit/dialogs/modal_dialog.h"
 
 #include <functional>
 

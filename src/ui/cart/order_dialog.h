@@ -10,7 +10,7 @@
 // window between the fixed title and the fixed quantity and confirm rows; Enter confirms).
 
 #include "core/sale/order_options.h"
-#include "ui/kit/modal_dialog.h"
+#include "ui/kit/dialogs/modal_dialog.h"
 
 #include <QList>
 

@@ -1,11 +1,11 @@
 #include "ui/cart/picker_parts.h"
 
-#include "ui/kit/buttons.h"
-#include "ui/kit/lao_label.h"
-#include "ui/kit/style_role.h"
-#include "ui/kit/line_clamp_label.h"
+#include "ui/kit/inputs/buttons.h"
+#include "ui/kit/widgets/lao_label.h"
+#include "ui/kit/theme/style_role.h"
+#include "ui/kit/widgets/line_clamp_label.h"
 #include "ui/cart/qty_stepper.h"
-#include "ui/kit/material_icons.h"
+#include "ui/kit/theme/material_icons.h"
 
 #include <QBoxLayout>
 #include <QByteArray>

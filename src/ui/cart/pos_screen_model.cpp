@@ -15,7 +15,7 @@
 #include "ui/cart/counter_lists.h"
 #include "ui/cart/counter_settings.h"
 #include "ui/services/push_service.h"
-#include "ui/kit/shell_notifiers.h"
+#include "ui/kit/pages/shell_notifiers.h"
 #include "ui/signin/auth_service.h"
 #include "ui/signin/shop_profile.h"
 

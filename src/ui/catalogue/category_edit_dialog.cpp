@@ -3,8 +3,8 @@
 #include "core/catalogue/categories/category_kind.h"
 #include "ui/catalogue/catalogue_widgets.h"
 #include "ui/catalogue/flow_layout.h"
-#include "ui/kit/app_colors.h"
-#include "ui/kit/category_icons.h"
+#include "ui/kit/theme/app_colors.h"
+#include "ui/kit/theme/category_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

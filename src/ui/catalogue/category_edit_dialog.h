@@ -7,7 +7,7 @@
 
 #include "core/catalogue/category_def.h"
 #include "core/catalogue/categories/category_edit_state.h"
-#include "ui/kit/modal_dialog.h"
+#include "ui/kit/dialogs/modal_dialog.h"
 
 #include <QHash>
 

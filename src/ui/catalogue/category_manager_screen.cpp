@@ -6,13 +6,13 @@
 #include "core/onboarding/shop_type_presets.h"
 #include "ui/catalogue/catalogue_widgets.h"
 #include "ui/catalogue/category_edit_dialog.h"
-#include "ui/kit/app_colors.h"
-#include "ui/kit/category_icons.h"
-#include "ui/kit/message_bar_host.h"
-#include "ui/kit/modal_dialog.h"
-#include "ui/kit/navigator.h"
-#include "ui/kit/page_bar.h"
-#include "ui/kit/shared_dialogs.h"
+#include "ui/kit/theme/app_colors.h"
+#include "ui/kit/theme/category_icons.h"
+#include "ui/kit/dialogs/message_bar_host.h"
+#include "ui/kit/dialogs/modal_dialog.h"
+#include "ui/kit/pages/navigator.h"
+#include "ui/kit/pages/page_bar.h"
+#include "ui/kit/dialogs/shared_dialogs.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

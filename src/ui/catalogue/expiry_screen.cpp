@@ -3,9 +3,9 @@
 #include "base/clock.h"
 #include "core/catalogue/lists/expiry_overview.h"
 #include "ui/catalogue/catalogue_widgets.h"
-#include "ui/kit/navigator.h"
-#include "ui/kit/page_bar.h"
-#include "ui/kit/shared_dialogs.h"
+#include "ui/kit/pages/navigator.h"
+#include "ui/kit/pages/page_bar.h"
+#include "ui/kit/dialogs/shared_dialogs.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

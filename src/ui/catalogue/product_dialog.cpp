@@ -18,9 +18,9 @@
 #include "ui/images/custom_image_view.h"
 #include "ui/images/file_dialog_image_picker.h"
 #include "ui/images/pick_crop_store_image.h"
-#include "ui/kit/app_colors.h"
-#include "ui/kit/category_icons.h"
-#include "ui/kit/message_bar_host.h"
+#include "ui/kit/theme/app_colors.h"
+#include "ui/kit/theme/category_icons.h"
+#include "ui/kit/dialogs/message_bar_host.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>

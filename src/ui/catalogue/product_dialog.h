@@ -14,7 +14,7 @@
 #include "core/catalogue/category_def.h"
 #include "core/catalogue/product.h"
 #include "core/catalogue/form/product_form.h"
-#include "ui/kit/styled_dialog.h"
+#include "ui/kit/dialogs/styled_dialog.h"
 
 #include <QCoro/QCoroTask>
 

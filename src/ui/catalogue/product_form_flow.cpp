@@ -4,9 +4,9 @@
 #include "base/log.h"
 #include "core/staff/perms.h"
 #include "data/store/pos_repository.h"
-#include "ui/kit/app_colors.h"
-#include "ui/kit/message_bar_host.h"
-#include "ui/kit/shared_dialogs.h"
+#include "ui/kit/theme/app_colors.h"
+#include "ui/kit/dialogs/message_bar_host.h"
+#include "ui/kit/dialogs/shared_dialogs.h"
 
 #include <QBuffer>
 #include <QImage>

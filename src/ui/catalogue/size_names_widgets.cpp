@@ -3,7 +3,7 @@
 #include "core/catalogue/categories/category_kind.h"
 #include "ui/catalogue/catalogue_widgets.h"
 #include "ui/catalogue/flow_layout.h"
-#include "ui/kit/label_text.h"
+#include "ui/kit/widgets/label_text.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -7,7 +7,7 @@
 
 #include "core/catalogue/form/size_names_choice.h"
 #include "core/common/ordered_map.h"
-#include "ui/kit/modal_dialog.h"
+#include "ui/kit/dialogs/modal_dialog.h"
 
 #include <QHash>
 #include <QWidget>

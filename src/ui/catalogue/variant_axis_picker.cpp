@@ -4,7 +4,7 @@
 #include "core/catalogue/variants/variant_pick.h"
 #include "ui/catalogue/catalogue_widgets.h"
 #include "ui/catalogue/flow_layout.h"
-#include "ui/kit/label_text.h"
+#include "ui/kit/widgets/label_text.h"
 
 #include <QLabel>
 #include <QPushButton>

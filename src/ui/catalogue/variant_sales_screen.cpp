@@ -4,9 +4,9 @@
 #include "core/catalogue/variants/color_names.h"
 #include "core/reports/variant_sales.h"
 #include "ui/catalogue/catalogue_widgets.h"
-#include "ui/kit/navigator.h"
-#include "ui/kit/page_bar.h"
-#include "ui/kit/shared_dialogs.h"
+#include "ui/kit/pages/navigator.h"
+#include "ui/kit/pages/page_bar.h"
+#include "ui/kit/dialogs/shared_dialogs.h"
 
 #include <QDateEdit>
 #include <QFrame>

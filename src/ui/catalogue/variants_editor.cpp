@@ -5,10 +5,10 @@
 #include "core/money/thousands_formatter.h"
 #include "ui/catalogue/catalogue_widgets.h"
 #include "ui/catalogue/flow_layout.h"
-#include "ui/kit/app_colors.h"
-#include "ui/kit/message_bar_host.h"
-#include "ui/kit/modal_dialog.h"
-#include "ui/kit/shared_dialogs.h"
+#include "ui/kit/theme/app_colors.h"
+#include "ui/kit/dialogs/message_bar_host.h"
+#include "ui/kit/dialogs/modal_dialog.h"
+#include "ui/kit/dialogs/shared_dialogs.h"
 
 #include <QBoxLayout>
 #include <QComboBox>

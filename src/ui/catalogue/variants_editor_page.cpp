@@ -4,7 +4,7 @@
 #include "ui/catalogue/catalogue_widgets.h"
 #include "ui/catalogue/variants_editor.h"
 #include "base/async/shared_outcome.h"
-#include "ui/kit/navigator.h"
+#include "ui/kit/pages/navigator.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -5,10 +5,10 @@
 #include "core/money/shop_currency.h"
 #include "data/images/image_loader.h"
 #include "ui/images/custom_image_view.h"
-#include "ui/kit/lao_label.h"
-#include "ui/kit/style_role.h"
-#include "ui/kit/app_colors.h"
-#include "ui/kit/material_icons.h"
+#include "ui/kit/widgets/lao_label.h"
+#include "ui/kit/theme/style_role.h"
+#include "ui/kit/theme/app_colors.h"
+#include "ui/kit/theme/material_icons.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

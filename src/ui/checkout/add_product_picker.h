@@ -6,7 +6,7 @@
 // Keys: add-product-close, add-product-search, add-product-<product id>, add-product-empty.
 
 #include "core/catalogue/product.h"
-#include "ui/kit/modal_dialog.h"
+#include "ui/kit/dialogs/modal_dialog.h"
 
 #include <QList>
 

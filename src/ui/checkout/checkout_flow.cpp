@@ -17,9 +17,9 @@
 #include "ui/checkout/payment_dialog_model.h"
 #include "ui/checkout/success_dialog.h"
 #include "ui/cart/cart_model.h"
-#include "ui/kit/app_colors.h"
-#include "ui/kit/message_bar_host.h"
-#include "ui/kit/shared_dialogs.h"
+#include "ui/kit/theme/app_colors.h"
+#include "ui/kit/dialogs/message_bar_host.h"
+#include "ui/kit/dialogs/shared_dialogs.h"
 
 #include <QPointer>
 

@@ -5,13 +5,13 @@
 #include "core/money/thousands_formatter.h"
 #include "core/sale/sale_route.h"
 #include "ui/checkout/add_product_picker.h"
-#include "ui/kit/buttons.h"
-#include "ui/kit/chips.h"
-#include "ui/kit/lao_label.h"
-#include "ui/kit/style_role.h"
+#include "ui/kit/inputs/buttons.h"
+#include "ui/kit/inputs/chips.h"
+#include "ui/kit/widgets/lao_label.h"
+#include "ui/kit/theme/style_role.h"
 #include "ui/cart/order_dialog.h"
-#include "ui/kit/app_colors.h"
-#include "ui/kit/material_icons.h"
+#include "ui/kit/theme/app_colors.h"
+#include "ui/kit/theme/material_icons.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -11,7 +11,7 @@
 // editOrderSave.
 
 #include "core/checkout/order_edit.h"
-#include "ui/kit/modal_dialog.h"
+#include "ui/kit/dialogs/modal_dialog.h"
 
 #include <QList>
 

@@ -5,14 +5,14 @@
 #include "core/money/shop_currency.h"
 #include "core/money/thousands_formatter.h"
 #include "ui/checkout/payment_dialog_model.h"
-#include "ui/kit/app_colors.h"
-#include "ui/kit/buttons.h"
-#include "ui/kit/chips.h"
-#include "ui/kit/material_icons.h"
-#include "ui/kit/message_bar_host.h"
-#include "ui/kit/shared_dialogs.h"
-#include "ui/kit/style_role.h"
-#include "ui/kit/text_field.h"
+#include "ui/kit/theme/app_colors.h"
+#include "ui/kit/inputs/buttons.h"
+#include "ui/kit/inputs/chips.h"
+#include "ui/kit/theme/material_icons.h"
+#include "ui/kit/dialogs/message_bar_host.h"
+#include "ui/kit/dialogs/shared_dialogs.h"
+#include "ui/kit/theme/style_role.h"
+#include "ui/kit/inputs/text_field.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

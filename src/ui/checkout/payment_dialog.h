@@ -18,7 +18,7 @@
 // payCreditLine, payChange, payAwaiting, payConfirm.
 
 #include "core/checkout/payment.h"
-#include "ui/kit/modal_dialog.h"
+#include "ui/kit/dialogs/modal_dialog.h"
 
 #include <QList>
 #include <QString>

@@ -6,13 +6,13 @@
 #include "base/money.h"
 #include "core/money/shop_currency.h"
 #include "ui/checkout/pending_payment_model.h"
-#include "ui/kit/buttons.h"
-#include "ui/kit/state_view.h"
-#include "ui/kit/style_role.h"
-#include "ui/kit/message_bar_host.h"
-#include "ui/kit/page_bar.h"
-#include "ui/kit/app_colors.h"
-#include "ui/kit/shared_dialogs.h"
+#include "ui/kit/inputs/buttons.h"
+#include "ui/kit/pages/state_view.h"
+#include "ui/kit/theme/style_role.h"
+#include "ui/kit/dialogs/message_bar_host.h"
+#include "ui/kit/pages/page_bar.h"
+#include "ui/kit/theme/app_colors.h"
+#include "ui/kit/dialogs/shared_dialogs.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

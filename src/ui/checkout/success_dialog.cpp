@@ -6,10 +6,10 @@
 #include "base/money.h"
 #include "core/money/shop_currency.h"
 #include "core/print/transport/print_compat_io.h"
-#include "ui/kit/buttons.h"
-#include "ui/kit/style_role.h"
-#include "ui/kit/material_icons.h"
-#include "ui/kit/shared_dialogs.h"
+#include "ui/kit/inputs/buttons.h"
+#include "ui/kit/theme/style_role.h"
+#include "ui/kit/theme/material_icons.h"
+#include "ui/kit/dialogs/shared_dialogs.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

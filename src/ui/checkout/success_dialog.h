@@ -9,7 +9,7 @@
 // saleSuccessPrint, saleSuccessClose.
 
 #include "core/sale/order.h"
-#include "ui/kit/modal_dialog.h"
+#include "ui/kit/dialogs/modal_dialog.h"
 
 #include <QCoro/QCoroTask>
 

@@ -10,7 +10,7 @@
 #include "ui/desk/counter_prompts.h"
 #include "ui/cart/counter_settings.h"
 #include "ui/backoffice/shift_manager.h"
-#include "ui/kit/navigator.h"
+#include "ui/kit/pages/navigator.h"
 
 namespace ui {
 

@@ -1,9 +1,9 @@
 #include "ui/display/display_setup_dialog.h"
 
 #include "core/common/qr_image.h"
-#include "ui/kit/buttons.h"
-#include "ui/kit/message_bar_host.h"
-#include "ui/kit/style_role.h"
+#include "ui/kit/inputs/buttons.h"
+#include "ui/kit/dialogs/message_bar_host.h"
+#include "ui/kit/theme/style_role.h"
 
 #include <QCheckBox>
 #include <QClipboard>

@@ -5,7 +5,7 @@
 // to the idle-promotion editor. Keys: displaySetupDialog, displaySetupSwitch,
 // displaySetupLinkBox, displaySetupQr, displaySetupCopy, displaySetupPromo.
 
-#include "ui/kit/styled_dialog.h"
+#include "ui/kit/dialogs/styled_dialog.h"
 
 #include <functional>
 

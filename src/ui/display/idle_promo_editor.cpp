@@ -6,9 +6,9 @@
 #include "base/money.h"
 #include "data/images/image_pick.h"
 #include "data/store/pos_repository.h"
-#include "ui/kit/label_text.h"
-#include "ui/kit/style_role.h"
-#include "ui/kit/message_bar_host.h"
+#include "ui/kit/widgets/label_text.h"
+#include "ui/kit/theme/style_role.h"
+#include "ui/kit/dialogs/message_bar_host.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -10,7 +10,7 @@
 
 #include "core/catalogue/product.h"
 #include "ui/display/idle_promo_model.h"
-#include "ui/kit/styled_dialog.h"
+#include "ui/kit/dialogs/styled_dialog.h"
 
 #include <QCoro/QCoroTask>
 

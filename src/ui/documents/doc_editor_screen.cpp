@@ -3,15 +3,15 @@
 #include "base/async.h"
 #include "core/documents/doc_format.h"
 #include "core/money/thousands_formatter.h"
-#include "ui/kit/buttons.h"
-#include "ui/kit/card.h"
-#include "ui/kit/chips.h"
-#include "ui/kit/style_role.h"
+#include "ui/kit/inputs/buttons.h"
+#include "ui/kit/widgets/card.h"
+#include "ui/kit/inputs/chips.h"
+#include "ui/kit/theme/style_role.h"
 #include "ui/documents/pick_sheet.h"
 #include "ui/documents/template_picker.h"
-#include "ui/kit/message_bar_host.h"
-#include "ui/kit/modal_dialog.h"
-#include "ui/kit/navigator.h"
+#include "ui/kit/dialogs/message_bar_host.h"
+#include "ui/kit/dialogs/modal_dialog.h"
+#include "ui/kit/pages/navigator.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>

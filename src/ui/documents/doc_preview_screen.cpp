@@ -6,11 +6,11 @@
 #include "docs/doc_page_kit.h"
 #include "docs/doc_pdf.h"
 #include "ui/documents/drag_box.h"
-#include "ui/kit/buttons.h"
-#include "ui/kit/app_colors.h"
-#include "ui/kit/material_icons.h"
-#include "ui/kit/page_bar.h"
-#include "ui/kit/shared_dialogs.h"
+#include "ui/kit/inputs/buttons.h"
+#include "ui/kit/theme/app_colors.h"
+#include "ui/kit/theme/material_icons.h"
+#include "ui/kit/pages/page_bar.h"
+#include "ui/kit/dialogs/shared_dialogs.h"
 
 #include <QDir>
 #include <QFile>

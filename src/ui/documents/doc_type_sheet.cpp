@@ -1,7 +1,7 @@
 #include "ui/documents/doc_type_sheet.h"
 
-#include "ui/kit/material_icons.h"
-#include "ui/kit/style_role.h"
+#include "ui/kit/theme/material_icons.h"
+#include "ui/kit/theme/style_role.h"
 
 #include <QColor>
 #include <QLabel>

@@ -5,7 +5,7 @@
 // that type; dismissing it chooses nothing.
 
 #include "core/documents/doc_models.h"
-#include "ui/kit/modal_dialog.h"
+#include "ui/kit/dialogs/modal_dialog.h"
 
 #include <functional>
 

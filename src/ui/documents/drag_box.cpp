@@ -1,6 +1,6 @@
 #include "ui/documents/drag_box.h"
 
-#include "ui/kit/material_icons.h"
+#include "ui/kit/theme/material_icons.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "ui/documents/pick_sheet.h"
 
-#include "ui/kit/style_role.h"
+#include "ui/kit/theme/style_role.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -5,7 +5,7 @@
 // matches are listed; "ບໍ່ພົບ" stands in for an empty result.
 
 #include "ui/documents/pick_sheet_model.h"
-#include "ui/kit/modal_dialog.h"
+#include "ui/kit/dialogs/modal_dialog.h"
 
 #include <QCoro/QCoroTask>
 

@@ -1,10 +1,10 @@
 #include "ui/documents/signature_pad_screen.h"
 
-#include "ui/kit/buttons.h"
-#include "ui/kit/material_icons.h"
-#include "ui/kit/navigator.h"
-#include "ui/kit/page_bar.h"
-#include "ui/kit/style_role.h"
+#include "ui/kit/inputs/buttons.h"
+#include "ui/kit/theme/material_icons.h"
+#include "ui/kit/pages/navigator.h"
+#include "ui/kit/pages/page_bar.h"
+#include "ui/kit/theme/style_role.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,8 +3,8 @@
 #include "docs/doc_look_keys.h"
 #include "docs/doc_page_kit.h"
 #include "docs/invoice_document.h"
-#include "ui/kit/chips.h"
-#include "ui/kit/style_role.h"
+#include "ui/kit/inputs/chips.h"
+#include "ui/kit/theme/style_role.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -5,7 +5,7 @@
 // change is on the document when `onChanged` runs; closing the sheet keeps it.
 
 #include "core/documents/doc_models.h"
-#include "ui/kit/modal_dialog.h"
+#include "ui/kit/dialogs/modal_dialog.h"
 
 #include <QImage>
 

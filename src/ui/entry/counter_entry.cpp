@@ -15,10 +15,10 @@
 #include "ui/entry/serial_sheet.h"
 #include "ui/entry/unit_picker.h"
 #include "ui/entry/variant_picker.h"
-#include "ui/kit/app_colors.h"
-#include "ui/kit/message_bar_host.h"
-#include "ui/kit/navigator.h"
-#include "ui/kit/shared_dialogs.h"
+#include "ui/kit/theme/app_colors.h"
+#include "ui/kit/dialogs/message_bar_host.h"
+#include "ui/kit/pages/navigator.h"
+#include "ui/kit/dialogs/shared_dialogs.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

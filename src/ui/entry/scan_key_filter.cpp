@@ -1,8 +1,8 @@
 #include "ui/entry/scan_key_filter.h"
 
-#include "ui/kit/modal_dialog.h"
-#include "ui/kit/navigator.h"
-#include "ui/kit/root_window.h"
+#include "ui/kit/dialogs/modal_dialog.h"
+#include "ui/kit/pages/navigator.h"
+#include "ui/kit/pages/root_window.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

@@ -1,12 +1,12 @@
 #include "ui/entry/scan_sheet.h"
 
-#include "ui/kit/buttons.h"
-#include "ui/kit/lao_label.h"
-#include "ui/kit/style_role.h"
-#include "ui/kit/text_field.h"
+#include "ui/kit/inputs/buttons.h"
+#include "ui/kit/widgets/lao_label.h"
+#include "ui/kit/theme/style_role.h"
+#include "ui/kit/inputs/text_field.h"
 #include "ui/services/barcode_scan_field.h"
-#include "ui/kit/app_colors.h"
-#include "ui/kit/material_icons.h"
+#include "ui/kit/theme/app_colors.h"
+#include "ui/kit/theme/material_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

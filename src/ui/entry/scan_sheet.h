@@ -5,7 +5,7 @@
 // so codes are scanned one after another while the sheet stays open. Keys: scanSheet,
 // scanSheetField, scanSheetClose.
 
-#include "ui/kit/modal_dialog.h"
+#include "ui/kit/dialogs/modal_dialog.h"
 
 #include <functional>
 

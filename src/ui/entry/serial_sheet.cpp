@@ -3,16 +3,16 @@
 #include "core/common/num_input.h"
 #include "core/money/thousands_formatter.h"
 #include "data/store/pos_repository.h"
-#include "ui/kit/buttons.h"
-#include "ui/kit/lao_label.h"
-#include "ui/kit/style_role.h"
-#include "ui/kit/text_field.h"
+#include "ui/kit/inputs/buttons.h"
+#include "ui/kit/widgets/lao_label.h"
+#include "ui/kit/theme/style_role.h"
+#include "ui/kit/inputs/text_field.h"
 #include "ui/cart/cart_model.h"
 #include "ui/cart/picker_parts.h"
 #include "ui/entry/serial_sale.h"
-#include "ui/kit/app_colors.h"
-#include "ui/kit/material_icons.h"
-#include "ui/kit/message_bar_host.h"
+#include "ui/kit/theme/app_colors.h"
+#include "ui/kit/theme/material_icons.h"
+#include "ui/kit/dialogs/message_bar_host.h"
 
 #include <QAction>
 #include <QLabel>

@@ -8,7 +8,7 @@
 // serialEmpty.
 
 #include "core/catalogue/product.h"
-#include "ui/kit/modal_dialog.h"
+#include "ui/kit/dialogs/modal_dialog.h"
 
 #include <QPointer>
 

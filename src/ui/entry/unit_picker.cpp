@@ -2,13 +2,13 @@
 
 #include "core/common/num_input.h"
 #include "core/catalogue/product_labels.h"
-#include "ui/kit/buttons.h"
-#include "ui/kit/label_text.h"
-#include "ui/kit/lao_label.h"
-#include "ui/kit/style_role.h"
+#include "ui/kit/inputs/buttons.h"
+#include "ui/kit/widgets/label_text.h"
+#include "ui/kit/widgets/lao_label.h"
+#include "ui/kit/theme/style_role.h"
 #include "ui/cart/picker_parts.h"
 #include "ui/cart/qty_stepper.h"
-#include "ui/kit/material_icons.h"
+#include "ui/kit/theme/material_icons.h"
 
 #include <QBoxLayout>
 #include <QLabel>

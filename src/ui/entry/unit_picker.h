@@ -7,7 +7,7 @@
 
 #include "core/sale/cart_item.h"
 #include "ui/entry/unit_choice.h"
-#include "ui/kit/modal_dialog.h"
+#include "ui/kit/dialogs/modal_dialog.h"
 
 #include <QList>
 

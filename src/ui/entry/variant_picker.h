@@ -9,7 +9,7 @@
 
 #include "core/sale/cart.h"
 #include "core/sale/variant_choice.h"
-#include "ui/kit/modal_dialog.h"
+#include "ui/kit/dialogs/modal_dialog.h"
 
 #include <QColor>
 #include <QList>

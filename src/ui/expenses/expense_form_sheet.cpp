@@ -6,12 +6,12 @@
 #include "core/money/thousands_formatter.h"
 #include "core/sale/expense_cat.h"
 #include "core/sale/expense_entry.h"
-#include "ui/kit/buttons.h"
-#include "ui/kit/chips.h"
-#include "ui/kit/style_role.h"
-#include "ui/kit/app_colors.h"
-#include "ui/kit/material_icons.h"
-#include "ui/kit/message_bar_host.h"
+#include "ui/kit/inputs/buttons.h"
+#include "ui/kit/inputs/chips.h"
+#include "ui/kit/theme/style_role.h"
+#include "ui/kit/theme/app_colors.h"
+#include "ui/kit/theme/material_icons.h"
+#include "ui/kit/dialogs/message_bar_host.h"
 
 #include <QCalendarWidget>
 #include <QFrame>

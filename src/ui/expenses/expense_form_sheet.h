@@ -6,7 +6,7 @@
 // of the save live in core::buildExpense. Event-loop thread.
 
 #include "core/sale/expense.h"
-#include "ui/kit/modal_dialog.h"
+#include "ui/kit/dialogs/modal_dialog.h"
 
 #include <QCoro/QCoroTask>
 

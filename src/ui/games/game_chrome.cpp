@@ -1,6 +1,6 @@
 #include "ui/games/game_chrome.h"
 
-#include "ui/kit/page_bar.h"
+#include "ui/kit/pages/page_bar.h"
 #include "ui/services/game_sounds.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "ui/games/game_painters.h"
 
-#include "ui/kit/buttons.h"
-#include "ui/kit/style_role.h"
+#include "ui/kit/inputs/buttons.h"
+#include "ui/kit/theme/style_role.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 
 #include "core/membership/reward.h"
 #include "core/rewards/reward_game.h"
-#include "ui/kit/modal_dialog.h"
+#include "ui/kit/dialogs/modal_dialog.h"
 
 #include <QList>
 #include <QSizeF>

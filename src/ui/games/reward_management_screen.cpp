@@ -3,14 +3,14 @@
 #include "base/clock.h"
 #include "core/common/num_input.h"
 #include "core/money/thousands_formatter.h"
-#include "ui/kit/buttons.h"
-#include "ui/kit/chips.h"
-#include "ui/kit/icon_badge.h"
-#include "ui/kit/lao_label.h"
-#include "ui/kit/clear_layout.h"
-#include "ui/kit/layout_slots.h"
-#include "ui/kit/page_bar.h"
-#include "ui/kit/style_role.h"
+#include "ui/kit/inputs/buttons.h"
+#include "ui/kit/inputs/chips.h"
+#include "ui/kit/widgets/icon_badge.h"
+#include "ui/kit/widgets/lao_label.h"
+#include "ui/kit/widgets/clear_layout.h"
+#include "ui/kit/widgets/layout_slots.h"
+#include "ui/kit/pages/page_bar.h"
+#include "ui/kit/theme/style_role.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

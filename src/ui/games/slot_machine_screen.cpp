@@ -6,11 +6,11 @@
 #include "data/membership/member_book.h"
 #include "ui/games/game_chrome.h"
 #include "ui/games/game_painters.h"
-#include "ui/kit/buttons.h"
-#include "ui/kit/lao_label.h"
-#include "ui/kit/page_bar.h"
-#include "ui/kit/shared_dialogs.h"
-#include "ui/kit/style_role.h"
+#include "ui/kit/inputs/buttons.h"
+#include "ui/kit/widgets/lao_label.h"
+#include "ui/kit/pages/page_bar.h"
+#include "ui/kit/dialogs/shared_dialogs.h"
+#include "ui/kit/theme/style_role.h"
 #include "ui/services/game_sounds.h"
 
 #include <QHBoxLayout>

@@ -19,9 +19,9 @@
 #include "ui/cart/cart_model.h"
 #include "ui/cart/counter_model.h"
 #include "ui/cart/counter_settings.h"
-#include "ui/kit/message_bar_host.h"
-#include "ui/kit/navigator.h"
-#include "ui/kit/shared_dialogs.h"
+#include "ui/kit/dialogs/message_bar_host.h"
+#include "ui/kit/pages/navigator.h"
+#include "ui/kit/dialogs/shared_dialogs.h"
 
 #include <algorithm>
 

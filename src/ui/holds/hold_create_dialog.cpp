@@ -7,12 +7,12 @@
 #include "core/money/thousands_formatter.h"
 #include "data/orders/hold_book.h"
 #include "data/store/pos_repository.h"
-#include "ui/kit/buttons.h"
-#include "ui/kit/chips.h"
-#include "ui/kit/style_role.h"
-#include "ui/kit/material_icons.h"
-#include "ui/kit/app_colors.h"
-#include "ui/kit/shared_dialogs.h"
+#include "ui/kit/inputs/buttons.h"
+#include "ui/kit/inputs/chips.h"
+#include "ui/kit/theme/style_role.h"
+#include "ui/kit/theme/material_icons.h"
+#include "ui/kit/theme/app_colors.h"
+#include "ui/kit/dialogs/shared_dialogs.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>

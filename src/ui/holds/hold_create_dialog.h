@@ -11,7 +11,7 @@
 
 #include "core/holds/hold_form.h"
 #include "core/holds/hold_ticket.h"
-#include "ui/kit/modal_dialog.h"
+#include "ui/kit/dialogs/modal_dialog.h"
 
 #include <QCoro/QCoroTask>
 

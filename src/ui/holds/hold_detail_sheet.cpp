@@ -7,13 +7,13 @@
 #include "core/print/transport/system_printing.h"
 #include "ui/holds/hold_list_model.h"
 #include "ui/holds/hold_list_screen.h"
-#include "ui/kit/buttons.h"
-#include "ui/kit/chips.h"
-#include "ui/kit/label_text.h"
-#include "ui/kit/style_role.h"
-#include "ui/kit/app_colors.h"
-#include "ui/kit/material_icons.h"
-#include "ui/kit/shared_dialogs.h"
+#include "ui/kit/inputs/buttons.h"
+#include "ui/kit/inputs/chips.h"
+#include "ui/kit/widgets/label_text.h"
+#include "ui/kit/theme/style_role.h"
+#include "ui/kit/theme/app_colors.h"
+#include "ui/kit/theme/material_icons.h"
+#include "ui/kit/dialogs/shared_dialogs.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

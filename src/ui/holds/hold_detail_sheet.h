@@ -10,7 +10,7 @@
 // holdCancelDialog, holdCancelReason, holdCancelRefund, holdCancelNo, holdCancelYes.
 
 #include "core/holds/hold_ticket.h"
-#include "ui/kit/modal_dialog.h"
+#include "ui/kit/dialogs/modal_dialog.h"
 
 #include <QCoro/QCoroTask>
 

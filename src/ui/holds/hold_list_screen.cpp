@@ -4,12 +4,12 @@
 #include "core/holds/hold_kind.h"
 #include "ui/holds/hold_detail_sheet.h"
 #include "ui/holds/hold_list_model.h"
-#include "ui/kit/chips.h"
-#include "ui/kit/style_role.h"
-#include "ui/kit/app_colors.h"
-#include "ui/kit/material_icons.h"
-#include "ui/kit/navigator.h"
-#include "ui/kit/page_bar.h"
+#include "ui/kit/inputs/chips.h"
+#include "ui/kit/theme/style_role.h"
+#include "ui/kit/theme/app_colors.h"
+#include "ui/kit/theme/material_icons.h"
+#include "ui/kit/pages/navigator.h"
+#include "ui/kit/pages/page_bar.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>

@@ -11,7 +11,7 @@
 #include "core/render/hold_a5.h"
 #include "core/render/receipt_image.h"
 #include "data/images/file_share.h"
-#include "ui/kit/shared_dialogs.h"
+#include "ui/kit/dialogs/shared_dialogs.h"
 
 #include <QDir>
 #include <QFile>

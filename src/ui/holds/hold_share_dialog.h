@@ -7,7 +7,7 @@
 
 #include "core/holds/hold_ticket.h"
 #include "ui/holds/hold_list_context.h"
-#include "ui/kit/modal_dialog.h"
+#include "ui/kit/dialogs/modal_dialog.h"
 
 namespace ui {
 

@@ -3,9 +3,9 @@
 #include "data/images/image_codec.h"
 #include "ui/images/crop_frame_view.h"
 #include "ui/images/image_crop_model.h"
-#include "ui/kit/buttons.h"
-#include "ui/kit/lao_label.h"
-#include "ui/kit/style_role.h"
+#include "ui/kit/inputs/buttons.h"
+#include "ui/kit/widgets/lao_label.h"
+#include "ui/kit/theme/style_role.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>

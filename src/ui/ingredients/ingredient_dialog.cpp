@@ -1,9 +1,9 @@
 #include "ui/ingredients/ingredient_dialog.h"
 
 #include "core/money/thousands_formatter.h"
-#include "ui/kit/buttons.h"
-#include "ui/kit/shared_dialogs.h"
-#include "ui/kit/style_role.h"
+#include "ui/kit/inputs/buttons.h"
+#include "ui/kit/dialogs/shared_dialogs.h"
+#include "ui/kit/theme/style_role.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -4,7 +4,7 @@
 // save button whose step either closes the dialog, leaves it open with nothing to do, or fails
 // and shows "ບັນທຶກບໍ່ໄດ້" with the dialog still open. Event-loop thread.
 
-#include "ui/kit/modal_dialog.h"
+#include "ui/kit/dialogs/modal_dialog.h"
 
 #include <functional>
 

@@ -5,13 +5,13 @@
 #include "core/catalogue/lists/ingredient_rules.h"
 #include "core/common/date_time.h"
 #include "data/stock/ingredient_book.h"
-#include "ui/kit/app_colors.h"
-#include "ui/kit/buttons.h"
-#include "ui/kit/date_range_picker.h"
-#include "ui/kit/material_icons.h"
-#include "ui/kit/page_bar.h"
-#include "ui/kit/style_role.h"
-#include "ui/kit/tap_frame.h"
+#include "ui/kit/theme/app_colors.h"
+#include "ui/kit/inputs/buttons.h"
+#include "ui/kit/dialogs/date_range_picker.h"
+#include "ui/kit/theme/material_icons.h"
+#include "ui/kit/pages/page_bar.h"
+#include "ui/kit/theme/style_role.h"
+#include "ui/kit/inputs/tap_frame.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,11 +1,11 @@
 #include "ui/intro/getting_started_card.h"
 
-#include "ui/kit/buttons.h"
-#include "ui/kit/lao_label.h"
-#include "ui/kit/style_role.h"
-#include "ui/kit/app_colors.h"
-#include "ui/kit/label_text.h"
-#include "ui/kit/material_icons.h"
+#include "ui/kit/inputs/buttons.h"
+#include "ui/kit/widgets/lao_label.h"
+#include "ui/kit/theme/style_role.h"
+#include "ui/kit/theme/app_colors.h"
+#include "ui/kit/widgets/label_text.h"
+#include "ui/kit/theme/material_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

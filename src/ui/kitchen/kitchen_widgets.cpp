@@ -1,6 +1,6 @@
 #include "ui/kitchen/kitchen_widgets.h"
 
-#include "ui/kit/material_icons.h"
+#include "ui/kit/theme/material_icons.h"
 
 #include <QLabel>
 #include <QMouseEvent>

@@ -6,10 +6,10 @@
 #include "core/print/pages/doc_printer.h"
 #include "core/print/pages/label_printer.h"
 #include "data/catalogue/label_code_book.h"
-#include "ui/kit/app_colors.h"
-#include "ui/kit/message_bar_host.h"
-#include "ui/kit/modal_dialog.h"
-#include "ui/kit/shared_dialogs.h"
+#include "ui/kit/theme/app_colors.h"
+#include "ui/kit/dialogs/message_bar_host.h"
+#include "ui/kit/dialogs/modal_dialog.h"
+#include "ui/kit/dialogs/shared_dialogs.h"
 #include "ui/printing/labels/label_destination_dialog.h"
 
 #include <QPointer>

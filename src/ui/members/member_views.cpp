@@ -4,10 +4,10 @@
 #include "core/common/num_input.h"
 #include "core/money/shop_currency.h"
 #include "base/error.h"
-#include "ui/kit/lao_label.h"
-#include "ui/kit/clear_layout.h"
-#include "ui/kit/layout_slots.h"
-#include "ui/kit/shared_dialogs.h"
+#include "ui/kit/widgets/lao_label.h"
+#include "ui/kit/widgets/clear_layout.h"
+#include "ui/kit/widgets/layout_slots.h"
+#include "ui/kit/dialogs/shared_dialogs.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>

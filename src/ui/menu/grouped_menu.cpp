@@ -2,7 +2,7 @@
 
 #include "core/menu/menu_layout.h"
 #include "core/menu/menu_texts.h"
-#include "ui/kit/section_header.h"
+#include "ui/kit/widgets/section_header.h"
 #include "ui/menu/menu_row.h"
 
 #include <QFrame>

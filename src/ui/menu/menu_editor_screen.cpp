@@ -1,12 +1,12 @@
 #include "ui/menu/menu_editor_screen.h"
-#include "ui/kit/app_colors.h"
+#include "ui/kit/theme/app_colors.h"
 
 #include "core/menu/menu_entry.h"
 #include "core/menu/menu_layout.h"
-#include "ui/kit/icon_badge.h"
-#include "ui/kit/lao_label.h"
-#include "ui/kit/section_header.h"
-#include "ui/kit/style_role.h"
+#include "ui/kit/widgets/icon_badge.h"
+#include "ui/kit/widgets/lao_label.h"
+#include "ui/kit/widgets/section_header.h"
+#include "ui/kit/theme/style_role.h"
 #include "ui/menu/menu_editor_model.h"
 #include "base/async/shared_outcome.h"
 

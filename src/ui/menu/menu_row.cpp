@@ -1,11 +1,11 @@
 #include "ui/menu/menu_row.h"
-#include "ui/kit/app_colors.h"
+#include "ui/kit/theme/app_colors.h"
 
 #include "core/menu/menu_layout.h"
 #include "core/menu/menu_texts.h"
-#include "ui/kit/icon_badge.h"
-#include "ui/kit/lao_label.h"
-#include "ui/kit/style_role.h"
+#include "ui/kit/widgets/icon_badge.h"
+#include "ui/kit/widgets/lao_label.h"
+#include "ui/kit/theme/style_role.h"
 
 #include <QColor>
 #include <QHBoxLayout>

@@ -22,7 +22,7 @@
 #include "ui/watches/order_alarm.h"
 #include "ui/notices/order_alarm_dialog.h"
 #include "ui/services/qt_sound_player.h"
-#include "ui/kit/navigator.h"
+#include "ui/kit/pages/navigator.h"
 
 using namespace Qt::StringLiterals;
 using base::Json;

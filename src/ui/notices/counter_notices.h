@@ -8,7 +8,7 @@
 // Owned by the counter screen; event-loop thread.
 
 #include "ui/cart/pos_screen_model.h"
-#include "ui/kit/page_registry.h"
+#include "ui/kit/pages/page_registry.h"
 #include "ui/kit/sound_player.h"
 
 #include <QCoro/QCoroTask>

@@ -1,7 +1,7 @@
 #include "ui/notices/notice_strip.h"
 
 #include "base/clock.h"
-#include "ui/kit/style_role.h"
+#include "ui/kit/theme/style_role.h"
 
 #include <QEvent>
 #include <QFrame>

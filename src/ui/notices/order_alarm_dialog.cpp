@@ -1,9 +1,9 @@
 #include "ui/notices/order_alarm_dialog.h"
-#include "ui/kit/app_colors.h"
+#include "ui/kit/theme/app_colors.h"
 
-#include "ui/kit/style_role.h"
+#include "ui/kit/theme/style_role.h"
 #include "ui/watches/order_alarm.h"
-#include "ui/kit/material_icons.h"
+#include "ui/kit/theme/material_icons.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -6,7 +6,7 @@
 // count is the one when the dialog was built. Keys: orderAlarmDialog, orderAlarmIcon,
 // orderAlarmTitle, orderAlarmCount, orderAlarmMute, orderAlarmView.
 
-#include "ui/kit/modal_dialog.h"
+#include "ui/kit/dialogs/modal_dialog.h"
 
 #include <QPointer>
 

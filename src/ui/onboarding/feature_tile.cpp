@@ -1,7 +1,7 @@
 #include "ui/onboarding/feature_tile.h"
 
-#include "ui/kit/lao_label.h"
-#include "ui/kit/style_role.h"
+#include "ui/kit/widgets/lao_label.h"
+#include "ui/kit/theme/style_role.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -4,9 +4,9 @@
 #include "core/menu/menu_feature.h"
 #include "core/onboarding/shop_type_presets.h"
 #include "base/async/shared_outcome.h"
-#include "ui/kit/lao_label.h"
-#include "ui/kit/style_role.h"
-#include "ui/kit/text_field.h"
+#include "ui/kit/widgets/lao_label.h"
+#include "ui/kit/theme/style_role.h"
+#include "ui/kit/inputs/text_field.h"
 #include "ui/onboarding/feature_tile.h"
 #include "ui/onboarding/onboarding_model.h"
 

@@ -8,7 +8,7 @@
 // "label-summary", "label-print", "label-title".
 
 #include "core/print/pages/shipping_label_print.h"
-#include "ui/kit/modal_dialog.h"
+#include "ui/kit/dialogs/modal_dialog.h"
 
 #include <QByteArray>
 #include <QList>

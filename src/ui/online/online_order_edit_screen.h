@@ -8,8 +8,8 @@
 // "edit-back".
 
 #include "base/json.h"
-#include "ui/kit/modal_dialog.h"
-#include "ui/kit/page_registry.h"
+#include "ui/kit/dialogs/modal_dialog.h"
+#include "ui/kit/pages/page_registry.h"
 
 #include <optional>
 

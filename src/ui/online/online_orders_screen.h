@@ -10,7 +10,7 @@
 // "open-live", "online-share", "online-settings".
 
 #include "core/online/shipping_label.h"
-#include "ui/kit/modal_dialog.h"
+#include "ui/kit/dialogs/modal_dialog.h"
 #include "ui/online/online_orders_model.h"
 
 #include <QList>

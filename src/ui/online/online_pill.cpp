@@ -1,7 +1,7 @@
 #include "ui/online/online_pill.h"
 
-#include "ui/kit/app_colors.h"
-#include "ui/kit/style_role.h"
+#include "ui/kit/theme/app_colors.h"
+#include "ui/kit/theme/style_role.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,9 +1,9 @@
 #include "ui/pos/bar_action.h"
-#include "ui/kit/app_colors.h"
+#include "ui/kit/theme/app_colors.h"
 
-#include "ui/kit/buttons.h"
-#include "ui/kit/style_role.h"
-#include "ui/kit/material_icons.h"
+#include "ui/kit/inputs/buttons.h"
+#include "ui/kit/theme/style_role.h"
+#include "ui/kit/theme/material_icons.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

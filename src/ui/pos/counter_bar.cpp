@@ -1,12 +1,12 @@
 #include "ui/pos/counter_bar.h"
 
-#include "ui/kit/lao_label.h"
-#include "ui/kit/style_role.h"
+#include "ui/kit/widgets/lao_label.h"
+#include "ui/kit/theme/style_role.h"
 #include "ui/pos/bar_action.h"
 #include "ui/cart/counter_model.h"
-#include "ui/kit/app_colors.h"
-#include "ui/kit/material_icons.h"
-#include "ui/kit/label_text.h"
+#include "ui/kit/theme/app_colors.h"
+#include "ui/kit/theme/material_icons.h"
+#include "ui/kit/widgets/label_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,10 +3,10 @@
 #include "docs/doc_bridge.h"
 #include "ui/cart/cart_model.h"
 #include "ui/cart/counter_model.h"
-#include "ui/kit/doc_pages.h"
-#include "ui/kit/message_bar_host.h"
-#include "ui/kit/navigator.h"
-#include "ui/kit/placeholder_page.h"
+#include "ui/kit/pages/doc_pages.h"
+#include "ui/kit/dialogs/message_bar_host.h"
+#include "ui/kit/pages/navigator.h"
+#include "ui/kit/pages/placeholder_page.h"
 
 namespace ui {
 

@@ -21,7 +21,7 @@
 
 #include "core/catalogue/product.h"
 #include "core/staff/shop_user.h"
-#include "ui/kit/page_registry.h"
+#include "ui/kit/pages/page_registry.h"
 #include "ui/cart/pos_screen_model.h"
 
 #include <QCoro/QCoroTask>

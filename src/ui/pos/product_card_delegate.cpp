@@ -1,9 +1,9 @@
 #include "ui/pos/product_card_delegate.h"
 
 #include "ui/pos/product_grid_model.h"
-#include "ui/kit/app_colors.h"
-#include "ui/kit/category_icons.h"
-#include "ui/kit/material_icons.h"
+#include "ui/kit/theme/app_colors.h"
+#include "ui/kit/theme/category_icons.h"
+#include "ui/kit/theme/material_icons.h"
 
 #include <QFileInfo>
 #include <QPainter>

@@ -4,7 +4,7 @@
 #include "base/prefs.h"
 #include "core/counter/device_settings.h"
 #include "core/print/bluetooth_print_service.h"
-#include "ui/kit/shared_dialogs.h"
+#include "ui/kit/dialogs/shared_dialogs.h"
 
 namespace ui {
 

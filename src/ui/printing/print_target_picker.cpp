@@ -3,13 +3,13 @@
 #include "base/async.h"
 #include "core/print/transport/main_target.h"
 #include "core/print/transport/net_print_io.h"
-#include "ui/kit/buttons.h"
-#include "ui/kit/lao_label.h"
-#include "ui/kit/section_header.h"
-#include "ui/kit/style_role.h"
-#include "ui/kit/text_field.h"
-#include "ui/kit/app_colors.h"
-#include "ui/kit/material_icons.h"
+#include "ui/kit/inputs/buttons.h"
+#include "ui/kit/widgets/lao_label.h"
+#include "ui/kit/widgets/section_header.h"
+#include "ui/kit/theme/style_role.h"
+#include "ui/kit/inputs/text_field.h"
+#include "ui/kit/theme/app_colors.h"
+#include "ui/kit/theme/material_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

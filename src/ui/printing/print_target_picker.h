@@ -14,7 +14,7 @@
 #include "core/print/relay/print_routes.h"
 #include "core/print/transport/usb_print_io.h"
 #include "ui/printing/printing_services.h"
-#include "ui/kit/modal_dialog.h"
+#include "ui/kit/dialogs/modal_dialog.h"
 
 #include <QCoro/QCoroTask>
 

@@ -6,7 +6,7 @@
 // it with that name (picked); a tap outside closes it with nothing. Rows are "printer-option"
 // buttons; a checked row also has the "printer-option-check" mark.
 
-#include "ui/kit/modal_dialog.h"
+#include "ui/kit/dialogs/modal_dialog.h"
 
 #include <QColor>
 #include <QList>

@@ -5,12 +5,12 @@
 #include "core/money/thousands_formatter.h"
 #include "data/promotions/promotion_book.h"
 #include "data/store/pos_repository.h"
-#include "ui/kit/buttons.h"
-#include "ui/kit/chips.h"
-#include "ui/kit/lao_label.h"
-#include "ui/kit/style_role.h"
-#include "ui/kit/message_bar_host.h"
-#include "ui/kit/shared_dialogs.h"
+#include "ui/kit/inputs/buttons.h"
+#include "ui/kit/inputs/chips.h"
+#include "ui/kit/widgets/lao_label.h"
+#include "ui/kit/theme/style_role.h"
+#include "ui/kit/dialogs/message_bar_host.h"
+#include "ui/kit/dialogs/shared_dialogs.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>

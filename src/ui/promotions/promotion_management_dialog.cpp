@@ -6,14 +6,14 @@
 #include "core/checkout/promotion_summary.h"
 #include "data/promotions/promotion_book.h"
 #include "data/store/pos_repository.h"
-#include "ui/kit/buttons.h"
-#include "ui/kit/lao_label.h"
-#include "ui/kit/state_view.h"
-#include "ui/kit/style_role.h"
+#include "ui/kit/inputs/buttons.h"
+#include "ui/kit/widgets/lao_label.h"
+#include "ui/kit/pages/state_view.h"
+#include "ui/kit/theme/style_role.h"
 #include "ui/promotions/promotion_editor_sheet.h"
-#include "ui/kit/app_colors.h"
-#include "ui/kit/material_icons.h"
-#include "ui/kit/shared_dialogs.h"
+#include "ui/kit/theme/app_colors.h"
+#include "ui/kit/theme/material_icons.h"
+#include "ui/kit/dialogs/shared_dialogs.h"
 
 #include <nlohmann/json.hpp>
 

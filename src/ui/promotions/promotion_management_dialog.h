@@ -12,7 +12,7 @@
 
 #include "core/catalogue/product.h"
 #include "core/checkout/promotion.h"
-#include "ui/kit/modal_dialog.h"
+#include "ui/kit/dialogs/modal_dialog.h"
 
 #include <QList>
 

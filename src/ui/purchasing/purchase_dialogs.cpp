@@ -5,11 +5,11 @@
 #include "base/money.h"
 #include "core/common/num_input.h"
 #include "core/money/thousands_formatter.h"
-#include "ui/kit/buttons.h"
-#include "ui/kit/label_text.h"
-#include "ui/kit/lao_label.h"
-#include "ui/kit/text_field.h"
-#include "ui/kit/message_bar_host.h"
+#include "ui/kit/inputs/buttons.h"
+#include "ui/kit/widgets/label_text.h"
+#include "ui/kit/widgets/lao_label.h"
+#include "ui/kit/inputs/text_field.h"
+#include "ui/kit/dialogs/message_bar_host.h"
 
 #include <QEvent>
 #include <QFrame>

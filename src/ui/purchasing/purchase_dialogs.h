@@ -11,7 +11,7 @@
 #include "core/catalogue/product.h"
 #include "core/purchasing/purchase_forms.h"
 #include "core/purchasing/settlement.h"
-#include "ui/kit/modal_dialog.h"
+#include "ui/kit/dialogs/modal_dialog.h"
 
 #include <QCoro/QCoroTask>
 

@@ -7,13 +7,13 @@
 #include "core/money/thousands_formatter.h"
 #include "core/purchasing/purchase_forms.h"
 #include "data/store/pos_repository.h"
-#include "ui/kit/buttons.h"
-#include "ui/kit/lao_label.h"
-#include "ui/kit/style_role.h"
-#include "ui/kit/text_field.h"
+#include "ui/kit/inputs/buttons.h"
+#include "ui/kit/widgets/lao_label.h"
+#include "ui/kit/theme/style_role.h"
+#include "ui/kit/inputs/text_field.h"
 #include "ui/purchasing/purchase_dialogs.h"
 #include "ui/purchasing/purchasing_model.h"
-#include "ui/kit/message_bar_host.h"
+#include "ui/kit/dialogs/message_bar_host.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

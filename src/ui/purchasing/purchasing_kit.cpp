@@ -1,10 +1,10 @@
 #include "ui/purchasing/purchasing_kit.h"
 
-#include "ui/kit/card.h"
-#include "ui/kit/icon_badge.h"
-#include "ui/kit/lao_label.h"
-#include "ui/kit/style_role.h"
-#include "ui/kit/material_icons.h"
+#include "ui/kit/widgets/card.h"
+#include "ui/kit/widgets/icon_badge.h"
+#include "ui/kit/widgets/lao_label.h"
+#include "ui/kit/theme/style_role.h"
+#include "ui/kit/theme/material_icons.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -5,7 +5,7 @@
 // roles (kit::Shade for the tones of the records).
 
 #include "core/purchasing/purchasing_records.h"
-#include "ui/kit/shades.h"
+#include "ui/kit/theme/shades.h"
 
 #include <QList>
 #include <QString>

@@ -3,16 +3,16 @@
 #include "base/async.h"
 #include "base/clock.h"
 #include "data/purchasing/purchasing_api.h"
-#include "ui/kit/lao_label.h"
-#include "ui/kit/style_role.h"
+#include "ui/kit/widgets/lao_label.h"
+#include "ui/kit/theme/style_role.h"
 #include "ui/purchasing/purchasing_kit.h"
 #include "ui/purchasing/purchasing_model.h"
 #include "ui/purchasing/home_stock_views.h"
 #include "ui/purchasing/tab_views.h"
-#include "ui/kit/app_colors.h"
-#include "ui/kit/material_icons.h"
-#include "ui/kit/message_bar_host.h"
-#include "ui/kit/page_bar.h"
+#include "ui/kit/theme/app_colors.h"
+#include "ui/kit/theme/material_icons.h"
+#include "ui/kit/dialogs/message_bar_host.h"
+#include "ui/kit/pages/page_bar.h"
 
 #include <QDateTime>
 #include <QFrame>

@@ -3,7 +3,7 @@
 #include "base/clock.h"
 #include "core/purchasing/settlement.h"
 #include "data/store/pos_repository.h"
-#include "ui/kit/message_bar_host.h"
+#include "ui/kit/dialogs/message_bar_host.h"
 #include "ui/purchasing/purchase_dialogs.h"
 #include "ui/purchasing/purchasing_model.h"
 

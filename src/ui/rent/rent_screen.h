@@ -12,7 +12,7 @@
 
 #include "core/rent/rent_board.h"
 #include "data/rent/rent_book.h"
-#include "ui/kit/modal_dialog.h"
+#include "ui/kit/dialogs/modal_dialog.h"
 #include "ui/printing/printing_services.h"
 
 #include <QCoro/QCoroTask>

@@ -3,12 +3,12 @@
 #include "base/clock.h"
 #include "core/money/shop_currency.h"
 #include "core/money/thousands_formatter.h"
-#include "ui/kit/buttons.h"
-#include "ui/kit/chips.h"
-#include "ui/kit/date_picker.h"
-#include "ui/kit/lao_label.h"
-#include "ui/kit/style_role.h"
-#include "ui/kit/text_field.h"
+#include "ui/kit/inputs/buttons.h"
+#include "ui/kit/inputs/chips.h"
+#include "ui/kit/dialogs/date_picker.h"
+#include "ui/kit/widgets/lao_label.h"
+#include "ui/kit/theme/style_role.h"
+#include "ui/kit/inputs/text_field.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -11,7 +11,7 @@
 // Event-loop thread.
 
 #include "core/rent/rent_drafts.h"
-#include "ui/kit/modal_dialog.h"
+#include "ui/kit/dialogs/modal_dialog.h"
 
 #include <QDateTime>
 

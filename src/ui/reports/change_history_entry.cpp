@@ -1,8 +1,8 @@
 #include "ui/reports/change_history_entry.h"
 
 #include "base/json_reader.h"
-#include "ui/kit/category_text.h"
-#include "ui/kit/app_colors.h"
+#include "ui/kit/widgets/category_text.h"
+#include "ui/kit/theme/app_colors.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -2,9 +2,9 @@
 
 #include "base/money.h"
 #include "core/sale/expense_cat.h"
-#include "ui/kit/card.h"
-#include "ui/kit/icon_badge.h"
-#include "ui/kit/material_icons.h"
+#include "ui/kit/widgets/card.h"
+#include "ui/kit/widgets/icon_badge.h"
+#include "ui/kit/theme/material_icons.h"
 #include "ui/reports/report_colors.h"
 #include "ui/reports/report_widgets.h"
 

@@ -1,7 +1,7 @@
 #include "ui/reports/dashboard_product_sheet.h"
 
-#include "ui/kit/chips.h"
-#include "ui/kit/material_icons.h"
+#include "ui/kit/inputs/chips.h"
+#include "ui/kit/theme/material_icons.h"
 #include "ui/reports/report_colors.h"
 #include "ui/reports/report_widgets.h"
 

@@ -10,7 +10,7 @@
 // "productSheetEmpty", "productSheetClose".
 
 #include "core/reports/dashboard_body.h"
-#include "ui/kit/modal_dialog.h"
+#include "ui/kit/dialogs/modal_dialog.h"
 
 #include <vector>
 

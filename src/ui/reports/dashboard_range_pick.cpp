@@ -1,6 +1,6 @@
 #include "ui/reports/dashboard_range_pick.h"
 
-#include "ui/kit/date_range_picker.h"
+#include "ui/kit/dialogs/date_range_picker.h"
 
 #include <QPointer>
 

@@ -9,16 +9,16 @@
 #include "core/reports/dashboard_body.h"
 #include "core/sale/expense_cat.h"
 #include "core/staff/perms.h"
-#include "ui/kit/app_locale.h"
-#include "ui/kit/icon_badge.h"
-#include "ui/kit/locale_notifier.h"
-#include "ui/kit/material_icons.h"
-#include "ui/kit/message_bar_host.h"
-#include "ui/kit/modal_dialog.h"
-#include "ui/kit/page_bar.h"
-#include "ui/kit/placeholder_page.h"
-#include "ui/kit/shared_dialogs.h"
-#include "ui/kit/style_role.h"
+#include "ui/kit/theme/app_locale.h"
+#include "ui/kit/widgets/icon_badge.h"
+#include "ui/kit/theme/locale_notifier.h"
+#include "ui/kit/theme/material_icons.h"
+#include "ui/kit/dialogs/message_bar_host.h"
+#include "ui/kit/dialogs/modal_dialog.h"
+#include "ui/kit/pages/page_bar.h"
+#include "ui/kit/pages/placeholder_page.h"
+#include "ui/kit/dialogs/shared_dialogs.h"
+#include "ui/kit/theme/style_role.h"
 #include "ui/reports/dashboard_cards.h"
 #include "ui/reports/dashboard_product_sheet.h"
 #include "ui/reports/dashboard_range_pick.h"
@@ -100,7 +100,8 @@ SalesDashboardScreen::SalesDashboardScreen(
     history->setIcon(materialIcon(QStringLiteral("history"), AppColors::textStrong()));
     history->setIconSize(QSize(24, 24));
     connect(history, &QToolButton::clicked, this, [this] {
-        openPageOrPlaceholder(this, pages::audit, QStringLiteral("ປະຫວັດການແກ້ໄຂ"), ShopArgs{_user, std::nullopt});
+        if (_user)
+            openPageOrPlaceholder(this, pages::audit, QStringLiteral("ປະຫວັດການແກ້ໄຂ"), ShopArgs{*_user, std::nullopt});
     });
     bar.row->addWidget(history);
     col->addWidget(bar.bar);

@@ -14,7 +14,7 @@
 
 #include "core/reports/dashboard_body.h"
 #include "core/reports/report_data.h"
-#include "ui/kit/bill_args.h"
+#include "ui/kit/pages/bill_args.h"
 #include "ui/reports/dashboard_model.h"
 
 #include <QPointer>

@@ -1,15 +1,15 @@
 #include "ui/reports/local_data_screen.h"
 
 #include "base/async.h"
-#include "ui/kit/buttons.h"
-#include "ui/kit/card.h"
-#include "ui/kit/lao_label.h"
+#include "ui/kit/inputs/buttons.h"
+#include "ui/kit/widgets/card.h"
+#include "ui/kit/widgets/lao_label.h"
 #include "ui/reports/local_data_model.h"
-#include "ui/kit/action_dialog.h"
-#include "ui/kit/app_colors.h"
-#include "ui/kit/message_bar_host.h"
-#include "ui/kit/page_bar.h"
-#include "ui/kit/shared_dialogs.h"
+#include "ui/kit/dialogs/action_dialog.h"
+#include "ui/kit/theme/app_colors.h"
+#include "ui/kit/dialogs/message_bar_host.h"
+#include "ui/kit/pages/page_bar.h"
+#include "ui/kit/dialogs/shared_dialogs.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -2,8 +2,8 @@
 
 #include "base/money.h"
 #include "core/money/thousands_formatter.h"
-#include "ui/kit/material_icons.h"
-#include "ui/kit/text_field.h"
+#include "ui/kit/theme/material_icons.h"
+#include "ui/kit/inputs/text_field.h"
 #include "ui/reports/report_colors.h"
 #include "ui/reports/report_widgets.h"
 

@@ -10,7 +10,7 @@
 // "shareTotal" (property "balanced"), "shareCancel", "shareSave".
 
 #include "core/reports/profit_shares.h"
-#include "ui/kit/modal_dialog.h"
+#include "ui/kit/dialogs/modal_dialog.h"
 
 #include <QList>
 

@@ -5,7 +5,7 @@
 // tracks and tints under them in the light or the dark theme. Read at each build, so a card
 // built after a mode change takes the new theme. Event-loop thread.
 
-#include "ui/kit/app_colors.h"
+#include "ui/kit/theme/app_colors.h"
 
 #include <QColor>
 

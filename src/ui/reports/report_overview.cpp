@@ -1,10 +1,10 @@
 #include "ui/reports/report_overview.h"
 
 #include "base/money.h"
-#include "ui/kit/card.h"
-#include "ui/kit/donut_chart.h"
-#include "ui/kit/icon_badge.h"
-#include "ui/kit/material_icons.h"
+#include "ui/kit/widgets/card.h"
+#include "ui/kit/charts/donut_chart.h"
+#include "ui/kit/widgets/icon_badge.h"
+#include "ui/kit/theme/material_icons.h"
 #include "ui/reports/report_colors.h"
 #include "ui/reports/report_widgets.h"
 

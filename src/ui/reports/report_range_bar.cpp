@@ -1,8 +1,8 @@
 #include "ui/reports/report_range_bar.h"
 
 #include "base/clock.h"
-#include "ui/kit/chips.h"
-#include "ui/kit/date_range_picker.h"
+#include "ui/kit/inputs/chips.h"
+#include "ui/kit/dialogs/date_range_picker.h"
 
 #include <QHBoxLayout>
 #include <QPointer>

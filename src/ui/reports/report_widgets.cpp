@@ -1,8 +1,8 @@
 #include "ui/reports/report_widgets.h"
 
 #include "base/money.h"
-#include "ui/kit/card.h"
-#include "ui/kit/material_icons.h"
+#include "ui/kit/widgets/card.h"
+#include "ui/kit/theme/material_icons.h"
 #include "ui/reports/report_colors.h"
 
 #include <QHBoxLayout>

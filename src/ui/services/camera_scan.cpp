@@ -1,6 +1,6 @@
 #include "ui/services/camera_scan.h"
 
-#include "ui/kit/message_bar_host.h"
+#include "ui/kit/dialogs/message_bar_host.h"
 
 namespace ui {
 

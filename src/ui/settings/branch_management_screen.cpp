@@ -4,14 +4,14 @@
 #include "core/shop/branch.h"
 #include "data/shop/branch_book.h"
 #include "data/store/pos_repository.h"
-#include "ui/kit/action_dialog.h"
-#include "ui/kit/app_locale.h"
-#include "ui/kit/buttons.h"
-#include "ui/kit/locale_notifier.h"
-#include "ui/kit/modal_dialog.h"
-#include "ui/kit/page_bar.h"
-#include "ui/kit/shared_dialogs.h"
-#include "ui/kit/style_role.h"
+#include "ui/kit/dialogs/action_dialog.h"
+#include "ui/kit/theme/app_locale.h"
+#include "ui/kit/inputs/buttons.h"
+#include "ui/kit/theme/locale_notifier.h"
+#include "ui/kit/dialogs/modal_dialog.h"
+#include "ui/kit/pages/page_bar.h"
+#include "ui/kit/dialogs/shared_dialogs.h"
+#include "ui/kit/theme/style_role.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -2,12 +2,12 @@
 
 #include "base/error.h"
 #include "base/log.h"
-#include "ui/kit/lao_label.h"
-#include "ui/kit/message_bar_host.h"
-#include "ui/kit/modal_dialog.h"
-#include "ui/kit/navigator.h"
-#include "ui/kit/shared_dialogs.h"
-#include "ui/kit/style_role.h"
+#include "ui/kit/widgets/lao_label.h"
+#include "ui/kit/dialogs/message_bar_host.h"
+#include "ui/kit/dialogs/modal_dialog.h"
+#include "ui/kit/pages/navigator.h"
+#include "ui/kit/dialogs/shared_dialogs.h"
+#include "ui/kit/theme/style_role.h"
 
 #include <QHBoxLayout>
 #include <QProgressBar>

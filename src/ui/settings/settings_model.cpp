@@ -2,7 +2,7 @@
 
 #include "base/prefs.h"
 #include "core/counter/device_settings.h"
-#include "ui/kit/shell_notifiers.h"
+#include "ui/kit/pages/shell_notifiers.h"
 
 namespace ui {
 

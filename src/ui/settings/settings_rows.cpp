@@ -1,6 +1,6 @@
 #include "ui/settings/settings_rows.h"
 
-#include "ui/kit/page_registry.h"
+#include "ui/kit/pages/page_registry.h"
 
 using namespace Qt::StringLiterals;
 

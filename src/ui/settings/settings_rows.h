@@ -7,7 +7,7 @@
 // of the device's value controls (language, point value, paper size, new-order sound).
 // Value types; any thread.
 
-#include "ui/kit/page_registry.h"
+#include "ui/kit/pages/page_registry.h"
 
 #include <QLatin1String>
 #include <QList>

@@ -6,17 +6,17 @@
 #include "core/counter/device_settings.h"
 #include "core/money/thousands_formatter.h"
 #include "ui/settings/settings_rows.h"
-#include "ui/kit/app_locale.h"
-#include "ui/kit/buttons.h"
-#include "ui/kit/chips.h"
-#include "ui/kit/lao_label.h"
-#include "ui/kit/shell_notifiers.h"
-#include "ui/kit/material_icons.h"
-#include "ui/kit/message_bar_host.h"
-#include "ui/kit/page_bar.h"
-#include "ui/kit/placeholder_page.h"
-#include "ui/kit/style_role.h"
-#include "ui/kit/text_field.h"
+#include "ui/kit/theme/app_locale.h"
+#include "ui/kit/inputs/buttons.h"
+#include "ui/kit/inputs/chips.h"
+#include "ui/kit/widgets/lao_label.h"
+#include "ui/kit/pages/shell_notifiers.h"
+#include "ui/kit/theme/material_icons.h"
+#include "ui/kit/dialogs/message_bar_host.h"
+#include "ui/kit/pages/page_bar.h"
+#include "ui/kit/pages/placeholder_page.h"
+#include "ui/kit/theme/style_role.h"
+#include "ui/kit/inputs/text_field.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -358,8 +358,7 @@ void SettingsScreen::openRow(const SettingsRow &row)
         const QString shopId = _services.notifiers->shopId.value();
         if (shopId.isEmpty())
             return;
-        if (args.user)
-            args.user->shopId = shopId;
+        args.user.shopId = shopId;
     }
     openPageOrPlaceholder(this, row.page, row.title, args);
 }

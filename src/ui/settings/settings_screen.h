@@ -16,7 +16,7 @@
 // settingsSound, settingsDarkModeSubtitle.
 
 #include "core/money/shop_currency.h"
-#include "ui/kit/page_registry.h"
+#include "ui/kit/pages/page_registry.h"
 #include "ui/kit/sound_player.h"
 #include "ui/settings/settings_maintenance.h"
 #include "ui/settings/settings_model.h"

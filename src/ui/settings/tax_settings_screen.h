@@ -9,7 +9,7 @@
 
 #include "base/money.h"
 #include "core/tax/tax_settings.h"
-#include "ui/kit/navigator.h"
+#include "ui/kit/pages/navigator.h"
 
 #include <QWidget>
 

@@ -4,11 +4,11 @@
 #include "base/async.h"
 #include "base/error.h"
 #include "base/prefs.h"
-#include "ui/kit/buttons.h"
-#include "ui/kit/style_role.h"
-#include "ui/kit/message_bar_host.h"
-#include "ui/kit/page_bar.h"
-#include "ui/kit/shared_dialogs.h"
+#include "ui/kit/inputs/buttons.h"
+#include "ui/kit/theme/style_role.h"
+#include "ui/kit/dialogs/message_bar_host.h"
+#include "ui/kit/pages/page_bar.h"
+#include "ui/kit/dialogs/shared_dialogs.h"
 #include "ui/tables/table_zones_editor.h"
 
 #include <QPointer>

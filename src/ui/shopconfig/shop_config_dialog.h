@@ -12,7 +12,7 @@
 #include "core/shopconfig/shop_config_form.h"
 #include "core/shopconfig/shop_config_sections.h"
 #include "data/shop/shop_config_book.h"
-#include "ui/kit/navigator.h"
+#include "ui/kit/pages/navigator.h"
 
 #include <QCoro/QCoroTask>
 

@@ -7,9 +7,9 @@
 #include "ui/images/desktop_share_ui.h"
 #include "ui/images/dialog_finished.h"
 #include "ui/cart/counter_lists.h"
-#include "ui/kit/message_bar_host.h"
-#include "ui/kit/navigator.h"
-#include "ui/kit/shared_dialogs.h"
+#include "ui/kit/dialogs/message_bar_host.h"
+#include "ui/kit/pages/navigator.h"
+#include "ui/kit/dialogs/shared_dialogs.h"
 
 #include <QStandardPaths>
 

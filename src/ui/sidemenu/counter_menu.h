@@ -17,8 +17,8 @@
 #include "core/menu/menu_hidden_set.h"
 #include "core/menu/menu_item_data.h"
 #include "ui/cart/pos_screen_model.h"
-#include "ui/kit/counter_tools.h"
-#include "ui/kit/page_registry.h"
+#include "ui/kit/pages/counter_tools.h"
+#include "ui/kit/pages/page_registry.h"
 #include "ui/sidemenu/menu_counter.h"
 
 #include <QCoro/QCoroTask>

@@ -1,13 +1,13 @@
 #include "ui/sidemenu/side_menu.h"
 
-#include "ui/kit/style_role.h"
+#include "ui/kit/theme/style_role.h"
 #include "ui/menu/grouped_menu.h"
 #include "ui/cart/counter_model.h"
 #include "ui/sidemenu/side_menu_model.h"
-#include "ui/kit/app_colors.h"
-#include "ui/kit/app_locale.h"
-#include "ui/kit/locale_notifier.h"
-#include "ui/kit/material_icons.h"
+#include "ui/kit/theme/app_colors.h"
+#include "ui/kit/theme/app_locale.h"
+#include "ui/kit/theme/locale_notifier.h"
+#include "ui/kit/theme/material_icons.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

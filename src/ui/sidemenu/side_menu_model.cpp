@@ -4,11 +4,11 @@
 #include "base/json.h"
 #include "base/log.h"
 #include "base/prefs.h"
+#include "core/menu/menu_entry.h"
 #include "core/staff/perms.h"
 #include "data/orders/counter_mirrors.h"
-#include "ui/kit/page_registry.h"
+#include "ui/kit/pages/page_registry.h"
 
-#include <QHash>
 
 using namespace Qt::StringLiterals;
 
@@ -41,83 +41,102 @@ bool showsMenuEditRow(const core::Perms &perms)
     return perms.can(u"settings.shop"_s);
 }
 
+namespace {
+
+// The rules that offer an entry (the `offer` column of VEXLO_MENU_ENTRIES), each over the
+// counter's state and the rights of the person at the till.
+namespace sideMenuOffer {
+
+using Rule = bool (*)(const SideMenuState &, const core::Perms &);
+
+bool managed(const core::Perms &perms, const char *key) // invariant 1
+{
+    return hasManagementBlock(perms) && MenuRights{perms}(key);
+}
+
+constexpr Rule always = [](const SideMenuState &, const core::Perms &) { return true; };
+constexpr Rule never = [](const SideMenuState &, const core::Perms &) { return false; };
+constexpr Rule holdBills = [](const SideMenuState &s, const core::Perms &) { return s.useHoldBills; };
+constexpr Rule agriMode = [](const SideMenuState &s, const core::Perms &) { return s.agriMode; };
+constexpr Rule carWash = [](const SideMenuState &s, const core::Perms &) { return s.carWashMode; };
+constexpr Rule vendor = [](const SideMenuState &s, const core::Perms &) { return s.vendor; };
+constexpr Rule expenseRight = [](const SideMenuState &, const core::Perms &p) {
+    return MenuRights{p}("expense.manage");
+};
+constexpr Rule backdateRight = [](const SideMenuState &, const core::Perms &p) {
+    return MenuRights{p}("sale.backdate");
+};
+constexpr Rule purchasingRight = [](const SideMenuState &, const core::Perms &p) {
+    return managed(p, "purchasing");
+};
+constexpr Rule branchRight = [](const SideMenuState &, const core::Perms &p) {
+    return managed(p, "branch.switch");
+};
+constexpr Rule promoRight = [](const SideMenuState &, const core::Perms &p) {
+    return managed(p, "promo.manage");
+};
+constexpr Rule stockRight = [](const SideMenuState &, const core::Perms &p) {
+    return managed(p, "stock.manage") || managed(p, "stock.view");
+};
+constexpr Rule tableQrRight = [](const SideMenuState &, const core::Perms &p) {
+    return managed(p, "table.qr");
+};
+constexpr Rule reportRight = [](const SideMenuState &, const core::Perms &p) {
+    return managed(p, "report.view");
+};
+constexpr Rule pinSwitch = [](const SideMenuState &s, const core::Perms &p) {
+    return s.pinSwitchOn && hasManagementBlock(p);
+};
+constexpr Rule staffRight = [](const SideMenuState &, const core::Perms &p) {
+    return managed(p, "staff.manage");
+};
+constexpr Rule adminRole = [](const SideMenuState &, const core::Perms &p) {
+    return p.isAdmin() && hasManagementBlock(p);
+};
+
+} // namespace sideMenuOffer
+
+// The page column of VEXLO_MENU_ENTRIES: a page id of the registry, or `none`.
+namespace sideMenuPages {
+using namespace pages;
+constexpr std::nullopt_t none = std::nullopt;
+} // namespace sideMenuPages
+
+struct SideMenuRow
+{
+    QString id;
+    std::optional<PageId<ShopArgs>> page;
+    sideMenuOffer::Rule offer;
+};
+
+const QList<SideMenuRow> &sideMenuRows()
+{
+#define VEXLO_SIDE_MENU_ROW(id, group, icon, lo, en, page, offer) \
+    {QStringLiteral(id), std::optional<PageId<ShopArgs>>(sideMenuPages::page), sideMenuOffer::offer},
+    static const QList<SideMenuRow> rows = {VEXLO_MENU_ENTRIES(VEXLO_SIDE_MENU_ROW)};
+#undef VEXLO_SIDE_MENU_ROW
+    return rows;
+}
+
+} // namespace
+
 QStringList sideMenuIds(const SideMenuState &state, const core::Perms &perms)
 {
-    const MenuRights can{perms};
-    QStringList ids{u"pos"_s, u"qrMenu"_s, u"online"_s, u"pending"_s, u"docs"_s};
-    if (state.useHoldBills)
-        ids << u"holds"_s;
-    ids << u"display"_s;
-    if (state.agriMode)
-        ids << u"agri"_s;
-    if (can("expense.manage"))
-        ids << u"expenses"_s;
-    ids << u"members"_s << u"debt"_s << u"luckyGame"_s << u"slot"_s << u"shift"_s
-        << u"shiftHistory"_s;
-    if (can("sale.backdate"))
-        ids << u"backdate"_s;
-    ids << u"ingredients"_s;
-    if (state.carWashMode)
-        ids << u"commission"_s;
-    ids << u"catalog"_s << u"kitchen"_s << u"delivery"_s << u"tables"_s << u"tickets"_s
-        << u"rent"_s;
-    if (state.vendor)
-        ids << u"admin"_s;
-    ids << u"settings"_s << u"update"_s << u"manual"_s;
-    if (hasManagementBlock(perms)) { // invariant 1
-        if (can("purchasing"))
-            ids << u"purchasing"_s;
-        if (can("branch.switch"))
-            ids << u"branches"_s;
-        if (can("promo.manage"))
-            ids << u"promo"_s;
-        if (can("stock.manage") || can("stock.view"))
-            ids << u"stock"_s;
-        if (can("table.qr"))
-            ids << u"tableQr"_s;
-        if (can("report.view"))
-            ids << u"report"_s << u"staffSales"_s;
-        if (state.pinSwitchOn)
-            ids << u"pinSwitch"_s;
-        if (can("staff.manage"))
-            ids << u"staff"_s;
-        if (perms.isAdmin())
-            ids << u"audit"_s;
+    QStringList ids;
+    for (const SideMenuRow &row : sideMenuRows()) {
+        if (row.offer(state, perms))
+            ids << row.id;
     }
     return ids;
 }
 
 std::optional<PageId<ShopArgs>> sideMenuPage(const QString &itemId)
 {
-    static const QHash<QString, PageId<ShopArgs>> opened{
-            {u"pending"_s, pages::pendingPayments},
-            {u"kitchen"_s, pages::kitchen},
-            {u"backdate"_s, pages::backdatedSale},
-            {u"tableQr"_s, pages::tableQr},
-            {u"report"_s, pages::salesDashboard},
-            {u"promo"_s, pages::promotions},
-            {u"ingredients"_s, pages::ingredients},
-            {u"branches"_s, pages::branchManagement},
-            {u"agri"_s, pages::agri},
-            {u"expenses"_s, pages::expenses},
-            {u"debt"_s, pages::debt},
-            {u"shiftHistory"_s, pages::shiftHistory},
-            {u"commission"_s, pages::commission},
-            {u"catalog"_s, pages::catalog},
-            {u"delivery"_s, pages::deliveryMonitor},
-            {u"tickets"_s, pages::tickets},
-            {u"rent"_s, pages::rent},
-            {u"admin"_s, pages::admin},
-            {u"purchasing"_s, pages::purchasing},
-            {u"stock"_s, pages::stock},
-            {u"staffSales"_s, pages::staffSales},
-            {u"staff"_s, pages::staff},
-            {u"audit"_s, pages::audit},
-    };
-    const auto it = opened.constFind(itemId);
-    if (it == opened.cend())
-        return std::nullopt;
-    return *it;
+    for (const SideMenuRow &row : sideMenuRows()) {
+        if (row.id == itemId)
+            return row.page;
+    }
+    return std::nullopt;
 }
 
 QString shiftStateText(bool open)

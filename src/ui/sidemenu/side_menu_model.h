@@ -1,9 +1,10 @@
 #pragma once
 
-// What the counter's side menu offers: which items the person at the till is given, in the
-// order the drawer lists them, the page each item opens, and the small rules around the menu
-// (the customer QR menu link, a member changed by a game, the prizes kept on the device).
-// The grouping, ordering by the entry table and hiding are core::groupMenu's. Permissions are
+// What the counter's side menu offers: which items the person at the till is given and the
+// page each item opens, both read from the entries' one declaration (VEXLO_MENU_ENTRIES in
+// core/menu/menu_entry.h), and the small rules around the menu (the customer QR menu link, a
+// member changed by a game, the prizes kept on the device). The grouping, ordering by the
+// entry table and hiding are core::groupMenu's. Permissions are
 // read from the till's core::Perms at each call, so they follow a cashier switched in by PIN.
 // Stateless.
 //
@@ -13,7 +14,7 @@
 
 #include "core/membership/member.h"
 #include "core/membership/reward.h"
-#include "ui/kit/page_registry.h"
+#include "ui/kit/pages/page_registry.h"
 
 #include <QList>
 #include <QString>
@@ -40,7 +41,7 @@ struct SideMenuState
     bool vendor = false; // the signed-in account administers every shop
 };
 
-// The ids of the items offered, in list order.
+// The ids of the items offered, in the entry table's order.
 QStringList sideMenuIds(const SideMenuState &state, const core::Perms &perms);
 // Whether the role may do one of the seven management rights.
 bool hasManagementBlock(const core::Perms &perms);

@@ -6,11 +6,11 @@
 #include "base/log.h"
 #include "core/counter/app_version.h"
 #include "core/print/transport/system_printing.h"
-#include "ui/kit/style_role.h"
-#include "ui/kit/message_bar_host.h"
-#include "ui/kit/modal_dialog.h"
-#include "ui/kit/navigator.h"
-#include "ui/kit/shared_dialogs.h"
+#include "ui/kit/theme/style_role.h"
+#include "ui/kit/dialogs/message_bar_host.h"
+#include "ui/kit/dialogs/modal_dialog.h"
+#include "ui/kit/pages/navigator.h"
+#include "ui/kit/dialogs/shared_dialogs.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

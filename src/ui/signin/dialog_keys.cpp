@@ -1,6 +1,6 @@
 #include "ui/signin/dialog_keys.h"
 
-#include "ui/kit/modal_dialog.h"
+#include "ui/kit/dialogs/modal_dialog.h"
 
 #include <QLineEdit>
 #include <QPointer>

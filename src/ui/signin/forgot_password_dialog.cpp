@@ -1,10 +1,10 @@
 #include "ui/signin/forgot_password_dialog.h"
 
-#include "ui/kit/buttons.h"
-#include "ui/kit/lao_label.h"
-#include "ui/kit/app_colors.h"
-#include "ui/kit/label_text.h"
-#include "ui/kit/material_icons.h"
+#include "ui/kit/inputs/buttons.h"
+#include "ui/kit/widgets/lao_label.h"
+#include "ui/kit/theme/app_colors.h"
+#include "ui/kit/widgets/label_text.h"
+#include "ui/kit/theme/material_icons.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -5,7 +5,7 @@
 // checks the address and sends (sendRequested), closing the dialog itself.
 // Keys: resetEmailField, resetCancel, resetSend.
 
-#include "ui/kit/modal_dialog.h"
+#include "ui/kit/dialogs/modal_dialog.h"
 
 class QLineEdit;
 

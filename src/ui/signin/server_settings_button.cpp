@@ -1,7 +1,7 @@
 #include "ui/signin/server_settings_button.h"
 
 #include "base/clock.h"
-#include "ui/kit/material_icons.h"
+#include "ui/kit/theme/material_icons.h"
 #include "ui/signin/dialog_keys.h"
 #include "ui/signin/server_settings_dialog.h"
 

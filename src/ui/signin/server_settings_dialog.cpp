@@ -1,9 +1,9 @@
 #include "ui/signin/server_settings_dialog.h"
 
 #include "base/async.h"
-#include "ui/kit/lao_label.h"
-#include "ui/kit/app_colors.h"
-#include "ui/kit/label_text.h"
+#include "ui/kit/widgets/lao_label.h"
+#include "ui/kit/theme/app_colors.h"
+#include "ui/kit/widgets/label_text.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -5,7 +5,7 @@
 // through the runtime and closes; a refused address keeps the dialog open with its error.
 // Keys: serverUrlField, serverUrlError, serverCancel, serverSave.
 
-#include "ui/kit/modal_dialog.h"
+#include "ui/kit/dialogs/modal_dialog.h"
 #include "ui/signin/server_settings_model.h"
 
 class QLabel;

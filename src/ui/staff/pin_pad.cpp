@@ -1,8 +1,8 @@
 #include "ui/staff/pin_pad.h"
 
 #include "core/staff/staff_pin.h"
-#include "ui/kit/style_role.h"
-#include "ui/kit/material_icons.h"
+#include "ui/kit/theme/style_role.h"
+#include "ui/kit/theme/material_icons.h"
 
 #include <QFrame>
 #include <QGridLayout>

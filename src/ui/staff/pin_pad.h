@@ -8,7 +8,7 @@
 // the keys; every failure shakes the dots. Keys: pinPad, pinTitle, pinSubtitle, pin-dot-0..5,
 // pinError, pin-key-0..9, pinCancel, pinDelete, pinNext (create mode). Event-loop thread.
 
-#include "ui/kit/modal_dialog.h"
+#include "ui/kit/dialogs/modal_dialog.h"
 
 #include <QCoro/QCoroTask>
 

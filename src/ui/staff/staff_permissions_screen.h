@@ -10,7 +10,7 @@
 
 #include "core/staff/staff_perms_editor.h"
 #include "data/staff/staff_perms_book.h"
-#include "ui/kit/navigator.h"
+#include "ui/kit/pages/navigator.h"
 
 #include <QSet>
 #include <QWidget>

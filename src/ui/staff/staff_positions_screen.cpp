@@ -2,13 +2,13 @@
 
 #include "base/clock.h"
 #include "data/store/pos_repository.h"
-#include "ui/kit/action_dialog.h"
-#include "ui/kit/buttons.h"
-#include "ui/kit/navigator.h"
-#include "ui/kit/page_bar.h"
-#include "ui/kit/shared_dialogs.h"
-#include "ui/kit/style_role.h"
-#include "ui/kit/styled_dialog.h"
+#include "ui/kit/dialogs/action_dialog.h"
+#include "ui/kit/inputs/buttons.h"
+#include "ui/kit/pages/navigator.h"
+#include "ui/kit/pages/page_bar.h"
+#include "ui/kit/dialogs/shared_dialogs.h"
+#include "ui/kit/theme/style_role.h"
+#include "ui/kit/dialogs/styled_dialog.h"
 #include "ui/staff/staff_permissions_screen.h"
 
 #include <QHBoxLayout>

@@ -6,7 +6,7 @@
 // Event-loop thread.
 
 #include "data/staff/staff_perms_book.h"
-#include "ui/kit/page_registry.h"
+#include "ui/kit/pages/page_registry.h"
 
 #include <QWidget>
 

@@ -7,7 +7,7 @@
 // till. Follows the shop document and the device's user records live. Event-loop thread.
 
 #include "data/staff/staff_pin_book.h"
-#include "ui/kit/page_registry.h"
+#include "ui/kit/pages/page_registry.h"
 
 #include <QCoro/QCoroTask>
 

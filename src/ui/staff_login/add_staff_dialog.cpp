@@ -2,11 +2,11 @@
 
 #include "base/async.h"
 #include "data/staff/staff_login.h"
-#include "ui/kit/buttons.h"
-#include "ui/kit/lao_label.h"
-#include "ui/kit/style_role.h"
-#include "ui/kit/text_field.h"
-#include "ui/kit/message_bar_host.h"
+#include "ui/kit/inputs/buttons.h"
+#include "ui/kit/widgets/lao_label.h"
+#include "ui/kit/theme/style_role.h"
+#include "ui/kit/inputs/text_field.h"
+#include "ui/kit/dialogs/message_bar_host.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -8,7 +8,7 @@
 // Keys: addStaffDialog, addStaffName, addStaffEmail, addStaffPassword, addStaffRole,
 // addStaffCancel, addStaffSave. Event-loop thread.
 
-#include "ui/kit/modal_dialog.h"
+#include "ui/kit/dialogs/modal_dialog.h"
 
 #include <QCoro/QCoroTask>
 

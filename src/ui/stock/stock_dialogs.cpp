@@ -11,11 +11,11 @@
 #include "data/stock/stock_desk.h"
 #include "data/store/pos_repository.h"
 #include "ui/catalogue/catalogue_widgets.h"
-#include "ui/kit/buttons.h"
-#include "ui/kit/message_bar_host.h"
-#include "ui/kit/navigator.h"
-#include "ui/kit/shared_dialogs.h"
-#include "ui/kit/styled_dialog.h"
+#include "ui/kit/inputs/buttons.h"
+#include "ui/kit/dialogs/message_bar_host.h"
+#include "ui/kit/pages/navigator.h"
+#include "ui/kit/dialogs/shared_dialogs.h"
+#include "ui/kit/dialogs/styled_dialog.h"
 #include "ui/services/barcode_scan_field.h"
 
 #include <QButtonGroup>

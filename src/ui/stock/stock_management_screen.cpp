@@ -9,16 +9,16 @@
 #include "core/catalogue/categories/category_list.h"
 #include "core/common/num_input.h"
 #include "core/money/shop_finance.h"
-#include "ui/kit/category_text.h"
+#include "ui/kit/widgets/category_text.h"
 #include "data/images/image_loader.h"
 #include "ui/catalogue/catalogue_widgets.h"
 #include "ui/images/custom_image_view.h"
-#include "ui/kit/chips.h"
-#include "ui/kit/label_text.h"
-#include "ui/kit/navigator.h"
-#include "ui/kit/page_bar.h"
-#include "ui/kit/placeholder_page.h"
-#include "ui/kit/style_role.h"
+#include "ui/kit/inputs/chips.h"
+#include "ui/kit/widgets/label_text.h"
+#include "ui/kit/pages/navigator.h"
+#include "ui/kit/pages/page_bar.h"
+#include "ui/kit/pages/placeholder_page.h"
+#include "ui/kit/theme/style_role.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

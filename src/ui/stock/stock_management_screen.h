@@ -8,7 +8,7 @@
 
 #include "core/catalogue/product.h"
 #include "core/stock/stock_room_model.h"
-#include "ui/kit/page_registry.h"
+#include "ui/kit/pages/page_registry.h"
 
 #include <QWidget>
 

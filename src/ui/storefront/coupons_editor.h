@@ -11,7 +11,7 @@
 
 #include "base/json.h"
 #include "core/storefront/coupon.h"
-#include "ui/kit/modal_dialog.h"
+#include "ui/kit/dialogs/modal_dialog.h"
 
 #include <QWidget>
 

@@ -1,10 +1,10 @@
 #include "ui/storefront/eta_editors.h"
 
 #include "core/common/num_input.h"
-#include "ui/kit/buttons.h"
-#include "ui/kit/card.h"
-#include "ui/kit/chips.h"
-#include "ui/kit/text_field.h"
+#include "ui/kit/inputs/buttons.h"
+#include "ui/kit/widgets/card.h"
+#include "ui/kit/inputs/chips.h"
+#include "ui/kit/inputs/text_field.h"
 #include "ui/storefront/layout_rows.h"
 
 #include <QCheckBox>

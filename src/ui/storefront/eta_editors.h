@@ -9,7 +9,7 @@
 
 #include "base/json.h"
 #include "core/storefront/storefront_eta.h"
-#include "ui/kit/modal_dialog.h"
+#include "ui/kit/dialogs/modal_dialog.h"
 
 #include <QWidget>
 

@@ -4,11 +4,11 @@
 #include "core/common/num_input.h"
 #include "core/money/shop_currency.h"
 #include "core/money/thousands_formatter.h"
-#include "ui/kit/buttons.h"
-#include "ui/kit/card.h"
-#include "ui/kit/chips.h"
-#include "ui/kit/style_role.h"
-#include "ui/kit/text_field.h"
+#include "ui/kit/inputs/buttons.h"
+#include "ui/kit/widgets/card.h"
+#include "ui/kit/inputs/chips.h"
+#include "ui/kit/theme/style_role.h"
+#include "ui/kit/inputs/text_field.h"
 #include "ui/storefront/layout_rows.h"
 
 #include <QCheckBox>

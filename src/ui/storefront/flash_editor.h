@@ -8,7 +8,7 @@
 // sfFlashError; the picker sfFlashPick, sfFlashPickDate, sfFlashPickTime, sfFlashPickOk.
 
 #include "core/storefront/flash_sale.h"
-#include "ui/kit/modal_dialog.h"
+#include "ui/kit/dialogs/modal_dialog.h"
 
 #include <QWidget>
 

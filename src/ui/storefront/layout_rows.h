@@ -3,8 +3,8 @@
 // Rows of a list that is built again from its data after a change, and the closing row of
 // the storefront's dialogs.
 
-#include "ui/kit/buttons.h"
-#include "ui/kit/modal_dialog.h"
+#include "ui/kit/inputs/buttons.h"
+#include "ui/kit/dialogs/modal_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLayout>

@@ -10,7 +10,7 @@
 
 #include "core/catalogue/product.h"
 #include "core/storefront/live_records.h"
-#include "ui/kit/modal_dialog.h"
+#include "ui/kit/dialogs/modal_dialog.h"
 
 #include <QCoro/QCoroTask>
 

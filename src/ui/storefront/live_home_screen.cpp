@@ -2,14 +2,14 @@
 
 #include "base/async.h"
 #include "data/storefront/live_api.h"
-#include "ui/kit/app_colors.h"
-#include "ui/kit/buttons.h"
-#include "ui/kit/label_text.h"
-#include "ui/kit/material_icons.h"
-#include "ui/kit/clear_layout.h"
-#include "ui/kit/navigator.h"
-#include "ui/kit/page_bar.h"
-#include "ui/kit/style_role.h"
+#include "ui/kit/theme/app_colors.h"
+#include "ui/kit/inputs/buttons.h"
+#include "ui/kit/widgets/label_text.h"
+#include "ui/kit/theme/material_icons.h"
+#include "ui/kit/widgets/clear_layout.h"
+#include "ui/kit/pages/navigator.h"
+#include "ui/kit/pages/page_bar.h"
+#include "ui/kit/theme/style_role.h"
 #include "ui/storefront/live_setup_screen.h"
 
 #include <QDateTime>

@@ -5,7 +5,7 @@
 // price, code), checked before anything is sent. The rules are core::LiveSetupDraft's.
 
 #include "core/storefront/live_setup.h"
-#include "ui/kit/modal_dialog.h"
+#include "ui/kit/dialogs/modal_dialog.h"
 
 #include <QCoro/QCoroTask>
 

@@ -3,10 +3,10 @@
 #include "base/clock.h"
 #include "base/log.h"
 #include "data/images/image_loader.h"
-#include "ui/kit/buttons.h"
-#include "ui/kit/material_icons.h"
-#include "ui/kit/message_bar_host.h"
-#include "ui/kit/shared_dialogs.h"
+#include "ui/kit/inputs/buttons.h"
+#include "ui/kit/theme/material_icons.h"
+#include "ui/kit/dialogs/message_bar_host.h"
+#include "ui/kit/dialogs/shared_dialogs.h"
 
 #include <QDir>
 #include <QHBoxLayout>

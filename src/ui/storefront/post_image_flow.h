@@ -7,7 +7,7 @@
 // this device.
 
 #include "core/render/post_image.h"
-#include "ui/kit/modal_dialog.h"
+#include "ui/kit/dialogs/modal_dialog.h"
 
 #include <QCoro/QCoroTask>
 

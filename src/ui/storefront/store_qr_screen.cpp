@@ -5,11 +5,11 @@
 #include "data/images/image_loader.h"
 #include "data/store/pos_repository.h"
 #include "data/storefront/storefront_settings_store.h"
-#include "ui/kit/buttons.h"
-#include "ui/kit/material_icons.h"
-#include "ui/kit/message_bar_host.h"
-#include "ui/kit/page_bar.h"
-#include "ui/kit/style_role.h"
+#include "ui/kit/inputs/buttons.h"
+#include "ui/kit/theme/material_icons.h"
+#include "ui/kit/dialogs/message_bar_host.h"
+#include "ui/kit/pages/page_bar.h"
+#include "ui/kit/theme/style_role.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

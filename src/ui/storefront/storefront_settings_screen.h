@@ -13,7 +13,7 @@
 // sfPickQr, sfCodSwitch, sfGuardBox, sfDepNone, sfDep<pct>, sfDepFixed, sfDepFee,
 // sfDepExample, sfDepNoQr, sfSkipRegular, sfBlocked, sfCoupons…, sfListAll.
 
-#include "ui/kit/modal_dialog.h"
+#include "ui/kit/dialogs/modal_dialog.h"
 #include "ui/storefront/storefront_settings_model.h"
 #include "ui/storefront/store_qr_screen.h"
 

@@ -2,10 +2,10 @@
 
 #include "base/async.h"
 #include "core/storefront/storefront_template.h"
-#include "ui/kit/buttons.h"
-#include "ui/kit/clear_layout.h"
-#include "ui/kit/material_icons.h"
-#include "ui/kit/style_role.h"
+#include "ui/kit/inputs/buttons.h"
+#include "ui/kit/widgets/clear_layout.h"
+#include "ui/kit/theme/material_icons.h"
+#include "ui/kit/theme/style_role.h"
 #include "ui/storefront/inline_picture.h"
 
 #include <QHBoxLayout>

@@ -2,10 +2,10 @@
 
 #include "local_core/local_db.h"
 #include "local_core/store/pulls_store.h"
-#include "ui/kit/card.h"
-#include "ui/kit/lao_label.h"
-#include "ui/kit/state_view.h"
-#include "ui/kit/page_bar.h"
+#include "ui/kit/widgets/card.h"
+#include "ui/kit/widgets/lao_label.h"
+#include "ui/kit/pages/state_view.h"
+#include "ui/kit/pages/page_bar.h"
 
 #include <QDateTime>
 #include <QScrollArea>

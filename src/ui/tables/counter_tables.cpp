@@ -19,11 +19,11 @@
 #include "ui/cart/counter_model.h"
 #include "ui/cart/counter_settings.h"
 #include "ui/watches/counter_watches.h"
-#include "ui/kit/message_bar_host.h"
-#include "ui/kit/modal_dialog.h"
-#include "ui/kit/navigator.h"
-#include "ui/kit/page_registry.h"
-#include "ui/kit/shared_dialogs.h"
+#include "ui/kit/dialogs/message_bar_host.h"
+#include "ui/kit/dialogs/modal_dialog.h"
+#include "ui/kit/pages/navigator.h"
+#include "ui/kit/pages/page_registry.h"
+#include "ui/kit/dialogs/shared_dialogs.h"
 #include "ui/tables/spot_picker.h"
 
 #include <nlohmann/json.hpp>

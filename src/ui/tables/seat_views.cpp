@@ -4,9 +4,9 @@
 #include "core/tables/seat_service.h"
 #include "core/tables/seat_ticker.h"
 #include "core/tables/service_line.h"
-#include "ui/kit/app_colors.h"
-#include "ui/kit/material_icons.h"
-#include "ui/kit/label_text.h"
+#include "ui/kit/theme/app_colors.h"
+#include "ui/kit/theme/material_icons.h"
+#include "ui/kit/widgets/label_text.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

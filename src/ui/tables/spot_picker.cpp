@@ -1,7 +1,7 @@
 #include "ui/tables/spot_picker.h"
 
-#include "ui/kit/app_colors.h"
-#include "ui/kit/material_icons.h"
+#include "ui/kit/theme/app_colors.h"
+#include "ui/kit/theme/material_icons.h"
 #include "ui/tables/seat_views.h"
 
 #include <QGridLayout>

@@ -4,7 +4,7 @@
 // spot a table moves or merges to: every spot of every zone as a tile, busy ones filled with
 // their pending total. A tap on any tile closes the sheet with the spot's key. UI thread.
 
-#include "ui/kit/modal_dialog.h"
+#include "ui/kit/dialogs/modal_dialog.h"
 #include "ui/tables/spot_picker_model.h"
 
 #include <QCoro/QCoroTask>

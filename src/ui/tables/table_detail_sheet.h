@@ -16,7 +16,7 @@
 #include "core/docstore/watch/snapshot_listener.h"
 #include "core/sale/cart_item.h"
 #include "core/tables/table_bills.h"
-#include "ui/kit/modal_dialog.h"
+#include "ui/kit/dialogs/modal_dialog.h"
 
 #include <QCoro/QCoroTask>
 

@@ -1,8 +1,8 @@
 #include "ui/tables/table_zones_editor.h"
 
 #include "core/tables/seat_service.h"
-#include "ui/kit/app_colors.h"
-#include "ui/kit/material_icons.h"
+#include "ui/kit/theme/app_colors.h"
+#include "ui/kit/theme/material_icons.h"
 #include "ui/tables/seat_views.h"
 #include "ui/tables/zone_service_fields.h"
 #include "ui/tables/zone_sheet_model.h"

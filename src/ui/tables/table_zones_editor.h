@@ -7,7 +7,7 @@
 
 #include "base/clock.h"
 #include "core/tables/zone_editing.h"
-#include "ui/kit/modal_dialog.h"
+#include "ui/kit/dialogs/modal_dialog.h"
 
 #include <QList>
 #include <QWidget>

@@ -3,7 +3,7 @@
 #include "core/money/shop_currency.h"
 #include "core/money/thousands_formatter.h"
 #include "core/tables/service_line.h"
-#include "ui/kit/app_colors.h"
+#include "ui/kit/theme/app_colors.h"
 #include "ui/tables/seat_views.h"
 
 #include <QCheckBox>

@@ -13,7 +13,7 @@
 // thread.
 
 #include "core/tickets/ticket.h"
-#include "ui/kit/modal_dialog.h"
+#include "ui/kit/dialogs/modal_dialog.h"
 
 #include <QFrame>
 

@@ -11,7 +11,7 @@
 // ticket-type-delete, ticket-type-save. Event-loop thread.
 
 #include "data/tickets/ticket_book.h"
-#include "ui/kit/modal_dialog.h"
+#include "ui/kit/dialogs/modal_dialog.h"
 #include "ui/tickets/ticket_type_form.h"
 
 #include <QWidget>

@@ -1,10 +1,10 @@
 #include "ui/tickets/ticket_widgets.h"
 
 #include "core/tickets/ticket.h"
-#include "ui/kit/icon_badge.h"
-#include "ui/kit/material_icons.h"
-#include "ui/kit/modal_dialog.h"
-#include "ui/kit/style_role.h"
+#include "ui/kit/widgets/icon_badge.h"
+#include "ui/kit/theme/material_icons.h"
+#include "ui/kit/dialogs/modal_dialog.h"
+#include "ui/kit/theme/style_role.h"
 
 #include <QDateTime>
 #include <QFrame>

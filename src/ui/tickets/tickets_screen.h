@@ -13,7 +13,7 @@
 // ticket-row-amount), ticket-void-dialog with ticket-void-confirm.
 
 #include "core/tickets/ticket_list.h"
-#include "ui/kit/page_registry.h"
+#include "ui/kit/pages/page_registry.h"
 #include "ui/printing/printing_services.h"
 #include "ui/tickets/tickets_model.h"
 

@@ -8,8 +8,8 @@
 #include "base/random.h"
 #include "core/print/transport/system_printing.h"
 #include "support/server_process.h"
-#include "ui/kit/message_bar_host.h"
-#include "ui/kit/navigator.h"
+#include "ui/kit/dialogs/message_bar_host.h"
+#include "ui/kit/pages/navigator.h"
 #include "ui/ui_fixture.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "data/agri/crop_failing_backend.h"
 #include "data/docstore/repo_fs_backend.h"
 #include "data/store/pos_repository.h"
-#include "ui/kit/message_bar_host.h"
+#include "ui/kit/dialogs/message_bar_host.h"
 #include "ui/ui_fixture.h"
 
 #include "base/random.h"

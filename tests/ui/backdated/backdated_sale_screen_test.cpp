@@ -12,9 +12,9 @@
 #include "data/store/pos_repository.h"
 #include "local_core/local_db.h"
 #include "ui/backdated/backdated_sale_model.h"
-#include "ui/kit/message_bar_host.h"
-#include "ui/kit/modal_dialog.h"
-#include "ui/kit/navigator.h"
+#include "ui/kit/dialogs/message_bar_host.h"
+#include "ui/kit/dialogs/modal_dialog.h"
+#include "ui/kit/pages/navigator.h"
 #include "ui/ui_fixture.h"
 
 #include <gtest/gtest.h>

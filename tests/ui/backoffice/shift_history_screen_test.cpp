@@ -14,7 +14,7 @@
 #include "data/store/pos_repository.h"
 #include "support/loopback_printer.h"
 #include "support/money_values.h"
-#include "ui/kit/navigator.h"
+#include "ui/kit/pages/navigator.h"
 #include "ui/facade_page_fixture.h"
 
 #include <gtest/gtest.h>

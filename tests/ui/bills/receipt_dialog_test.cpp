@@ -16,8 +16,8 @@
 #include "support/loopback_printer.h"
 #include "support/money_values.h"
 #include "ui/bills/bill_payment_dialog.h"
-#include "ui/kit/action_dialog.h"
-#include "ui/kit/root_window.h"
+#include "ui/kit/dialogs/action_dialog.h"
+#include "ui/kit/pages/root_window.h"
 
 #include <gtest/gtest.h>
 

@@ -11,9 +11,9 @@
 #include "ui/catalogue/category_edit_dialog.h"
 #include "ui/catalogue/category_manager_screen.h"
 #include "ui/catalogue/typing.h"
-#include "ui/kit/label_text.h"
-#include "ui/kit/message_bar_host.h"
-#include "ui/kit/navigator.h"
+#include "ui/kit/widgets/label_text.h"
+#include "ui/kit/dialogs/message_bar_host.h"
+#include "ui/kit/pages/navigator.h"
 #include "ui/ui_fixture.h"
 
 #include <nlohmann/json.hpp>

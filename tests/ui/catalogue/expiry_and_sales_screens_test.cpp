@@ -14,7 +14,7 @@
 #include "data/store/pos_repository.h"
 #include "ui/catalogue/expiry_screen.h"
 #include "ui/catalogue/variant_sales_screen.h"
-#include "ui/kit/navigator.h"
+#include "ui/kit/pages/navigator.h"
 #include "ui/ui_fixture.h"
 
 #include <gtest/gtest.h>

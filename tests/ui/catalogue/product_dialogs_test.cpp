@@ -9,7 +9,7 @@
 #include "ui/catalogue/product_dialog.h"
 #include "ui/catalogue/product_mode_selector.h"
 #include "ui/catalogue/typing.h"
-#include "ui/kit/message_bar_host.h"
+#include "ui/kit/dialogs/message_bar_host.h"
 #include "ui/ui_fixture.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "ui/catalogue/recipe_section.h"
 #include "ui/catalogue/size_names_widgets.h"
 #include "ui/catalogue/units_editor.h"
-#include "ui/kit/navigator.h"
+#include "ui/kit/pages/navigator.h"
 #include "ui/catalogue/typing.h"
 #include "ui/ui_fixture.h"
 

@@ -8,7 +8,7 @@
 #include "ui/catalogue/variants_editor.h"
 #include "ui/catalogue/variants_editor_page.h"
 #include "ui/catalogue/variants_summary_card.h"
-#include "ui/kit/action_dialog.h"
+#include "ui/kit/dialogs/action_dialog.h"
 #include "ui/ui_fixture.h"
 
 #include <gtest/gtest.h>

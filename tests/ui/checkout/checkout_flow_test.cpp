@@ -22,9 +22,9 @@
 #include "ui/checkout/pending_payment_model.h"
 #include "ui/checkout/pending_payment_screen.h"
 #include "ui/checkout/success_dialog.h"
-#include "ui/kit/action_dialog.h"
-#include "ui/kit/label_text.h"
-#include "ui/kit/message_bar_host.h"
+#include "ui/kit/dialogs/action_dialog.h"
+#include "ui/kit/widgets/label_text.h"
+#include "ui/kit/dialogs/message_bar_host.h"
 #include "ui/pos/product_grid_view.h"
 
 #include <nlohmann/json.hpp>

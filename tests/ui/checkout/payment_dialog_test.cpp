@@ -8,7 +8,7 @@
 #include "core/money/shop_currency.h"
 #include "support/money_values.h"
 #include "ui/checkout/payment_dialog_model.h"
-#include "ui/kit/text_field.h"
+#include "ui/kit/inputs/text_field.h"
 #include "ui/ui_fixture.h"
 
 #include <QAccessible>

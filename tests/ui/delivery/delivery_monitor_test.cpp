@@ -5,9 +5,9 @@
 #include "core/print/transport/system_printing.h"
 #include "data/repo_fixture.h"
 #include "ui/delivery/delivery_monitor_screen.h"
-#include "ui/kit/navigator.h"
-#include "ui/kit/root_window.h"
-#include "ui/kit/shell_notifiers.h"
+#include "ui/kit/pages/navigator.h"
+#include "ui/kit/pages/root_window.h"
+#include "ui/kit/pages/shell_notifiers.h"
 #include "ui/online/online_pill.h"
 
 #include <QLabel>

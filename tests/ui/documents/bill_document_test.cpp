@@ -4,9 +4,9 @@
 #include "core/sale/order.h"
 #include "ui/documents/doc_editor_screen.h"
 #include "ui/documents/doc_type_sheet.h"
-#include "ui/kit/doc_pages.h"
-#include "ui/kit/navigator.h"
-#include "ui/kit/placeholder_page.h"
+#include "ui/kit/pages/doc_pages.h"
+#include "ui/kit/pages/navigator.h"
+#include "ui/kit/pages/placeholder_page.h"
 #include "ui/runtime_root_fixture.h"
 
 #include <QPushButton>

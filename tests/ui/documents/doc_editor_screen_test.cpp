@@ -3,7 +3,7 @@
 #include "base/async.h"
 #include "data/documents/doc_store.h"
 #include "data/repo_fixture.h"
-#include "ui/kit/navigator.h"
+#include "ui/kit/pages/navigator.h"
 #include "ui/ui_fixture.h"
 
 #include <QCheckBox>

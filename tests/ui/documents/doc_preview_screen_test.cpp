@@ -5,7 +5,7 @@
 #include "docs/doc_page_fixture.h"
 #include "docs/doc_page_kit.h"
 #include "ui/documents/drag_box.h"
-#include "ui/kit/navigator.h"
+#include "ui/kit/pages/navigator.h"
 #include "ui/ui_fixture.h"
 
 #include <QBuffer>

@@ -5,8 +5,8 @@
 #include "doc_host_fixture.h"
 #include "ui/documents/signature_pad_screen.h"
 #include "ui/documents/template_picker.h"
-#include "ui/kit/message_bar_host.h"
-#include "ui/kit/navigator.h"
+#include "ui/kit/dialogs/message_bar_host.h"
+#include "ui/kit/pages/navigator.h"
 #include "ui/ui_fixture.h"
 
 #include <QBuffer>

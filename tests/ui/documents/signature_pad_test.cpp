@@ -1,7 +1,7 @@
 #include "ui/documents/signature_pad_screen.h"
 
 #include "core/documents/doc_image_util.h"
-#include "ui/kit/navigator.h"
+#include "ui/kit/pages/navigator.h"
 #include "ui/ui_fixture.h"
 
 #include <QImage>

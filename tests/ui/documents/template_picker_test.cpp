@@ -83,7 +83,7 @@ TEST_F(TemplatePickerTest, ThumbnailsAreA4AndDrawnInTheAccent)
 }
 
 #include "docs/doc_look_keys.h"
-#include "ui/kit/app_theme.h"
+#include "ui/kit/theme/app_theme.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "data/membership/member_book.h"
 #include "ui/services/game_sounds.h"
 #include "ui/services/qt_sound_player.h"
-#include "ui/kit/navigator.h"
+#include "ui/kit/pages/navigator.h"
 #include "ui/store_page_fixture.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "ui/checkout/checkout_flow.h"
 #include "ui/entry/counter_entry.h"
 #include "ui/holds/hold_create_dialog.h"
-#include "ui/kit/label_text.h"
+#include "ui/kit/widgets/label_text.h"
 
 #include <QApplication>
 #include <QCalendarWidget>

@@ -9,8 +9,8 @@
 #include "support/loopback_printer.h"
 #include "ui/holds/hold_outputs.h"
 #include "ui/cart/counter_settings.h"
-#include "ui/kit/label_text.h"
-#include "ui/kit/message_bar_host.h"
+#include "ui/kit/widgets/label_text.h"
+#include "ui/kit/dialogs/message_bar_host.h"
 
 #include <QFile>
 #include <QLabel>

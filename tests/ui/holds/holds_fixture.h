@@ -12,7 +12,7 @@
 #include "ui/holds/hold_list_screen.h"
 #include "ui/cart/cart_model.h"
 #include "ui/holds/counter_holds.h"
-#include "ui/kit/message_bar_host.h"
+#include "ui/kit/dialogs/message_bar_host.h"
 
 #include <nlohmann/json.hpp>
 

@@ -9,9 +9,9 @@
 #include "core/staff/perms.h"
 #include "docs/workbook_check.h"
 #include "ui/imports/excel_import_model.h"
-#include "ui/kit/action_dialog.h"
-#include "ui/kit/message_bar_host.h"
-#include "ui/kit/navigator.h"
+#include "ui/kit/dialogs/action_dialog.h"
+#include "ui/kit/dialogs/message_bar_host.h"
+#include "ui/kit/pages/navigator.h"
 #include "ui/store_page_fixture.h"
 
 #include <gtest/gtest.h>

@@ -6,8 +6,8 @@
 
 #include "ui/ingredients/ingredient_dialog.h"
 #include "ui/ingredients/ingredient_report_screen.h"
-#include "ui/kit/action_dialog.h"
-#include "ui/kit/navigator.h"
+#include "ui/kit/dialogs/action_dialog.h"
+#include "ui/kit/pages/navigator.h"
 #include "ui/store_page_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "ui/intro/getting_started_card.h"
 
-#include "ui/kit/label_text.h"
+#include "ui/kit/widgets/label_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "ui/intro/intro_route.h"
 
-#include "ui/kit/navigator.h"
+#include "ui/kit/pages/navigator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The payment ring drawn, not only computed: colours read back from a 960 x 960 image, where
 // the 0.04 radian gap after each segment is about 16 pixels wide on the ring's middle line.
 
-#include "ui/kit/donut_chart.h"
+#include "ui/kit/charts/donut_chart.h"
 
 #include "support/money_values.h"
 

@@ -6,8 +6,8 @@
 #include "core/docstore/backend/memory_fs_backend.h"
 #include "ui/kitchen/kitchen_fakes.h"
 #include "ui/kitchen/kitchen_monitor_screen.h"
-#include "ui/kit/state_view.h"
-#include "ui/kit/message_bar_host.h"
+#include "ui/kit/pages/state_view.h"
+#include "ui/kit/dialogs/message_bar_host.h"
 #include "ui/ui_fixture.h"
 
 #include <QAbstractButton>

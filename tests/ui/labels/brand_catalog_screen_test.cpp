@@ -6,7 +6,7 @@
 
 #include "core/print/fake_printing.h"
 #include "docs/workbook_check.h"
-#include "ui/kit/navigator.h"
+#include "ui/kit/pages/navigator.h"
 #include "ui/labels/product_picture_cases.h"
 #include "ui/ui_fixture.h"
 

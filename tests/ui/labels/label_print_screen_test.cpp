@@ -5,8 +5,8 @@
 #include "ui/labels/label_print_screen.h"
 
 #include "core/print/fake_printing.h"
-#include "ui/kit/action_dialog.h"
-#include "ui/kit/navigator.h"
+#include "ui/kit/dialogs/action_dialog.h"
+#include "ui/kit/pages/navigator.h"
 #include "ui/labels/label_print_model.h"
 #include "ui/printing/labels/label_destination_dialog.h"
 #include "ui/printing/printing_services.h"

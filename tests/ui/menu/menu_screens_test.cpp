@@ -1,5 +1,5 @@
 #include "support/async_test.h"
-#include "ui/kit/app_theme.h"
+#include "ui/kit/theme/app_theme.h"
 #include "ui/menu/grouped_menu.h"
 #include "ui/menu/menu_editor_model.h"
 #include "ui/menu/menu_editor_screen.h"

@@ -3,7 +3,7 @@
 #include "base/prefs.h"
 #include "support/async_test.h"
 #include "ui/onboarding/feature_tile.h"
-#include "ui/kit/app_theme.h"
+#include "ui/kit/theme/app_theme.h"
 
 #include <gtest/gtest.h>
 

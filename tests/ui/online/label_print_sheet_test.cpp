@@ -7,9 +7,9 @@
 #include "base/prefs.h"
 #include "core/render/shipping_label_image.h"
 #include "support/async_test.h"
-#include "ui/kit/root_window.h"
-#include "ui/kit/sheet_cell.h"
-#include "ui/kit/text_field.h"
+#include "ui/kit/pages/root_window.h"
+#include "ui/kit/widgets/sheet_cell.h"
+#include "ui/kit/inputs/text_field.h"
 
 #include <QCheckBox>
 #include <QImage>

@@ -7,9 +7,9 @@
 #include "data/images/net_image_cache.h"
 #include "support/stub_server.h"
 #include "ui/images/cached_net_image.h"
-#include "ui/kit/app_colors.h"
-#include "ui/kit/app_theme.h"
-#include "ui/kit/text_field.h"
+#include "ui/kit/theme/app_colors.h"
+#include "ui/kit/theme/app_theme.h"
+#include "ui/kit/inputs/text_field.h"
 #include "ui/online/online_assist_model.h"
 #include "ui/online/online_assist_screen.h"
 

@@ -8,9 +8,9 @@
 #include "data/repo_fixture.h"
 #include "data/storefront/storefront_api.h"
 #include "support/server_process.h"
-#include "ui/kit/navigator.h"
-#include "ui/kit/root_window.h"
-#include "ui/kit/state_view.h"
+#include "ui/kit/pages/navigator.h"
+#include "ui/kit/pages/root_window.h"
+#include "ui/kit/pages/state_view.h"
 #include "ui/online/online_order_edit_screen.h"
 #include "ui/online/online_orders_screen.h"
 

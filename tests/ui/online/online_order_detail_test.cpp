@@ -5,8 +5,8 @@
 #include "ui/online/online_desk_fixture.h"
 
 #include "ui/images/image_pane.h"
-#include "ui/kit/modal_dialog.h"
-#include "ui/kit/courier_logo.h"
+#include "ui/kit/dialogs/modal_dialog.h"
+#include "ui/kit/theme/courier_logo.h"
 #include "ui/online/online_order_detail.h"
 #include "ui/online/online_pill.h"
 

@@ -3,8 +3,8 @@
 
 #include "ui/online/online_desk_fixture.h"
 
-#include "ui/kit/chips.h"
-#include "ui/kit/text_field.h"
+#include "ui/kit/inputs/chips.h"
+#include "ui/kit/inputs/text_field.h"
 #include "ui/online/online_order_detail.h"
 #include "ui/online/online_order_edit_model.h"
 

@@ -8,7 +8,7 @@
 #include "ui/cart/counter_lists.h"
 #include "ui/sidemenu/counter_menu.h"
 #include "ui/cart/pos_screen_model.h"
-#include "ui/kit/message_bar_host.h"
+#include "ui/kit/dialogs/message_bar_host.h"
 
 #include "ui/pos/counter_fixture.h"
 

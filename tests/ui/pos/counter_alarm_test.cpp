@@ -32,7 +32,7 @@ protected:
             pages.add(id, [id](const ui::ShopArgs &args) {
                 auto *page = new QWidget;
                 page->setObjectName(QString(id) + u"Page"_s);
-                page->setProperty("shopId", args.user ? args.user->shopId : QString());
+                page->setProperty("shopId", args.user.shopId);
                 return page;
             });
         }

@@ -3,8 +3,8 @@
 #include "core/holds/hold_ticket.h"
 #include "ui/cart/cart_model.h"
 #include "ui/documents/doc_editor_screen.h"
-#include "ui/kit/message_bar_host.h"
-#include "ui/kit/navigator.h"
+#include "ui/kit/dialogs/message_bar_host.h"
+#include "ui/kit/pages/navigator.h"
 #include "ui/pos/counter_documents.h"
 
 using namespace Qt::StringLiterals;

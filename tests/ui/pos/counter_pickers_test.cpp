@@ -4,7 +4,7 @@
 #include "ui/entry/counter_entry.h"
 #include "ui/cart/order_dialog.h"
 #include "ui/entry/serial_sheet.h"
-#include "ui/kit/message_bar_host.h"
+#include "ui/kit/dialogs/message_bar_host.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -11,7 +11,7 @@
 #include "ui/pos/product_card_delegate.h"
 #include "ui/pos/product_grid_model.h"
 #include "ui/pos/product_grid_view.h"
-#include "ui/kit/message_bar_host.h"
+#include "ui/kit/dialogs/message_bar_host.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

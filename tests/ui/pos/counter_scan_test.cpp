@@ -4,7 +4,7 @@
 #include "core/holds/hold_link.h"
 #include "ui/cart/cart_model.h"
 #include "ui/entry/counter_entry.h"
-#include "ui/kit/message_bar_host.h"
+#include "ui/kit/dialogs/message_bar_host.h"
 
 #include <QApplication>
 #include <QClipboard>

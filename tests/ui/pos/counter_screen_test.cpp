@@ -3,7 +3,7 @@
 #include "ui/cart/counter_settings.h"
 #include "ui/pos/product_grid_model.h"
 #include "ui/pos/product_grid_view.h"
-#include "ui/kit/label_text.h"
+#include "ui/kit/widgets/label_text.h"
 
 #include "base/async.h"
 #include "local_core/local_db.h"

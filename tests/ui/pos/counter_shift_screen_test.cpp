@@ -3,8 +3,8 @@
 #include "ui/desk/cashier_sheet.h"
 #include "ui/desk/counter_desk.h"
 #include "ui/backoffice/shift_manager.h"
-#include "ui/kit/label_text.h"
-#include "ui/kit/message_bar_host.h"
+#include "ui/kit/widgets/label_text.h"
+#include "ui/kit/dialogs/message_bar_host.h"
 
 #include "core/staff/pin_attempts.h"
 #include "core/staff/staff_pin.h"

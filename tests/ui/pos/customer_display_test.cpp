@@ -4,7 +4,7 @@
 #include "support/money_values.h"
 #include "ui/display/display_setup_dialog.h"
 #include "ui/display/idle_promo_editor.h"
-#include "ui/kit/message_bar_host.h"
+#include "ui/kit/dialogs/message_bar_host.h"
 #include "ui/notices/counter_notices.h"
 #include "ui/notices/display_push.h"
 

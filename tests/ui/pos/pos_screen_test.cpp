@@ -4,7 +4,7 @@
 #include "core/staff/active_cashier.h"
 #include "core/staff/perms.h"
 #include "ui/cart/pos_screen_model.h"
-#include "ui/kit/shop_id_notifier.h"
+#include "ui/kit/pages/shop_id_notifier.h"
 
 #include "ui/signin/signin_fixture.h"
 

@@ -5,7 +5,7 @@
 #include "ui/entry/counter_entry.h"
 #include "ui/cart/counter_settings.h"
 #include "ui/catalogue/product_form_flow.h"
-#include "ui/kit/message_bar_host.h"
+#include "ui/kit/dialogs/message_bar_host.h"
 
 #include <QBuffer>
 #include <QImage>

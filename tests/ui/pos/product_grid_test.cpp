@@ -1,4 +1,4 @@
-#include "ui/kit/app_colors.h"
+#include "ui/kit/theme/app_colors.h"
 #include "ui/pos/product_card.h"
 #include "ui/pos/product_card_delegate.h"
 #include "ui/pos/product_grid_model.h"

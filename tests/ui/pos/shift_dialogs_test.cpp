@@ -1,7 +1,7 @@
 #include "ui/backoffice/close_shift_dialog.h"
 
 #include "ui/backoffice/open_shift_dialog.h"
-#include "ui/kit/label_text.h"
+#include "ui/kit/widgets/label_text.h"
 #include "ui/store_page_fixture.h"
 #include "ui/ui_fixture.h"
 #include "support/money_values.h"

@@ -10,8 +10,8 @@
 #include "ui/cart/counter_settings.h"
 #include "ui/cart/pos_screen_model.h"
 #include "ui/sidemenu/side_menu.h"
-#include "ui/kit/locale_notifier.h"
-#include "ui/kit/navigator.h"
+#include "ui/kit/theme/locale_notifier.h"
+#include "ui/kit/pages/navigator.h"
 
 #include "core/print/fake_printing.h"
 #include "ui/pos/counter_fixture.h"
@@ -228,7 +228,7 @@ TEST_F(SideMenuTest, SettingsReachThePrintersTheZonesAndThePlaceholderForTheRest
         pages.add(id, [id](const ui::ShopArgs &args) {
             auto *page = new QWidget;
             page->setObjectName(QString(id) + u"StandIn"_s);
-            page->setProperty("shopId", args.user ? args.user->shopId : QString());
+            page->setProperty("shopId", args.user.shopId);
             return page;
         });
     }

@@ -5,7 +5,7 @@
 #include "core/print/transport/system_printing.h"
 #include "ui/sidemenu/counter_menu.h"
 #include "ui/sidemenu/update_check.h"
-#include "ui/kit/message_bar_host.h"
+#include "ui/kit/dialogs/message_bar_host.h"
 
 #include "support/server_process.h"
 #include "ui/pos/counter_fixture.h"

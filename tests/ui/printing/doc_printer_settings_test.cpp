@@ -1,7 +1,7 @@
 #include "ui/printing/settings/doc_printer_settings_model.h"
 #include "ui/printing/settings/doc_printer_settings_screen.h"
-#include "ui/kit/navigator.h"
-#include "ui/kit/root_window.h"
+#include "ui/kit/pages/navigator.h"
+#include "ui/kit/pages/root_window.h"
 
 #include <QStackedWidget>
 

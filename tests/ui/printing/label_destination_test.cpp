@@ -3,8 +3,8 @@
 #include "ui/printing/labels/label_destination_dialog.h"
 #include "ui/printing/labels/label_destination_model.h"
 #include "ui/printing/labels/label_preview_box.h"
-#include "ui/kit/navigator.h"
-#include "ui/kit/root_window.h"
+#include "ui/kit/pages/navigator.h"
+#include "ui/kit/pages/root_window.h"
 
 #include <QKeyEvent>
 #include <QLabel>

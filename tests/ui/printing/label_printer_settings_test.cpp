@@ -3,9 +3,9 @@
 #include "ui/printing/labels/label_preview_box.h"
 #include "ui/printing/settings/label_printer_settings_model.h"
 #include "ui/printing/settings/label_printer_settings_screen.h"
-#include "ui/kit/message_bar_host.h"
-#include "ui/kit/navigator.h"
-#include "ui/kit/root_window.h"
+#include "ui/kit/dialogs/message_bar_host.h"
+#include "ui/kit/pages/navigator.h"
+#include "ui/kit/pages/root_window.h"
 
 #include <QLineEdit>
 #include <QStackedWidget>

@@ -2,10 +2,10 @@
 #include "core/print/relay/print_routes.h"
 #include "ui/printing/settings/print_roles_model.h"
 #include "ui/printing/settings/print_roles_screen.h"
-#include "ui/kit/text_field.h"
+#include "ui/kit/inputs/text_field.h"
 #include "ui/printing/print_target_picker.h"
-#include "ui/kit/navigator.h"
-#include "ui/kit/root_window.h"
+#include "ui/kit/pages/navigator.h"
+#include "ui/kit/pages/root_window.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -6,10 +6,10 @@
 #include "ui/printing/printing_services.h"
 #include "ui/printing/settings/printer_settings_model.h"
 #include "ui/printing/settings/printer_settings_screen.h"
-#include "ui/kit/line_clamp_label.h"
-#include "ui/kit/modal_dialog.h"
-#include "ui/kit/navigator.h"
-#include "ui/kit/root_window.h"
+#include "ui/kit/widgets/line_clamp_label.h"
+#include "ui/kit/dialogs/modal_dialog.h"
+#include "ui/kit/pages/navigator.h"
+#include "ui/kit/pages/root_window.h"
 
 #include <QCheckBox>
 #include <QLabel>

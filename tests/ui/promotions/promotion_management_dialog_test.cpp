@@ -7,7 +7,7 @@
 #include "base/random.h"
 #include "core/checkout/promotion.h"
 #include "data/store/pos_repository.h"
-#include "ui/kit/message_bar_host.h"
+#include "ui/kit/dialogs/message_bar_host.h"
 #include "ui/promotions/promotion_editor_sheet.h"
 
 #include <nlohmann/json.hpp>

@@ -1,7 +1,7 @@
 // The purchasing home and the branch stock tab on records from the stand-in: figures, tasks,
 // tiles, the branch link, transfers, quick receive, the guide and opening stock into lots.
 
-#include "ui/kit/app_colors.h"
+#include "ui/kit/theme/app_colors.h"
 #include "ui/purchasing/home_stock_views.h"
 #include "ui/purchasing/purchasing_fixture.h"
 #include "ui/purchasing/stock_flows.h"

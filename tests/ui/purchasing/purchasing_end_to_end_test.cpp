@@ -4,7 +4,7 @@
 // stock read from the store after each pull.
 
 #include "data/sync/sync_links.h"
-#include "ui/kit/modal_dialog.h"
+#include "ui/kit/dialogs/modal_dialog.h"
 #include "ui/purchasing/document_card.h"
 #include "ui/purchasing/purchasing_fixture.h"
 #include "ui/purchasing/settlement_flows.h"

@@ -9,7 +9,7 @@
 #include "support/server_process.h"
 #include "ui/purchasing/purchasing_model.h"
 #include "ui/purchasing/purchasing_screen.h"
-#include "ui/kit/message_bar_host.h"
+#include "ui/kit/dialogs/message_bar_host.h"
 #include "ui/ui_fixture.h"
 
 #include "base/prefs.h"

@@ -7,8 +7,8 @@
 #include "data/orders/order_cache.h"
 #include "data/orders/order_count_source.h"
 #include "data/reports/stats_fixture.h"
-#include "ui/kit/lao_label.h"
-#include "ui/kit/root_window.h"
+#include "ui/kit/widgets/lao_label.h"
+#include "ui/kit/pages/root_window.h"
 #include "ui/reports/local_data_model.h"
 
 #include <QCheckBox>

@@ -2,10 +2,10 @@
 // picked through the date-range picker.
 
 #include "base/clock.h"
-#include "ui/kit/date_range_picker.h"
+#include "ui/kit/dialogs/date_range_picker.h"
 #include "ui/reports/dashboard_range_pick.h"
 #include "ui/reports/report_range_bar.h"
-#include "ui/kit/root_window.h"
+#include "ui/kit/pages/root_window.h"
 #include "support/async_test.h"
 
 #include <gtest/gtest.h>

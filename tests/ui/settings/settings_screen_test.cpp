@@ -9,10 +9,10 @@
 #include "core/counter/device_settings.h"
 #include "core/money/shop_currency.h"
 #include "data/orders/order_maintenance.h"
-#include "ui/kit/chips.h"
-#include "ui/kit/message_bar_host.h"
-#include "ui/kit/modal_dialog.h"
-#include "ui/kit/navigator.h"
+#include "ui/kit/inputs/chips.h"
+#include "ui/kit/dialogs/message_bar_host.h"
+#include "ui/kit/dialogs/modal_dialog.h"
+#include "ui/kit/pages/navigator.h"
 #include "ui/store_page_fixture.h"
 
 #include <gtest/gtest.h>
@@ -319,12 +319,12 @@ TEST_F(SettingsScreenTest, RowsOfTheCurrentShopOpenForItAndWaitWithoutOne)
         pages.add(id, [id](const ui::ShopArgs &args) {
             auto *page = new QWidget;
             page->setObjectName(QString(id) + u"StandIn"_s);
-            page->setProperty("shopId", args.user ? args.user->shopId : QString());
+            page->setProperty("shopId", args.user.shopId);
             return page;
         });
     ui::ShopArgs args;
     args.user = core::ShopUser{};
-    args.user->shopId = u"s1"_s;
+    args.user.shopId = u"s1"_s;
     open({true, true}, true, args);
     struct Case
     {

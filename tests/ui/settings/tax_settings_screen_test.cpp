@@ -6,8 +6,8 @@
 #include "core/catalogue/product.h"
 #include "core/money/shop_finance.h"
 #include "data/store/pos_repository.h"
-#include "ui/kit/modal_dialog.h"
-#include "ui/kit/navigator.h"
+#include "ui/kit/dialogs/modal_dialog.h"
+#include "ui/kit/pages/navigator.h"
 #include "ui/store_page_fixture.h"
 
 #include <gtest/gtest.h>

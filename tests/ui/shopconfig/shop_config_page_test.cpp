@@ -7,11 +7,11 @@
 #include "core/catalogue/product.h"
 #include "data/store/pos_repository.h"
 #include "local_core/local_db.h"
-#include "ui/kit/modal_dialog.h"
+#include "ui/kit/dialogs/modal_dialog.h"
 #include "core/print/transport/system_printing.h"
 #include "data/images/image_picker.h"
-#include "ui/kit/root_window.h"
-#include "ui/kit/zoom_image_view.h"
+#include "ui/kit/pages/root_window.h"
+#include "ui/kit/widgets/zoom_image_view.h"
 #include "ui/shopconfig/location_source.h"
 #include "ui/store_page_fixture.h"
 
@@ -379,8 +379,8 @@ TEST_F(ShopConfigPageTest, PickedPicturesAreStoredNarrowAsJpegAndThePreviewFollo
 
 } // namespace
 
-#include "ui/kit/app_colors.h"
-#include "ui/kit/app_theme.h"
+#include "ui/kit/theme/app_colors.h"
+#include "ui/kit/theme/app_theme.h"
 
 #include <QPlainTextEdit>
 

@@ -3,7 +3,7 @@
 #include "data/auth/pocketbase_auth.h"
 #include "support/server_process.h"
 #include "ui/pos/pos_screen.h"
-#include "ui/kit/message_bar_host.h"
+#include "ui/kit/dialogs/message_bar_host.h"
 #include "ui/signin/cloud_login_model.h"
 #include "ui/signin/server_settings_button.h"
 

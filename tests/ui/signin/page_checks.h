@@ -4,7 +4,7 @@
 // characters that come out as the missing-glyph box (glyph 0 of the font chosen for them);
 // the band a line edit draws its text in.
 
-#include "ui/kit/label_text.h"
+#include "ui/kit/widgets/label_text.h"
 
 #include <QAbstractButton>
 #include <QGlyphRun>

@@ -2,7 +2,7 @@
 
 #include "data/auth/pocketbase_auth.h"
 #include "support/server_process.h"
-#include "ui/kit/message_bar_host.h"
+#include "ui/kit/dialogs/message_bar_host.h"
 #include "ui/signin/cloud_login_screen.h"
 #include "ui/signin/shop_sign_up_model.h"
 

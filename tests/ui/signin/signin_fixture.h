@@ -16,8 +16,8 @@
 #include "core/docstore/backend/memory_fs_backend.h"
 #include "data/auth/pocketbase_auth.h"
 #include "data/auth/prefs_session_store.h"
-#include "ui/kit/modal_dialog.h"
-#include "ui/kit/navigator.h"
+#include "ui/kit/dialogs/modal_dialog.h"
+#include "ui/kit/pages/navigator.h"
 #include "ui/signin/auth_service.h"
 #include "ui/signin/signin_services.h"
 

@@ -1,5 +1,5 @@
-#include "ui/kit/text_field.h"
-#include "ui/kit/message_bar_host.h"
+#include "ui/kit/inputs/text_field.h"
+#include "ui/kit/dialogs/message_bar_host.h"
 #include "ui/signin/cloud_login_screen.h"
 #include "ui/signin/shop_sign_up_screen.h"
 

@@ -7,8 +7,8 @@
 #include "base/sqlite.h"
 #include "data/store/pos_repository.h"
 #include "local_core/local_db.h"
-#include "ui/kit/modal_dialog.h"
-#include "ui/kit/navigator.h"
+#include "ui/kit/dialogs/modal_dialog.h"
+#include "ui/kit/pages/navigator.h"
 #include "ui/store_page_fixture.h"
 
 #include <gtest/gtest.h>

@@ -9,8 +9,8 @@
 #include "data/staff/staff_api.h"
 #include "data/store/pos_repository.h"
 #include "support/server_process.h"
-#include "ui/kit/modal_dialog.h"
-#include "ui/kit/navigator.h"
+#include "ui/kit/dialogs/modal_dialog.h"
+#include "ui/kit/pages/navigator.h"
 #include "ui/staff/pin_pad.h"
 #include "ui/store_page_fixture.h"
 

@@ -14,7 +14,7 @@
 #include "data/staff/staff_login.h"
 #include "data/store/pos_repository.h"
 #include "support/server_process.h"
-#include "ui/kit/message_bar_host.h"
+#include "ui/kit/dialogs/message_bar_host.h"
 
 #include <QComboBox>
 #include <QLineEdit>

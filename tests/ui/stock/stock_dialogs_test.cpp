@@ -2,7 +2,7 @@
 
 #include "core/catalogue/device_unit.h"
 #include "core/stock/stock_forms.h"
-#include "ui/kit/message_bar_host.h"
+#include "ui/kit/dialogs/message_bar_host.h"
 #include "ui/stock/stock_dialogs.h"
 #include "ui/stock/stock_room_fixture.h"
 

@@ -5,7 +5,7 @@
 #include "core/catalogue/product.h"
 #include "core/staff/shop_user.h"
 #include "data/stock/stock_desk.h"
-#include "ui/kit/navigator.h"
+#include "ui/kit/pages/navigator.h"
 #include "ui/runtime_root_fixture.h"
 #include "ui/stock/stock_ledger_screen.h"
 

@@ -9,8 +9,8 @@
 #include "data/stock/stock_room_watch.h"
 #include "data/two_devices_fixture.h"
 #include "local_core/store/outbox_store.h"
-#include "ui/kit/navigator.h"
-#include "ui/kit/root_window.h"
+#include "ui/kit/pages/navigator.h"
+#include "ui/kit/pages/root_window.h"
 #include "ui/pos/fake_product_forms.h"
 #include "ui/stock/stock_room_tools.h"
 

@@ -14,7 +14,7 @@
 #include "data/images/image_loader.h"
 #include "data/stock/stock_room_watch.h"
 #include "data/store/pos_repository.h"
-#include "ui/kit/navigator.h"
+#include "ui/kit/pages/navigator.h"
 #include "ui/stock/stock_management_screen.h"
 #include "ui/ui_fixture.h"
 

@@ -5,9 +5,9 @@
 #include "core/money/shop_currency.h"
 #include "data/storefront/listing_store.h"
 #include "support/temp_dir_test.h"
-#include "ui/kit/message_bar_host.h"
-#include "ui/kit/navigator.h"
-#include "ui/kit/root_window.h"
+#include "ui/kit/dialogs/message_bar_host.h"
+#include "ui/kit/pages/navigator.h"
+#include "ui/kit/pages/root_window.h"
 #include "ui/storefront/post_image_flow.h"
 
 #include <QBuffer>

@@ -9,7 +9,7 @@
 #include "data/storefront/live_api.h"
 #include "data/storefront/storefront_api.h"
 #include "support/server_process.h"
-#include "ui/kit/action_dialog.h"
+#include "ui/kit/dialogs/action_dialog.h"
 #include "ui/storefront/live_control_model.h"
 #include "ui/storefront/live_setup_screen.h"
 

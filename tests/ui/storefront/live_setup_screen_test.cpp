@@ -3,8 +3,8 @@
 
 #include "base/async.h"
 #include "core/money/shop_currency.h"
-#include "ui/kit/navigator.h"
-#include "ui/kit/root_window.h"
+#include "ui/kit/pages/navigator.h"
+#include "ui/kit/pages/root_window.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -5,9 +5,9 @@
 #include "base/async.h"
 #include "base/clock.h"
 #include "storefront_root_fixture.h"
-#include "ui/kit/message_bar_host.h"
-#include "ui/kit/navigator.h"
-#include "ui/kit/root_window.h"
+#include "ui/kit/dialogs/message_bar_host.h"
+#include "ui/kit/pages/navigator.h"
+#include "ui/kit/pages/root_window.h"
 
 #include <QLabel>
 #include <QLineEdit>

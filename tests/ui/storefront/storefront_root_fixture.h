@@ -7,8 +7,8 @@
 #include "data/storefront/live_api.h"
 #include "data/storefront/storefront_api.h"
 #include "support/server_process.h"
-#include "ui/kit/navigator.h"
-#include "ui/kit/root_window.h"
+#include "ui/kit/pages/navigator.h"
+#include "ui/kit/pages/root_window.h"
 
 #include <QNetworkAccessManager>
 #include <QWidget>

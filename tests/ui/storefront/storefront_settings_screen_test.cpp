@@ -10,9 +10,9 @@
 #include "data/repo_fixture.h"
 #include "data/storefront/storefront_settings_store.h"
 #include "support/server_process.h"
-#include "ui/kit/navigator.h"
-#include "ui/kit/root_window.h"
-#include "ui/kit/text_field.h"
+#include "ui/kit/pages/navigator.h"
+#include "ui/kit/pages/root_window.h"
+#include "ui/kit/inputs/text_field.h"
 #include "ui/storefront/coupons_editor.h"
 
 #include <QBuffer>
@@ -449,7 +449,7 @@ TEST_F(StorefrontSettingsScreenTest, TemplateSectionChoosesCoverAndCategoryPictu
 #include "data/images/net_image_cache.h"
 #include "support/stub_server.h"
 #include "ui/images/cached_net_image.h"
-#include "ui/kit/courier_logo.h"
+#include "ui/kit/theme/courier_logo.h"
 
 #include <QTemporaryDir>
 

@@ -5,8 +5,8 @@
 #include "local_core/local_db.h"
 #include "local_core/store/pulls_store.h"
 #include "support/temp_dir_test.h"
-#include "ui/kit/lao_label.h"
-#include "ui/kit/state_view.h"
+#include "ui/kit/widgets/lao_label.h"
+#include "ui/kit/pages/state_view.h"
 #include "ui/sync/quarantine_screen.h"
 
 #include <gtest/gtest.h>

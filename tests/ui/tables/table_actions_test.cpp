@@ -8,8 +8,8 @@
 #include "data/tables/seat_timer_store.h"
 #include "support/loopback_printer.h"
 #include "ui/printing/printing_services.h"
-#include "ui/kit/label_text.h"
-#include "ui/kit/message_bar_host.h"
+#include "ui/kit/widgets/label_text.h"
+#include "ui/kit/dialogs/message_bar_host.h"
 #include "ui/tables/spot_picker.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "data/tables/table_rounds.h"
 #include "data/docstore/repo_fs_backend.h"
 #include "data/store/pos_repository.h"
-#include "ui/kit/navigator.h"
+#include "ui/kit/pages/navigator.h"
 #include "ui/tables/table_detail_sheet.h"
 #include "ui/tables/table_monitor_screen.h"
 #include "ui/ui_fixture.h"

@@ -10,8 +10,8 @@
 #include "data/tables/table_rounds.h"
 #include "data/tables/table_settlement.h"
 #include "data/two_devices_fixture.h"
-#include "ui/kit/navigator.h"
-#include "ui/kit/root_window.h"
+#include "ui/kit/pages/navigator.h"
+#include "ui/kit/pages/root_window.h"
 #include "ui/tables/table_detail_sheet.h"
 #include "ui/tables/table_monitor_screen.h"
 

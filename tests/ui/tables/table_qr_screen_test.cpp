@@ -2,10 +2,10 @@
 
 #include "base/log.h"
 #include "core/tables/table_qr_read.h"
-#include "ui/kit/label_text.h"
-#include "ui/kit/line_clamp_label.h"
-#include "ui/kit/message_bar_host.h"
-#include "ui/kit/navigator.h"
+#include "ui/kit/widgets/label_text.h"
+#include "ui/kit/widgets/line_clamp_label.h"
+#include "ui/kit/dialogs/message_bar_host.h"
+#include "ui/kit/pages/navigator.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

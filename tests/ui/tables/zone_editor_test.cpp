@@ -1,6 +1,6 @@
 #include "core/tables/zone_editing.h"
 #include "support/async_test.h"
-#include "ui/kit/material_icons.h"
+#include "ui/kit/theme/material_icons.h"
 #include "ui/tables/spot_picker.h"
 #include "ui/tables/table_zones_editor.h"
 #include "ui/tables/zone_sheet_model.h"

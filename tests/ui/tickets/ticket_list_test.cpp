@@ -5,8 +5,8 @@
 #include "ui/tickets/tickets_screen.h"
 
 #include "core/tables/seat_ticker.h"
-#include "ui/kit/navigator.h"
-#include "ui/kit/state_view.h"
+#include "ui/kit/pages/navigator.h"
+#include "ui/kit/pages/state_view.h"
 #include "ui/store_page_fixture.h"
 
 #include <gtest/gtest.h>

@@ -12,7 +12,7 @@
 #include "local_core/store/pulls_store.h"
 #include "support/server_process.h"
 #include "support/stub_server.h"
-#include "ui/kit/navigator.h"
+#include "ui/kit/pages/navigator.h"
 #include "ui/services/haptics.h"
 #include "ui/store_page_fixture.h"
 #include "ui/tickets/camera_scan_gate.h"

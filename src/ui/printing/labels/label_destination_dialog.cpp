@@ -1,16 +1,16 @@
 #include "ui/printing/labels/label_destination_dialog.h"
 
-#include "ui/kit/buttons.h"
-#include "ui/kit/chips.h"
-#include "ui/kit/lao_label.h"
-#include "ui/kit/style_role.h"
+#include "ui/kit/inputs/buttons.h"
+#include "ui/kit/inputs/chips.h"
+#include "ui/kit/widgets/lao_label.h"
+#include "ui/kit/theme/style_role.h"
 #include "ui/printing/labels/label_destination_model.h"
 #include "ui/printing/labels/label_preview_box.h"
 #include "ui/printing/printing_services.h"
 #include "ui/printing/printing_waits.h"
-#include "ui/kit/app_colors.h"
-#include "ui/kit/material_icons.h"
-#include "ui/kit/navigator.h"
+#include "ui/kit/theme/app_colors.h"
+#include "ui/kit/theme/material_icons.h"
+#include "ui/kit/pages/navigator.h"
 
 #include <QButtonGroup>
 #include <QFrame>

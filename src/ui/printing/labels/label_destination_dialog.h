@@ -13,7 +13,7 @@
 // "label-dest-cancel".
 
 #include "core/render/label_style.h"
-#include "ui/kit/modal_dialog.h"
+#include "ui/kit/dialogs/modal_dialog.h"
 
 #include <QCoro/QCoroTask>
 

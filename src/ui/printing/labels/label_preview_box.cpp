@@ -1,6 +1,6 @@
 #include "ui/printing/labels/label_preview_box.h"
 
-#include "ui/kit/app_colors.h"
+#include "ui/kit/theme/app_colors.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,18 +1,18 @@
 #include "ui/printing/settings/doc_printer_settings_screen.h"
 
 #include "base/async.h"
-#include "ui/kit/buttons.h"
-#include "ui/kit/card.h"
-#include "ui/kit/chips.h"
-#include "ui/kit/lao_label.h"
-#include "ui/kit/style_role.h"
+#include "ui/kit/inputs/buttons.h"
+#include "ui/kit/widgets/card.h"
+#include "ui/kit/inputs/chips.h"
+#include "ui/kit/widgets/lao_label.h"
+#include "ui/kit/theme/style_role.h"
 #include "ui/printing/settings/doc_printer_settings_model.h"
 #include "ui/printing/printer_picker_dialog.h"
-#include "ui/kit/app_colors.h"
-#include "ui/kit/material_icons.h"
-#include "ui/kit/navigator.h"
-#include "ui/kit/page_bar.h"
-#include "ui/kit/shared_dialogs.h"
+#include "ui/kit/theme/app_colors.h"
+#include "ui/kit/theme/material_icons.h"
+#include "ui/kit/pages/navigator.h"
+#include "ui/kit/pages/page_bar.h"
+#include "ui/kit/dialogs/shared_dialogs.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

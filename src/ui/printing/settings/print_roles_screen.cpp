@@ -1,17 +1,17 @@
 #include "ui/printing/settings/print_roles_screen.h"
 
 #include "base/async.h"
-#include "ui/kit/card.h"
-#include "ui/kit/lao_label.h"
-#include "ui/kit/section_header.h"
-#include "ui/kit/style_role.h"
+#include "ui/kit/widgets/card.h"
+#include "ui/kit/widgets/lao_label.h"
+#include "ui/kit/widgets/section_header.h"
+#include "ui/kit/theme/style_role.h"
 #include "ui/printing/settings/print_roles_model.h"
 #include "ui/printing/print_target_picker.h"
-#include "ui/kit/app_colors.h"
-#include "ui/kit/material_icons.h"
-#include "ui/kit/message_bar_host.h"
-#include "ui/kit/navigator.h"
-#include "ui/kit/page_bar.h"
+#include "ui/kit/theme/app_colors.h"
+#include "ui/kit/theme/material_icons.h"
+#include "ui/kit/dialogs/message_bar_host.h"
+#include "ui/kit/pages/navigator.h"
+#include "ui/kit/pages/page_bar.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

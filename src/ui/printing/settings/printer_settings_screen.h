@@ -21,7 +21,7 @@
 // "win-printer-test", "net-test", "density-test", the QR report dialog "qr-report-dialog"
 // with "qr-report-text" and "qr-report-close". The PUQU pickers: puqu_pickers.h.
 
-#include "ui/kit/page_registry.h"
+#include "ui/kit/pages/page_registry.h"
 
 #include <QCoro/QCoroTask>
 

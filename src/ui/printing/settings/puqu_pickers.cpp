@@ -1,13 +1,13 @@
 #include "ui/printing/settings/puqu_pickers.h"
 
 #include "base/async.h"
-#include "ui/kit/chips.h"
-#include "ui/kit/lao_label.h"
-#include "ui/kit/style_role.h"
+#include "ui/kit/inputs/chips.h"
+#include "ui/kit/widgets/lao_label.h"
+#include "ui/kit/theme/style_role.h"
 #include "ui/printing/settings/printer_settings_model.h"
-#include "ui/kit/app_colors.h"
-#include "ui/kit/label_text.h"
-#include "ui/kit/material_icons.h"
+#include "ui/kit/theme/app_colors.h"
+#include "ui/kit/widgets/label_text.h"
+#include "ui/kit/theme/material_icons.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
