@@ -44,7 +44,7 @@ protected:
         p.trackStock = true;
         p.stock = stock;
         p.lowStockThreshold = low;
-        p.cost = cost;
+        p.cost = core::UnitCost(cost);
         p.unit = u"ກຣາມ"_s;
         shop->catalogue().saveProduct(p);
         return *shop->catalogue().productById(p.id);
