@@ -122,7 +122,7 @@ TEST_F(IngredientBookTest, ReceiveCountAndWasteMoveFromTheStoredStock)
     // A negative stock counts as none for the average cost.
     stockedIngredient("milk", -5, 3000);
     b.receive(QStringLiteral("milk"), 10, 10000);
-    EXPECT_DOUBLE_EQ(shop->catalogue().productById(QStringLiteral("milk"))->cost, 1000);
+    EXPECT_DOUBLE_EQ(shop->catalogue().productById(QStringLiteral("milk"))->cost.perUnit(), 1000);
     EXPECT_DOUBLE_EQ(shop->catalogue().productById(QStringLiteral("milk"))->stock, 5);
 }
 

@@ -143,7 +143,7 @@ TEST_F(IngredientScreenTest, AddReceiveCountAndWasteForms)
             u"≈ 2,000 ກີບ/ · ຕົ້ນທຶນສະເລ່ຍປັບໃຫ້ອັດຕະໂນມັດ"_s);
     save(receive);
     EXPECT_DOUBLE_EQ(shop->catalogue().productById(fish.id)->stock, 12);
-    EXPECT_DOUBLE_EQ(shop->catalogue().productById(fish.id)->cost, 2000);
+    EXPECT_DOUBLE_EQ(shop->catalogue().productById(fish.id)->cost.perUnit(), 2000);
 
     // A count that is no whole number writes the card's stock back: a movement of 0.
     ui::IngredientDialog *count = screen->openCount(*shop->catalogue().productById(fish.id));
