@@ -66,7 +66,7 @@ struct SalesFixture
         for (int p = 0; p < 300; ++p) {
             core::Product product;
             product.id = QStringLiteral("p%1").arg(p);
-            product.cost = 4500;
+            product.cost = core::UnitCost(4500);
             input.products << product;
         }
         input.start = QDate(2026, 3, 1);

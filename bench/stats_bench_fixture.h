@@ -70,12 +70,12 @@ struct Shop
         core::Product p;
         p.id = QStringLiteral("P%1").arg((i * 3 + n) % 200);
         p.name = QStringLiteral("Product %1").arg((i * 3 + n) % 200);
-        p.cost = 4000;
+        p.cost = core::UnitCost(4000);
         if (baht) {
             p.priceCurrency = QStringLiteral("THB");
             p.priceM = 30000;
             p.priceForeign = 30;
-            p.costForeign = 20;
+            p.costForeign = core::UnitCost(20);
         }
         core::CartItem item(p, QStringLiteral("M"), QString(), {}, 1 + n, 10000.0 * (1 + n),
                 QStringLiteral("LAK"));

@@ -32,7 +32,7 @@ const LedgerInput &ledgerInput()
                     QStringLiteral("Food"), QString());
             p.trackStock = true;
             p.stock = 100;
-            p.cost = 500;
+            p.cost = core::UnitCost(500);
             in.products.append(p);
         }
         const qint64 start = core::DateTime::parseIso(u"2025-03-01T00:00:00")->toMs();

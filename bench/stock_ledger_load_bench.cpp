@@ -89,7 +89,7 @@ struct LedgerStore
                         QStringLiteral("Product %1").arg(i), 1000, QStringLiteral("Food"), QString());
                 p.trackStock = true;
                 p.stock = 100;
-                p.cost = 500;
+                p.cost = core::UnitCost(500);
                 shop->catalogue().saveProduct(p);
             }
             // 25 months from January 2024, so each month holds about 4,000.

@@ -22,7 +22,7 @@ const QList<core::Product> &stockTabProducts()
                     QStringLiteral("Product %1 ສິນຄ້າ").arg(i), 1000, QStringLiteral("Food"), QString());
             p.trackStock = rng() % 4 != 0;
             p.stock = double(rng() % 60) - 5;
-            p.cost = 500;
+            p.cost = core::UnitCost(500);
             if (i % 10 == 0)
                 p.expiryDate = QStringLiteral("2025-0%1-15").arg(1 + int(rng() % 9));
             if (i % 25 == 0) {

@@ -128,7 +128,7 @@ core::WorkbookWriter ExcelService::stockWorkbook(const QList<core::Product> &pro
     for (const core::Product &p : sorted) {
         const bool counted = core::isCountedStock(p);
         const double count = counted ? core::stockOf(p) : 0;
-        const double value = counted ? count * p.cost : 0;
+        const double value = counted ? count * p.cost.perUnit() : 0;
         QString status = QStringLiteral("-");
         if (counted) {
             if (count <= 0)
@@ -152,7 +152,7 @@ core::WorkbookWriter ExcelService::stockWorkbook(const QList<core::Product> &pro
         w.setText(s, 1, row, p.category, fill);
         w.setText(s, 2, row, p.barcode, fill);
         setStockFigure(w, s, 3, row, count, figures);
-        w.setNumber(s, 4, row, p.cost, figures);
+        w.setNumber(s, 4, row, p.cost.perUnit(), figures);
         w.setNumber(s, 5, row, value, figures);
         w.setNumber(s, 6, row, price, figures);
         w.setText(s, 7, row, p.expiryDate, fill);

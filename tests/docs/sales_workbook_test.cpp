@@ -213,11 +213,11 @@ TEST_F(SalesWorkbookExport, BillsPaymentsBestSellersAndStock)
     docs::SalesWorkbookInput in = input();
     core::Product latte;
     latte.id = QStringLiteral("p1");
-    latte.cost = 999;
+    latte.cost = core::UnitCost(999);
     latte.trackStock = true;
     latte.stock = 42;
     core::Product latteAgain = latte;
-    latteAgain.cost = 10000; // a later product of the id gives the cost
+    latteAgain.cost = core::UnitCost(10000); // a later product of the id gives the cost
     in.products = {latte, latteAgain};
     in.partners = {{QStringLiteral("Ann"), 12.5}, {QStringLiteral("Bo"), 25}};
     const ReadBack wb = exportBook(in);

@@ -30,7 +30,7 @@ core::Product stockProduct(const char *name, bool track, qint64 stock, double co
     p.category = QStringLiteral("Drink");
     p.trackStock = track;
     p.stock = stock;
-    p.cost = cost;
+    p.cost = core::UnitCost(cost);
     p.priceM = 2000;
     p.lowStockThreshold = low;
     return p;

@@ -60,7 +60,7 @@ Product read(const base::Json &map, Source source, const QString &docId)
         p.image = r.text("image");
     }
     p.priceL = r.real("priceL");
-    p.cost = r.real("cost");
+    p.cost = UnitCost(r.real("cost"));
     p.priceS = r.real("priceS");
     p.isCheese = r.flag("isCheese");
     p.isAvailable = r.flag("isAvailable", true);
@@ -86,7 +86,7 @@ Product read(const base::Json &map, Source source, const QString &docId)
     p.wholesalePrice = r.real("wholesalePrice");
     p.priceCurrency = r.anyText("priceCurrency", QStringLiteral("LAK"));
     p.priceForeign = r.real("priceForeign");
-    p.costForeign = r.real("costForeign");
+    p.costForeign = UnitCost(r.real("costForeign"));
     if (const base::Json *v = r.find("sizeNames"))
         p.sizeNames = parseSizeNames(*v);
     if (const base::Json *v = r.find("variantAxes"))
@@ -115,7 +115,7 @@ base::Json Product::toJson() const
     out["priceM"] = base::jReal(priceM);
     out["priceL"] = base::jReal(priceL);
     out["priceS"] = base::jReal(priceS);
-    out["cost"] = base::jReal(cost);
+    out["cost"] = base::jReal(cost.perUnit());
     out["category"] = base::toStd(category);
     out["isCheese"] = isCheese;
     out["image"] = base::toStd(image);
@@ -139,8 +139,8 @@ base::Json Product::toJson() const
     out["wholesalePrice"] = base::jReal(wholesalePrice);
     out["priceCurrency"] = base::toStd(priceCurrency);
     out["priceForeign"] = base::jReal(priceForeign);
-    if (costForeign > 0)
-        out["costForeign"] = base::jReal(costForeign);
+    if (costForeign.isPositive())
+        out["costForeign"] = base::jReal(costForeign.perUnit());
     if (!sizeNames.isEmpty())
         out["sizeNames"] = writeMap(sizeNames);
     if (!variantAxes.isEmpty())

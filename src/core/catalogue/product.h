@@ -11,6 +11,7 @@
 #include "core/catalogue/product_unit.h"
 #include "core/catalogue/product_variant.h"
 #include "core/catalogue/recipe_line.h"
+#include "core/money/unit_cost.h"
 
 #include <QList>
 #include <QString>
@@ -27,7 +28,7 @@ struct Product
     QString image; // empty, a web address, an "assets" path or a "data:image" URL
     double priceM = 0; // the price of size M, or the only price
     double priceL = 0; // 0: size L not offered
-    double cost = 0;
+    UnitCost cost; // per stock unit, in the shop's currency
     double priceS = 0; // 0: size S not offered
     bool isCheese = false;
     bool isAvailable = true;
@@ -50,7 +51,7 @@ struct Product
     double wholesalePrice = 0;
     QString priceCurrency = QStringLiteral("LAK"); // "LAK", "THB", "USD" or "CNY"
     double priceForeign = 0;
-    double costForeign = 0;
+    UnitCost costForeign; // per stock unit, in priceCurrency; 0 when none
     TextMap sizeNames; // keys "S", "M", "L"
     TextMap variantAxes; // keys "a", "b"
 
@@ -80,7 +81,8 @@ struct Product
     struct Changes
     {
         std::optional<QString> name{}, image{};
-        std::optional<double> priceM{}, priceS{}, priceL{}, cost{};
+        std::optional<double> priceM{}, priceS{}, priceL{};
+        std::optional<UnitCost> cost{};
         std::optional<QString> category{};
         std::optional<bool> isCheese{}, isAvailable{}, trackStock{};
         std::optional<double> stock{};
@@ -94,7 +96,8 @@ struct Product
         std::optional<TextMap> specs{};
         std::optional<double> wholesalePrice{};
         std::optional<QString> priceCurrency{};
-        std::optional<double> priceForeign{}, costForeign{};
+        std::optional<double> priceForeign{};
+        std::optional<UnitCost> costForeign{};
         std::optional<bool> isIngredient{};
         std::optional<QString> unit{};
         std::optional<QList<RecipeLine>> recipe{};

@@ -213,11 +213,11 @@ std::function<void()> costUpdater(const std::vector<CostEntry> &entries,
         const std::optional<Product> p = find(e.productId);
         if (!p)
             continue;
-        if (p->priceCurrency == QLatin1String("THB") && p->costForeign > 0)
+        if (p->priceCurrency == QLatin1String("THB") && p->costForeign.isPositive())
             continue;
         const bool met = cost.count(e.productId) > 0;
         const double q = met ? counted[e.productId] : (p->stock >= 1 ? double(p->stock) : 0.0);
-        const double c = met ? cost[e.productId] : p->cost;
+        const double c = met ? cost[e.productId] : p->cost.perUnit();
         const double next = q > 0 && c > 0 ? (c * q + e.quantity * e.unitCost) / (e.quantity + q) : e.unitCost;
         if (!met)
             order.push_back(e.productId);
@@ -230,7 +230,7 @@ std::function<void()> costUpdater(const std::vector<CostEntry> &entries,
             if (!p)
                 continue;
             const double next = cost.at(id);
-            if (std::abs(p->cost - next) < 0.5)
+            if (std::abs(p->cost.perUnit() - next) < 0.5)
                 continue;
             Json stored = p->toJson();
             stored["cost"] = base::jReal(base::roundHalfAway(next));

@@ -8,7 +8,7 @@ CostMap costMapOf(const QList<Product> &products)
 {
     CostMap out;
     for (const Product &p : products)
-        out.insert(p.id, p.cost);
+        out.insert(p.id, p.cost.perUnit());
     return out;
 }
 
@@ -16,8 +16,8 @@ CostMap costForeignMapOf(const QList<Product> &products)
 {
     CostMap out;
     for (const Product &p : products) {
-        if (p.priceCurrency == u"THB" && p.costForeign > 0)
-            out.insert(p.id, p.costForeign);
+        if (p.priceCurrency == u"THB" && p.costForeign.isPositive())
+            out.insert(p.id, p.costForeign.perUnit());
     }
     return out;
 }

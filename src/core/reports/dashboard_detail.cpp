@@ -28,7 +28,7 @@ void addMap(std::map<int, base::Money> &into, const std::map<int, base::Money> &
 
 base::Money lineCost(const CostMap &costById, const CartItem &line)
 {
-    return currentCost(costById, line.product.id, UnitCost(line.product.cost))
+    return currentCost(costById, line.product.id, line.product.cost)
             .of(double(line.quantity) * double(line.unitQty), line.totalPrice.currency());
 }
 

@@ -103,7 +103,7 @@ void bump(QList<CartItem> &lines, int index, int step)
 CartItem lumpSumLine(double total, double cost, const QString &currency)
 {
     Product p(lumpSumProductId(), lumpSumProductName(), total, QStringLiteral("Other"), QString());
-    p.cost = cost;
+    p.cost = UnitCost(cost);
     return lineFor(p, 1, currency);
 }
 

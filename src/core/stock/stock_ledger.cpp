@@ -139,7 +139,7 @@ StockLedgerResult buildStockLedger(bool includeIngredients, const QList<StockMov
             row.name = product->name;
             row.category = product->category;
             row.unit = product->unit;
-            row.cost = product->cost;
+            row.cost = product->cost.perUnit();
             row.isIngredient = product->isIngredient;
         } else {
             row.name = group.empty() ? keys[k] : moves[group.front()].productName;

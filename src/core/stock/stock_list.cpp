@@ -102,7 +102,7 @@ StockSummary summarizeStock(const QList<Product> &products, const base::Clock &c
     for (const Product &p : products) {
         if (isCountedStock(p)) {
             const double stock = stockOf(p);
-            s.value += stock * p.cost;
+            s.value += stock * p.cost.perUnit();
             if (stock > 0 && stock <= double(p.lowStockThreshold))
                 ++s.low;
             if (stock < 1)

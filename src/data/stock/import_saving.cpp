@@ -90,7 +90,7 @@ ImportSaving::ProductResult ImportSaving::saveProducts(
                 if (has("priceS"))
                     p.priceS = r->priceS;
                 if (has("cost"))
-                    p.cost = r->cost;
+                    p.cost = core::UnitCost(r->cost);
                 if (has("trackStock"))
                     p.trackStock = r->trackStock;
                 if (has("lowStock"))
@@ -112,7 +112,7 @@ ImportSaving::ProductResult ImportSaving::saveProducts(
             core::Product p(QString(), r->name, r->price, r->category, QString());
             p.priceL = r->priceL;
             p.priceS = r->priceS;
-            p.cost = r->cost;
+            p.cost = core::UnitCost(r->cost);
             p.trackStock = r->trackStock;
             p.stock = r->trackStock ? double(r->stock) : 0.0;
             p.lowStockThreshold = r->lowStock;

@@ -58,7 +58,7 @@ QString IngredientBook::add(const Form &form)
     core::Product p(QString(), form.name.trimmed(), 0, QStringLiteral("ingredient"), QString());
     p.unit = form.unit.trimmed();
     p.stock = double(form.stock);
-    p.cost = form.cost;
+    p.cost = core::UnitCost(form.cost);
     p.lowStockThreshold = form.lowStockThreshold;
     p.isIngredient = true;
     p.trackStock = true;
@@ -79,7 +79,7 @@ void IngredientBook::edit(const core::Product &shown, const Form &form)
         };
         set(p.name, form.name.trimmed(), shown.name);
         set(p.unit, form.unit.trimmed(), shown.unit);
-        set(p.cost, form.cost, shown.cost);
+        set(p.cost, core::UnitCost(form.cost), shown.cost);
         set(p.lowStockThreshold, form.lowStockThreshold, shown.lowStockThreshold);
         if (changed)
             _repo.catalogue().saveProduct(p);
@@ -99,8 +99,8 @@ IngredientBook::Moved IngredientBook::change(const QString &id, double delta,
         moved.change = delta;
         moved.next = p.stock + delta;
         const std::optional<double> newCost = costOf ? costOf(p) : std::nullopt;
-        if (newCost && *newCost != p.cost) {
-            p.cost = *newCost;
+        if (newCost && core::UnitCost(*newCost) != p.cost) {
+            p.cost = core::UnitCost(*newCost);
             _repo.catalogue().saveProduct(p); // a save keeps the stored stock
         }
         StockMovement m(id, p.name, delta, p.stock, reason, _user);
@@ -126,7 +126,7 @@ IngredientBook::Moved IngredientBook::receive(const QString &id, qint64 received
             [&](const core::Product &p) -> std::optional<double> {
                 if (!(totalPaid > 0))
                     return std::nullopt;
-                return core::receivedUnitCost(p.stock, p.cost, received, totalPaid);
+                return core::receivedUnitCost(p.stock, p.cost.perUnit(), received, totalPaid);
             },
             receiveReason(), false);
 }

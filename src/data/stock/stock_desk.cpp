@@ -97,7 +97,7 @@ StockDesk::Change StockDesk::restock(const QString &productId, qint64 count, con
             if (unitCost > 0) {
                 const double held = stored.stock > 0 ? stored.stock : 0;
                 core::Product costed = stored;
-                costed.cost = (held * stored.cost + double(pieces) * unitCost) / (held + double(pieces));
+                costed.cost = core::UnitCost((held * stored.cost.perUnit() + double(pieces) * unitCost) / (held + double(pieces)));
                 _repo.catalogue().saveProduct(
                         costed); // the stock field moves only by the change above
             }

@@ -88,6 +88,11 @@ std::optional<qint64> msOf(const Json *value)
 
 // The lines of an order map as the store keeps them, and the cost of the goods. Elements of
 // `items` that are not maps are skipped; wrong kinds inside a map line are refused.
+// The cost is each line's unit cost (a rate, which may hold a fraction) times its pieces,
+// added unrounded: the number the orders' cost column and the order sent to the server have
+// always held, so it stays a number here. Money is made from it where it is read: the day's
+// rollup and the sales workbook work from the lines and round each line's cost once
+// (core::UnitCost::of), never from this sum.
 struct Lines
 {
     std::vector<local_core::LocalOrderItem> items;

@@ -68,7 +68,7 @@ void overlayColumns(core::Product &p, const Json &row, const std::map<QString, q
     overlayText(p.id, columnText(row, "id"));
     overlayText(p.name, columnText(row, "name"));
     overlayText(p.category, columnText(row, "category"));
-    p.cost = columnReal(row, "cost");
+    p.cost = core::UnitCost(columnReal(row, "cost"));
     overlayText(p.barcode, columnText(row, "barcode"));
     p.priceM = columnReal(row, "price_m");
     const auto warehouse = stocks.find(p.id);
@@ -486,7 +486,7 @@ void RepositoryCatalogue::saveProduct(const core::Product &given, double stockCh
     lp.name = p.name;
     lp.category = p.category;
     lp.priceM = p.priceM;
-    lp.cost = p.cost;
+    lp.cost = p.cost.perUnit();
     lp.stock = stored + change;
     lp.lowStock = p.lowStockThreshold;
     lp.trackStock = p.trackStock;

@@ -233,7 +233,7 @@ IngredientDialog *IngredientScreen::openEdit(std::optional<core::Product> edited
     QLineEdit *low = d->addField(QStringLiteral("ingredientFormLow"), QStringLiteral("ເຕືອນເມື່ອເຫຼືອ"),
             edited ? core::groupThousands(QString::number(edited->lowStockThreshold)) : QStringLiteral("5"), true);
     QLineEdit *cost = d->addField(QStringLiteral("ingredientFormCost"), QStringLiteral("ຕົ້ນທຶນຕໍ່ໜ່ວຍ (ບໍ່ໃສ່ກໍ່ໄດ້)"),
-            edited && edited->cost > 0 ? core::groupThousands(core::fmtQty(edited->cost)) : QString(), true);
+            edited && edited->cost.isPositive() ? core::groupThousands(core::fmtQty(edited->cost.perUnit())) : QString(), true);
     kit::setRole(d->addLine(QStringLiteral("ingredientFormCostHint"), QStringLiteral("ໃສ່ເພື່ອຄິດໄລ່ຕົ້ນທຶນຕໍ່ຈານ")),
             QStringLiteral("muted"));
     d->addButtons(QStringLiteral("ບັນທຶກ"), [this, edited, name, unit, stock, low, cost] {

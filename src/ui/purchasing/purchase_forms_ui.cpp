@@ -165,7 +165,7 @@ void buildLinesEditor(LinesEditor &e, purchasing::PurchaseDialog *dialog, const 
 // The product's cost as the unit cost text: rounded half away from zero, grouped.
 QString costText(const Product &p)
 {
-    return core::groupThousands(QString::number(qint64(base::roundHalfAway(p.cost))));
+    return core::groupThousands(QString::number(qint64(base::roundHalfAway(p.cost.perUnit()))));
 }
 
 QString creditDaysText(const std::vector<core::purchasing::Record> &suppliers, const QString &id)

@@ -205,7 +205,7 @@ void StockDialogs::restock(QWidget *screen, const core::Product &product)
             core::ThousandsFormatter::Decimals::Allowed, content);
     layout->addWidget(qty);
     layout->addWidget(roleLabel(QStringLiteral("ຕົ້ນທຶນ/ໜ່ວຍ (ລາຄາຊື້) — ບໍ່ບັງຄັບ"), "fieldLabel", content));
-    const QString openingCost = core::restockCostText(product.cost);
+    const QString openingCost = core::restockCostText(product.cost.perUnit());
     QLineEdit *cost = numberField(QStringLiteral("restock-cost"), openingCost,
             core::ThousandsFormatter::Decimals::Allowed, content);
     layout->addWidget(cost);
@@ -230,7 +230,7 @@ void StockDialogs::restock(QWidget *screen, const core::Product &product)
         const qint64 count = figures.count();
         const auto unit = figures.unit();
         // A field left as it opened stands for the product's own cost, to the last decimal.
-        const double unitCost = cost->text() == openingCost && product.cost > 0 ? product.cost : core::typedCost(cost->text());
+        const double unitCost = cost->text() == openingCost && product.cost.isPositive() ? product.cost.perUnit() : core::typedCost(cost->text());
         const QString from = supplier->text();
         const qint64 n = figures.pieces();
         dialog->done(true);
@@ -247,7 +247,7 @@ void StockDialogs::receiveUnits(QWidget *screen, const core::Product &product)
     content->setObjectName(QStringLiteral("serial-sheet"));
     auto *layout = new QVBoxLayout(content);
     auto *fields = new QHBoxLayout;
-    QLineEdit *cost = numberField(QStringLiteral("serial-cost"), core::groupThousands(QString::number(qint64(product.cost))),
+    QLineEdit *cost = numberField(QStringLiteral("serial-cost"), core::groupThousands(QString::number(qint64(product.cost.perUnit()))),
             core::ThousandsFormatter::Decimals::Allowed, content);
     QLineEdit *warranty = numberField(QStringLiteral("serial-warranty"), QString::number(product.warrantyMonths),
             core::ThousandsFormatter::Decimals::Whole, content);

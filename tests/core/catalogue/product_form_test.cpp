@@ -350,7 +350,7 @@ TEST(ProductFormCurrency, KipAmountsAreStoredUnrounded)
     EXPECT_DOUBLE_EQ(p.priceM, 12345.5);
     EXPECT_DOUBLE_EQ(p.priceL, 20000.4);
     EXPECT_EQ(p.priceForeign, 0);
-    EXPECT_EQ(p.costForeign, 0);
+    EXPECT_EQ(p.costForeign.perUnit(), 0);
 }
 
 TEST(ProductFormCurrency, BahtAtTheDeviceRate)
@@ -374,8 +374,8 @@ TEST(ProductFormCurrency, BahtAtTheDeviceRate)
     EXPECT_DOUBLE_EQ(p.priceForeign, 35);
     EXPECT_DOUBLE_EQ(p.priceS, 18681); // 18681.25
     EXPECT_DOUBLE_EQ(p.priceL, 24500);
-    EXPECT_DOUBLE_EQ(p.cost, 12250);
-    EXPECT_DOUBLE_EQ(p.costForeign, 20);
+    EXPECT_DOUBLE_EQ(p.cost.perUnit(), 12250);
+    EXPECT_DOUBLE_EQ(p.costForeign.perUnit(), 20);
     EXPECT_DOUBLE_EQ(p.wholesalePrice, 20396); // 20396.25
     EXPECT_EQ(p.units[0].price, 0);
     EXPECT_EQ(p.units[1].price, -2);
@@ -411,8 +411,8 @@ Product dollarProduct()
     p.priceForeign = 2.5;
     p.priceM = 53750;
     p.priceL = 64500;
-    p.cost = 21500;
-    p.costForeign = 1;
+    p.cost = core::UnitCost(21500);
+    p.costForeign = core::UnitCost(1);
     p.wholesalePrice = 43000;
     p.units = {ProductUnit(u"ແພັກ"_s, 129000, 6, {})};
     return p;
@@ -431,14 +431,14 @@ TEST(ProductFormCurrency, EditOpensInTheProductsCurrency)
 
     Product noForeign = dollarProduct();
     noForeign.priceForeign = 0;
-    noForeign.costForeign = 0;
+    noForeign.costForeign = core::UnitCost(0);
     const ProductForm plain = ProductForm::forEdit(noForeign, shopCategories);
     EXPECT_EQ(plain.factor(), 1);
     EXPECT_EQ(plain.priceMText, u"53,750"_s);
     EXPECT_EQ(plain.costText, u"21,500"_s);
 
     Product derivedCost = dollarProduct();
-    derivedCost.costForeign = 0;
+    derivedCost.costForeign = core::UnitCost(0);
     EXPECT_EQ(ProductForm::forEdit(derivedCost, shopCategories).costText, u"1"_s);
 }
 
@@ -449,7 +449,7 @@ TEST(ProductFormCurrency, SaveUsesTheRateOfTheMoment)
     const Product p = saved(f);
     EXPECT_DOUBLE_EQ(p.priceM, 55000);
     EXPECT_DOUBLE_EQ(p.priceL, 66000);
-    EXPECT_DOUBLE_EQ(p.cost, 22000);
+    EXPECT_DOUBLE_EQ(p.cost.perUnit(), 22000);
     EXPECT_DOUBLE_EQ(p.units[0].price, 132000);
 }
 
@@ -464,7 +464,7 @@ TEST(ProductFormCurrency, WithoutARateTheProductsOwnRatioKeepsItsAmounts)
     Product out = saved(f);
     EXPECT_DOUBLE_EQ(out.priceM, 53750);
     EXPECT_DOUBLE_EQ(out.priceL, 64000);
-    EXPECT_DOUBLE_EQ(out.cost, 21500);
+    EXPECT_DOUBLE_EQ(out.cost.perUnit(), 21500);
     EXPECT_DOUBLE_EQ(out.wholesalePrice, 43000);
     EXPECT_DOUBLE_EQ(out.units[0].price, 129000);
     EXPECT_EQ(out.priceCurrency, u"USD"_s);

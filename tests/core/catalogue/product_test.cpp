@@ -56,6 +56,24 @@ TEST(Product, FullRoundTripIsByteExact)
     EXPECT_EQ(base::dumpJson(Product::fromJson(base::parseJson(text)).toJson()), text);
 }
 
+TEST(Product, KeepsUnitCostsBelowTheUnitAndPricesTheirQuantity)
+{
+    // A box of 24 bought for 1,812 baht is 75.5 a piece: a rate, stored as it is, that
+    // becomes money only for a quantity.
+    Json m = minimalMap();
+    m["cost"] = 75.5;
+    m["priceCurrency"] = "THB";
+    m["costForeign"] = 0.25;
+    const Product p = Product::fromJson(m);
+    EXPECT_DOUBLE_EQ(p.cost.perUnit(), 75.5);
+    EXPECT_DOUBLE_EQ(p.costForeign.perUnit(), 0.25);
+    const Json out = p.toJson();
+    EXPECT_DOUBLE_EQ(out.at("cost").get<double>(), 75.5);
+    EXPECT_DOUBLE_EQ(out.at("costForeign").get<double>(), 0.25);
+    EXPECT_EQ(p.cost.of(3, QStringLiteral("THB")), base::Money::ofUnits(227, QStringLiteral("THB"))); // 226.5
+    EXPECT_EQ(p.cost.of(2, QStringLiteral("THB")), base::Money::ofUnits(151, QStringLiteral("THB")));
+}
+
 TEST(Product, ReadsSnakeCaseTwinsAndLenientKinds)
 {
     const Json m = Json::parse(R"({"id":"p","name":"n","price_m":12000,"category":"Food","image":"",

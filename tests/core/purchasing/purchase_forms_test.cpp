@@ -181,7 +181,7 @@ TEST(PurchaseForms, CostsMoveToTheWeightedAverageOnlyWhenTheActionRuns)
     auto put = [&](const char *id, qint64 stock, double cost) {
         core::Product p = product(id, id);
         p.stock = stock;
-        p.cost = cost;
+        p.cost = core::UnitCost(cost);
         store[p.id] = p;
     };
     put("avg", 10, 100);
@@ -192,8 +192,8 @@ TEST(PurchaseForms, CostsMoveToTheWeightedAverageOnlyWhenTheActionRuns)
     put("twice", 10, 100);
     core::Product baht = product("baht", "baht");
     baht.priceCurrency = "THB";
-    baht.costForeign = 20;
-    baht.cost = 700;
+    baht.costForeign = core::UnitCost(20);
+    baht.cost = core::UnitCost(700);
     store[baht.id] = baht;
     int saves = 0;
     auto find = [&](const QString &id) -> std::optional<core::Product> {
@@ -209,13 +209,13 @@ TEST(PurchaseForms, CostsMoveToTheWeightedAverageOnlyWhenTheActionRuns)
             });
     EXPECT_EQ(saves, 0); // nothing written before the command is accepted
     write();
-    EXPECT_EQ(store["avg"].cost, 150);
-    EXPECT_EQ(store["empty"].cost, 250);
-    EXPECT_EQ(store["nocost"].cost, 90);
-    EXPECT_EQ(store["small"].cost, 100); // 100.36 moves by less than 0.5
-    EXPECT_EQ(store["round"].cost, 101); // 100.55 rounds to 101
-    EXPECT_EQ(store["twice"].cost, 225); // 150 after the first entry, then (150 × 20 + 300 × 20) / 40
-    EXPECT_EQ(store["baht"].cost, 700);
+    EXPECT_EQ(store["avg"].cost.perUnit(), 150);
+    EXPECT_EQ(store["empty"].cost.perUnit(), 250);
+    EXPECT_EQ(store["nocost"].cost.perUnit(), 90);
+    EXPECT_EQ(store["small"].cost.perUnit(), 100); // 100.36 moves by less than 0.5
+    EXPECT_EQ(store["round"].cost.perUnit(), 101); // 100.55 rounds to 101
+    EXPECT_EQ(store["twice"].cost.perUnit(), 225); // 150 after the first entry, then (150 × 20 + 300 × 20) / 40
+    EXPECT_EQ(store["baht"].cost.perUnit(), 700);
 }
 
 } // namespace

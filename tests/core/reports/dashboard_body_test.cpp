@@ -34,7 +34,7 @@ core::Order bill(const char *id, qint64 ms, double amount, const char *status = 
     core::Product p;
     p.id = QStringLiteral("P") + o.id;
     p.name = o.id;
-    p.cost = 10;
+    p.cost = core::UnitCost(10);
     o.items = {core::CartItem(p, QStringLiteral("M"), QString(), {}, 2, amount, lak)};
     return o;
 }

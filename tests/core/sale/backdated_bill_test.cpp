@@ -113,11 +113,11 @@ TEST(BackdatedBill, ALumpSumIsOneLineOfItsOwnProduct)
     EXPECT_EQ(line.product.name, QStringLiteral("ຂາຍລວມ (ຍ້ອນຫຼັງ)"));
     EXPECT_EQ(line.product.category, QStringLiteral("Other"));
     EXPECT_EQ(line.product.priceM, 1250000);
-    EXPECT_EQ(line.product.cost, 0);
+    EXPECT_EQ(line.product.cost.perUnit(), 0);
     EXPECT_FALSE(line.product.trackStock);
     EXPECT_EQ(line.quantity, 1);
     EXPECT_EQ(line.totalPrice.toDouble(), 1250000);
-    EXPECT_EQ(bd::lumpSumLine(500, 320, core::ShopCurrency::kip).product.cost, 320);
+    EXPECT_EQ(bd::lumpSumLine(500, 320, core::ShopCurrency::kip).product.cost.perUnit(), 320);
 }
 
 TEST(BackdatedBill, MatchesProductsByNameOrBarcode)

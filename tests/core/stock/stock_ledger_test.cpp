@@ -33,7 +33,7 @@ core::Product tracked(const QString &id, const QString &name, double stock, doub
     core::Product p(id, name, 1000, u"Food"_s, QString());
     p.trackStock = true;
     p.stock = decltype(p.stock)(stock);
-    p.cost = cost;
+    p.cost = core::UnitCost(cost);
     return p;
 }
 

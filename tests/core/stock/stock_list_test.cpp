@@ -107,13 +107,13 @@ TEST(StockList, CardsToggleAndValueSumsCountedStockTimesCost)
 
     base::ManualClock clock;
     core::Product a = stockItem(u"a"_s, u"A"_s, true, 10);
-    a.cost = 150;
+    a.cost = core::UnitCost(150);
     core::Product b = stockItem(u"b"_s, u"B"_s, true, -2);
-    b.cost = 100;
+    b.cost = core::UnitCost(100);
     core::Product c = withVariants(stockItem(u"c"_s, u"C"_s, false, 99), {3, 4});
-    c.cost = 10;
+    c.cost = core::UnitCost(10);
     core::Product d = stockItem(u"d"_s, u"D"_s, false, 50); // not counted
-    d.cost = 1000;
+    d.cost = core::UnitCost(1000);
     EXPECT_DOUBLE_EQ(core::summarizeStock({a, b, c, d}, clock).value, 1500 - 200 + 70);
 }
 

@@ -26,7 +26,7 @@ core::Product product(const char *id, const char *name, qint64 stock, bool track
             QString());
     p.stock = stock;
     p.trackStock = track;
-    p.cost = 6000;
+    p.cost = core::UnitCost(6000);
     return p;
 }
 

@@ -301,7 +301,7 @@ TEST_F(BookingTest, SerialUnits)
 {
     core::Product phone = tracked("ph", "Phone X", 4);
     phone.serialized = true;
-    phone.cost = 3000000;
+    phone.cost = core::UnitCost(3000000);
     shop->catalogue().saveProduct(phone);
     core::DeviceUnit inStock;
     inStock.productId = QStringLiteral("ph");

@@ -24,7 +24,7 @@ protected:
         core::Product tea;
         tea.id = QStringLiteral("P1");
         tea.name = QStringLiteral("Tea");
-        tea.cost = 1000;
+        tea.cost = core::UnitCost(1000);
         loader = std::make_unique<data::DashboardLoader>(
                 firestore, *stats, *count, QStringLiteral("s1"), QList<core::Product>{tea});
     }

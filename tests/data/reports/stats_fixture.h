@@ -114,7 +114,7 @@ protected:
         core::Product p;
         p.id = QString::fromLatin1(productId);
         p.name = QStringLiteral("N-") + p.id;
-        p.cost = cost;
+        p.cost = core::UnitCost(cost);
         core::CartItem item(
                 p, QStringLiteral("M"), QString(), {}, quantity, total, core::ShopCurrency::kip);
         item.unitQty = unitQty;

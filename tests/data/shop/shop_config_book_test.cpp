@@ -47,7 +47,7 @@ TEST_F(ShopConfigBookTest, SaveWithBahtConversionRewritesPricesAndIngredients)
     EXPECT_EQ(get("noodle").priceM, 66);
     EXPECT_EQ(get("gum").priceM, 0);
     EXPECT_EQ(get("sugar").priceM, 10);
-    EXPECT_EQ(get("sugar").cost, 5);
+    EXPECT_EQ(get("sugar").cost.perUnit(), 5);
     EXPECT_EQ(shop->documents().shopConfig()["baseCurrency"], "THB");
 }
 

@@ -18,7 +18,7 @@ protected:
     core::Product stockedIngredient(const char *id, qint64 stock, double cost)
     {
         core::Product p = ingredient(id, id, stock);
-        p.cost = cost;
+        p.cost = core::UnitCost(cost);
         shop->catalogue().saveProduct(p);
         return *shop->catalogue().productById(QString::fromLatin1(id));
     }
@@ -54,13 +54,13 @@ TEST(IngredientRules, UsesLowUsageAndPortionCost)
 {
     core::Product milk(QStringLiteral("milk"), QStringLiteral("Milk"), 0, QStringLiteral("ingredient"), QString());
     milk.isIngredient = true;
-    milk.cost = 4000;
+    milk.cost = core::UnitCost(4000);
     milk.stock = 5;
     core::Product cup = milk;
     cup.id = QStringLiteral("cup");
     cup.name = QStringLiteral("Cup");
     cup.stock = 6;
-    cup.cost = 2000;
+    cup.cost = core::UnitCost(2000);
     core::Product latte(QStringLiteral("latte"), QStringLiteral("Latte"), 10000, QStringLiteral("Drink"), QString());
     latte.recipe = {core::RecipeLine(QStringLiteral("milk"), QStringLiteral("Milk"), 2, 0, 0, QStringLiteral("both")),
             core::RecipeLine(QStringLiteral("milk"), QStringLiteral("Milk"), 0.5, 0, 0, QStringLiteral("both")),
@@ -97,7 +97,7 @@ TEST_F(IngredientBookTest, ReceiveCountAndWasteMoveFromTheStoredStock)
     EXPECT_DOUBLE_EQ(r.next, 30);
     core::Product fish = *shop->catalogue().productById(QStringLiteral("fish"));
     EXPECT_DOUBLE_EQ(fish.stock, 30);
-    EXPECT_DOUBLE_EQ(fish.cost, 2000);
+    EXPECT_DOUBLE_EQ(fish.cost.perUnit(), 2000);
 
     // A sale arrives after the card was shown: the count moves from what is stored.
     shop->stock().adjustStock(QStringLiteral("fish"), -4);
@@ -122,7 +122,7 @@ TEST_F(IngredientBookTest, ReceiveCountAndWasteMoveFromTheStoredStock)
     // A negative stock counts as none for the average cost.
     stockedIngredient("milk", -5, 3000);
     b.receive(QStringLiteral("milk"), 10, 10000);
-    EXPECT_DOUBLE_EQ(shop->catalogue().productById(QStringLiteral("milk"))->cost, 1000);
+    EXPECT_DOUBLE_EQ(shop->catalogue().productById(QStringLiteral("milk"))->cost.perUnit(), 1000);
     EXPECT_DOUBLE_EQ(shop->catalogue().productById(QStringLiteral("milk"))->stock, 5);
 }
 

@@ -52,12 +52,12 @@ TEST_F(StockDeskTest, RestockAveragesTheCostOverTheStockHeld)
         core::Product p = tracked("p", "Soap", 0);
         p.id = QStringLiteral("p%1").arg(n++);
         p.stock = c.stock;
-        p.cost = c.cost;
+        p.cost = core::UnitCost(c.cost);
         shop->catalogue().saveProduct(p);
         clearOutbox();
         desk().restock(p.id, c.count, c.pack, c.unitCost, {});
         const core::Product after = *shop->catalogue().productById(p.id);
-        EXPECT_DOUBLE_EQ(after.cost, c.wantCost) << c.reason << c.unitCost;
+        EXPECT_DOUBLE_EQ(after.cost.perUnit(), c.wantCost) << c.reason << c.unitCost;
         EXPECT_DOUBLE_EQ(after.stock, c.wantStock);
         ASSERT_EQ(movements().size(), 1u);
         const Json m = movements()[0];

@@ -53,7 +53,7 @@ protected:
 TEST_F(StockLedgerWriters, EveryStockChangeLandsInItsColumnAndClosesAtTheStoredStock)
 {
     core::Product tea = tracked("tea", "Tea", 50);
-    tea.cost = 1000;
+    tea.cost = core::UnitCost(1000);
     shop->catalogue().saveProduct(tea);
     core::Product milk = ingredient("milk", "Milk", 40);
     shop->catalogue().saveProduct(milk);

@@ -300,8 +300,8 @@ TEST_F(ProductDialogs, BahtPricesAtTheDeviceRate)
     EXPECT_DOUBLE_EQ(p.priceM, 21437.5);
     EXPECT_DOUBLE_EQ(p.priceForeign, 35);
     EXPECT_DOUBLE_EQ(p.priceL, 24500);
-    EXPECT_DOUBLE_EQ(p.cost, 12250);
-    EXPECT_DOUBLE_EQ(p.costForeign, 20);
+    EXPECT_DOUBLE_EQ(p.cost.perUnit(), 12250);
+    EXPECT_DOUBLE_EQ(p.costForeign.perUnit(), 20);
     EXPECT_EQ(p.priceCurrency, u"THB"_s);
 }
 
@@ -501,7 +501,7 @@ TEST_F(ProductDialogsStore, ForeignPricesAndDeviceDetailsReadBackAndSurviveAnUnc
     const core::Product teaAgain = saveAndTake();
     EXPECT_DOUBLE_EQ(teaAgain.priceM, 21437.5);
     EXPECT_DOUBLE_EQ(teaAgain.priceL, 24500);
-    EXPECT_DOUBLE_EQ(teaAgain.cost, 12250);
+    EXPECT_DOUBLE_EQ(teaAgain.cost.perUnit(), 12250);
     expectRoundTrip(teaAgain);
 
     openAdd(u"laptop"_s);

@@ -44,7 +44,7 @@ protected:
         p.trackStock = true;
         p.stock = stock;
         p.lowStockThreshold = low;
-        p.cost = cost;
+        p.cost = core::UnitCost(cost);
         p.unit = u"ກຣາມ"_s;
         shop->catalogue().saveProduct(p);
         return *shop->catalogue().productById(p.id);
@@ -143,7 +143,7 @@ TEST_F(IngredientScreenTest, AddReceiveCountAndWasteForms)
             u"≈ 2,000 ກີບ/ · ຕົ້ນທຶນສະເລ່ຍປັບໃຫ້ອັດຕະໂນມັດ"_s);
     save(receive);
     EXPECT_DOUBLE_EQ(shop->catalogue().productById(fish.id)->stock, 12);
-    EXPECT_DOUBLE_EQ(shop->catalogue().productById(fish.id)->cost, 2000);
+    EXPECT_DOUBLE_EQ(shop->catalogue().productById(fish.id)->cost.perUnit(), 2000);
 
     // A count that is no whole number writes the card's stock back: a movement of 0.
     ui::IngredientDialog *count = screen->openCount(*shop->catalogue().productById(fish.id));

@@ -55,11 +55,11 @@ TEST_F(PurchaseFormsUi, QuickPurchaseOffersWhatCanBeBoughtChecksLinesAndUpdatesC
     EXPECT_TRUE(find("purchaseLine_rice"));
     press("purchaseAddLine");
     EXPECT_EQ(labelText("purchaseError"), QStringLiteral("ສິນຄ້ານີ້ມີໃນລາຍການແລ້ວ"));
-    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("rice"))->cost, 100);
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("rice"))->cost.perUnit(), 100);
     press("purchaseSave");
     testsupport::run(std::move(task));
 
-    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("rice"))->cost,
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("rice"))->cost.perUnit(),
             150); // written after the server took it
     int invoices = 0;
     for (const Json &r : model.records().of(QStringLiteral("invoice"))) {

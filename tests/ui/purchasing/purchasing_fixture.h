@@ -77,7 +77,7 @@ protected:
         core::Product p(QString::fromLatin1(id), QString::fromLatin1(name), 1000, QString(), QString());
         p.trackStock = track;
         p.stock = stock;
-        p.cost = cost;
+        p.cost = core::UnitCost(cost);
         shop->catalogue().saveProduct(p);
     }
     ui::PurchasingModel &openScreen()

@@ -100,7 +100,7 @@ TEST_F(SettlementFlows, ReceivingAsksOneWarehouseAndLotsOnlyForLottedLinesThenMo
     pick(wh);
     EXPECT_EQ(labelText("purchaseDialogTitle"), QStringLiteral("ລັອດ: Milk")); // once: rice is not lotted
     fill("lotCode", QStringLiteral(" L-1 "));
-    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("rice"))->cost, 100);
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("rice"))->cost.perUnit(), 100);
     save();
     testsupport::run(std::move(task));
 
@@ -112,7 +112,7 @@ TEST_F(SettlementFlows, ReceivingAsksOneWarehouseAndLotsOnlyForLottedLinesThenMo
     const Json lot = balanceOf("L-1");
     EXPECT_EQ(lot["quantity"], 5);
     EXPECT_EQ(lot["expiry"], ""); // left empty
-    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("rice"))->cost,
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("rice"))->cost.perUnit(),
             150); // 10 at 100 and 10 at 200
 }
 
@@ -131,7 +131,7 @@ TEST_F(SettlementFlows, ARefusedReceiptMovesNoCost)
     save();
     testsupport::run(std::move(refused));
     EXPECT_TRUE(storedOf("receipt").empty());
-    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("rice"))->cost, 100);
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("rice"))->cost.perUnit(), 100);
 }
 
 TEST_F(SettlementFlows, TransferLossAsksItsReasonAfterTheQuantitiesReceiveDoesNot)

@@ -85,7 +85,7 @@ core::Product plain(const QString &id, double stock, double cost = 0)
     core::Product p(id, u"Soap"_s, 1000, u"Drink"_s, {});
     p.trackStock = true;
     p.stock = stock;
-    p.cost = cost;
+    p.cost = core::UnitCost(cost);
     return p;
 }
 
@@ -103,7 +103,7 @@ TEST_F(StockDialogsTest, RestockLeftAsOpenedKeepsTheFullCost)
     EXPECT_EQ(text(u"restock-preview"_s), u"+ 10 ໜ່ວຍຖານ  →  ສະຕັອກໃໝ່: 20"_s);
     click(u"restock-confirm"_s);
     const core::Product after = *shop->catalogue().productById(u"p"_s);
-    EXPECT_DOUBLE_EQ(after.cost, 100.5);
+    EXPECT_DOUBLE_EQ(after.cost.perUnit(), 100.5);
     EXPECT_EQ(after.stock, 20);
     EXPECT_EQ(bar(), u"✅ ຮັບເຂົ້າ +10 ສຳເລັດ!"_s);
     // The live list shows the new stock.

@@ -52,7 +52,7 @@ protected:
         core::Product p(id, name, 1000, category, {});
         p.trackStock = true;
         p.stock = stock;
-        p.cost = cost;
+        p.cost = core::UnitCost(cost);
         return p;
     }
     void move(const QString &productId, qint64 change, const QString &date, const char *reason = "ຮັບເຂົ້າ (Restock)",

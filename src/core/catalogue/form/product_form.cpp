@@ -132,16 +132,16 @@ ProductForm ProductForm::forEdit(const Product &product, QList<CategoryDef> cate
     f.priceSText = formMoneyText(nat(product.priceS));
     f.priceLText = formMoneyText(nat(product.priceL));
     f.wholesaleText = formMoneyText(nat(product.wholesalePrice));
-    double cost = product.cost;
+    UnitCost shownCost = product.cost;
     if (foreign) {
-        if (product.costForeign > 0)
-            cost = product.costForeign;
+        if (product.costForeign.isPositive())
+            shownCost = product.costForeign;
         else if (product.priceForeign > 0 && product.priceM > 0)
-            cost = product.cost * product.priceForeign / product.priceM;
+            shownCost = UnitCost(product.cost.perUnit() * product.priceForeign / product.priceM);
     }
-    f.costText = formMoneyText(cost);
+    f.costText = formMoneyText(shownCost.perUnit());
     if (scaled)
-        f._openedAmounts.append({moneyOf(f.costText), product.cost});
+        f._openedAmounts.append({moneyOf(f.costText), product.cost.perUnit()});
     for (const ProductUnit &u : product.units)
         f.units.append(ProductUnit(u.name, nat(u.price), u.qty, u.barcode));
     for (const ProductVariant &v : product.variants)
@@ -391,15 +391,15 @@ double ProductForm::enteredKip() const
     return byOwnRatio() ? baseOfUnrated(v, false) : v;
 }
 
-double ProductForm::enteredCostKip() const
+UnitCost ProductForm::enteredCostKip() const
 {
     const double v = moneyOf(costText);
     if (_priceCurrency == kip)
-        return v;
+        return UnitCost(v);
     const double rate = _rates.value(_priceCurrency, 0.0);
     if (rate > 0)
-        return v * rate;
-    return byOwnRatio() ? baseOfUnrated(v, false) : v;
+        return UnitCost(v * rate);
+    return UnitCost(byOwnRatio() ? baseOfUnrated(v, false) : v);
 }
 
 double ProductForm::kipOf(double amount) const
@@ -417,9 +417,9 @@ double ProductForm::priceForeignVal() const
     return _priceCurrency == kip ? 0.0 : moneyOf(priceMText);
 }
 
-double ProductForm::costForeignVal() const
+UnitCost ProductForm::costForeignVal() const
 {
-    return _priceCurrency == kip ? 0.0 : moneyOf(costText);
+    return UnitCost(_priceCurrency == kip ? 0.0 : moneyOf(costText));
 }
 
 QList<ProductUnit> ProductForm::unitsKip() const

@@ -164,10 +164,10 @@ public:
     // The edited product's foreign-to-base ratio; 1 for a new or kip product.
     double factor() const { return _factor; }
     double enteredKip() const;
-    double enteredCostKip() const;
+    UnitCost enteredCostKip() const;
     double kipOf(double amount) const;
     double priceForeignVal() const;
-    double costForeignVal() const;
+    UnitCost costForeignVal() const;
     QList<ProductUnit> unitsKip() const;
     QList<ProductVariant> variantsKip() const;
 

@@ -97,7 +97,7 @@ double portionCost(const Product &menu, const QHash<QString, Product> &ingredien
     double cost = 0;
     for (const RecipeLine &line : menu.recipe)
         if (const auto it = ingredientsById.constFind(line.ingredientId); it != ingredientsById.cend())
-            cost += line.qty * it->cost;
+            cost += line.qty * it->cost.perUnit();
     return cost;
 }
 
