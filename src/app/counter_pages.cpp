@@ -51,15 +51,13 @@ void registerCounterPages(ui::PageRegistry &pages, const PageServices &services)
     pages.add(ui::pages::kitchen, [&docs, &printing, &runtime](const ui::ShopArgs &args) -> QWidget * {
         if (!args.user)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("kitchen display without a shop"));
-        base::Prefs *prefs = nullptr;
         data::PosRepository *repo = nullptr;
         try {
             repo = &runtime.repoFor(args.user->shopId);
-            prefs = &runtime.prefs();
         } catch (const std::exception &e) {
             base::logLine(QStringLiteral("kitchen: no runtime: ") + base::errorText(e));
         }
-        return new ui::KitchenMonitorScreen(args.user->shopId, docs, prefs, repo, printing.relay);
+        return new ui::KitchenMonitorScreen(args.user->shopId, docs, repo, printing);
     });
     pages.add(ui::pages::holds,
             [](const ui::HoldListContext &context) -> QWidget * { return new ui::HoldListScreen(context); });
