@@ -13,9 +13,9 @@
 
 namespace app {
 
-void registerAdminPage(ui::PageRegistry &pages, data::LegacyRuntime &runtime)
+void registerAdminPage(ui::PageRegistry &pages, data::LegacyRuntime &runtime, core::UrlOpener &urls)
 {
-    pages.add(ui::pages::admin, [&runtime](const ui::ShopArgs &) -> QWidget * {
+    pages.add(ui::pages::admin, [&runtime, &urls](const ui::ShopArgs &) -> QWidget * {
         static QNetworkAccessManager consoleNetwork;
         const data::ServerSettings &settings = runtime.serverSettings();
         ui::AdminPanelTools tools;
@@ -23,7 +23,7 @@ void registerAdminPage(ui::PageRegistry &pages, data::LegacyRuntime &runtime)
                 runtime.serverUrl(), runtime.serverAccess().token, consoleNetwork);
         tools.clock = &base::Clock::system();
         tools.random = &base::Random::secure();
-        tools.urls = &core::UrlOpener::platform();
+        tools.urls = &urls;
         tools.downloadUrl = settings.appDownloadUrl;
         tools.chatLinkUrl = settings.chatLinkUrl;
         return new ui::AdminPanelScreen(std::move(tools));

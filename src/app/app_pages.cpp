@@ -10,6 +10,7 @@
 #include "app/tickets_page.h"
 #include "core/staff/till_staff.h"
 #include "ui/kit/pages/shell_notifiers.h"
+#include "ui/printing/printing_services.h"
 
 namespace app {
 
@@ -36,7 +37,7 @@ void registerPages(ui::PageRegistry &pages, const PageServices &services)
     registerTableMonitorPage(pages, runtime, docs, ticker, printing);
     registerStockPages(pages, runtime, docs, staff, printing, finance);
     registerRentPage(pages, runtime, staff.cashier, printing, finance);
-    registerAdminPage(pages, runtime);
+    registerAdminPage(pages, runtime, *printing.urls);
     registerDocumentPages(pages, runtime, printing, notifiers.shopId);
     registerDashboardPages(pages, runtime, docs, staff.perms, printing, notifiers.locale, finance);
     registerTicketsPages(pages, runtime, ticker, staff, printing, finance);

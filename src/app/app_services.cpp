@@ -6,6 +6,7 @@
 #include "base/clock.h"
 #include "base/paths.h"
 #include "base/random.h"
+#include "core/print/transport/net_print_io.h"
 #include "data/runtime/legacy_runtime.h"
 #include "data/runtime/trusted_roots.h"
 #include "data/staff/staff_login.h"
@@ -27,15 +28,18 @@ AppServices::AppServices()
     , _sounds(_prefs, ui::QtSoundPlayer::factory(), _haptics)
     , _ticker(_clock)
     , _network(std::make_unique<QNetworkAccessManager>())
-    , _printing{&_prefs, &core::SystemPrinting::platform(), &core::UrlOpener::platform(), &_clock, nullptr, nullptr,
-              &_printRelay, &_finance}
+    , _systemPrinting(core::SystemPrinting::makePlatform())
+    , _urls(core::UrlOpener::makePlatform())
+    , _net(core::NetConnector::makePlatform())
+    , _printRelay(_random)
+    , _printing{&_prefs, _systemPrinting.get(), _urls.get(), &_clock, _net.get(), &_bluetooth,
+              &_printRelay, &_finance, &_random}
     , _counterOutputs{ui::QtSoundPlayer::factory(), {}, {}}
-    , _counter{&_printRelay, &_counterOutputs, &_categoryLabels, &_finance}
+    , _counter{&_printRelay, &_counterOutputs, &_categoryLabels, &_finance, &_printing}
 {
     registerPages(_pages,
             {_runtime, _docs, _ticker, _staff, _signIn, _staffAuth, _printing, _counter, _notifiers,
                     _finance, &_sounds});
-    core::BluetoothLink::install(&_bluetooth);
 }
 
 AppServices::~AppServices()
@@ -43,7 +47,6 @@ AppServices::~AppServices()
     // The repository and the auth facade go before the objects they borrow; replies still
     // under way are aborted with the network access.
     _runtime.reset();
-    core::BluetoothLink::install(nullptr);
 }
 
 QCoro::Task<> AppServices::initRuntime()

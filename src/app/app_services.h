@@ -91,6 +91,10 @@ private:
     core::TillStaff _staff; // who is signed in and at the till, and what they may do
     std::unique_ptr<QNetworkAccessManager> _network;
     QtBluetoothLink _bluetooth; // the printers' Bluetooth link of the process
+    // The operating system's printing, its default programs and its sockets.
+    std::unique_ptr<core::SystemPrinting> _systemPrinting;
+    std::unique_ptr<core::UrlOpener> _urls;
+    std::unique_ptr<core::NetConnector> _net;
     core::PrintRelay _printRelay; // the sale screen's writer and every print that relays
     ui::PrintingServices _printing; // the printing pages' set, over the preferences and the relay
     ui::CounterOutputs _counterOutputs;          // the counters' sounds and prints

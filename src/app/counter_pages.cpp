@@ -43,15 +43,13 @@ void registerCounterPages(ui::PageRegistry &pages, const PageServices &services)
                         args.user.name, finance.code(), base::Clock::system());
             });
     pages.add(ui::pages::kitchen, [&docs, &printing, &runtime](const ui::ShopArgs &args) -> QWidget * {
-        base::Prefs *prefs = nullptr;
         data::PosRepository *repo = nullptr;
         try {
             repo = &runtime.repoFor(args.user.shopId);
-            prefs = &runtime.prefs();
         } catch (const std::exception &e) {
             base::logLine(QStringLiteral("kitchen: no runtime: ") + base::errorText(e));
         }
-        return new ui::KitchenMonitorScreen(args.user.shopId, docs, prefs, repo, printing.relay);
+        return new ui::KitchenMonitorScreen(args.user.shopId, docs, repo, printing);
     });
     pages.add(ui::pages::holds,
             [](const ui::HoldListContext &context) -> QWidget * { return new ui::HoldListScreen(context); });

@@ -118,7 +118,8 @@ void registerDocumentPages(ui::PageRegistry &pages, data::LegacyRuntime &runtime
                 [repo] { return repo->catalogue().loadProducts(); }, *live, printing.currency());
         QObject::connect(screen, &QObject::destroyed, [live] {});
         // A chosen live opens its control page; the home reads again when that page closes.
-        QObject::connect(screen, &ui::LiveHomeScreen::liveChosen, screen, [screen, live, repo](const QString &key) {
+        core::UrlOpener *urls = printing.urls;
+        QObject::connect(screen, &ui::LiveHomeScreen::liveChosen, screen, [screen, live, repo, urls](const QString &key) {
             ui::Navigator *nav = ui::Navigator::of(screen);
             if (!nav)
                 return;
@@ -129,7 +130,7 @@ void registerDocumentPages(ui::PageRegistry &pages, data::LegacyRuntime &runtime
             out.shareText = [share](const QString &text) {
                 base::spawn(share->shareText(text), QStringLiteral("live control: share"));
             };
-            out.urls = &core::UrlOpener::platform();
+            out.urls = urls;
             auto *control = new ui::LiveControlScreen(
                     *live, base::Clock::system(), key, std::move(out), screen->currency());
             outputs->setParent(control);

@@ -128,7 +128,7 @@ QWidget *makeOnlineOrdersScreen(data::LegacyRuntime &runtime,
 // in the open shift. Its bill button opens the bill dialog.
 QWidget *makeDeliveryMonitor(data::LegacyRuntime &runtime, const core::ShopUser &user,
         const core::TillStaff &staff, const ui::LocaleNotifier &locale,
-        const core::ShopFinance &finance)
+        const core::ShopFinance &finance, core::UrlOpener &urls)
 {
     data::PosRepository &repo = runtime.repoFor(user.shopId);
     std::optional<QString> shiftId;
@@ -148,7 +148,7 @@ QWidget *makeDeliveryMonitor(data::LegacyRuntime &runtime, const core::ShopUser 
         bill.user = user;
         bill.orderId = base::jAnyText(order, "id");
         ui::openBillDialog(from, bill);
-    }, locale);
+    }, locale, nullptr, &urls);
 }
 
 } // namespace
@@ -183,9 +183,9 @@ void registerOnlinePages(ui::PageRegistry &pages, const PageServices &services)
             });
     for (const auto id : {ui::pages::deliveryMonitor, ui::pages::delivery})
         pages.add(id,
-                [&staff, &notifiers, &runtime, &finance](const ui::ShopArgs &args) -> QWidget * {
+                [&staff, &notifiers, &runtime, &finance, &printing](const ui::ShopArgs &args) -> QWidget * {
                     return makeDeliveryMonitor(
-                            runtime, args.user, staff, notifiers.locale, finance);
+                            runtime, args.user, staff, notifiers.locale, finance, *printing.urls);
                 });
     pages.add(ui::pages::onlineAssist, [&finance](const ui::OnlineAssistArgs &args) -> QWidget * {
         if (!args.api)

@@ -35,6 +35,7 @@ void registerSettingsPages(ui::PageRegistry &pages, const PageServices &services
     const core::TillStaff &staff = services.staff;
     ui::ShellNotifiers &notifiers = services.notifiers;
     core::ShopFinance &finance = services.finance;
+    core::UrlOpener *urls = services.printing.urls;
     pages.add(ui::pages::settings,
             [&staff, &notifiers, &runtime, &finance](const ui::ShopArgs &args) -> QWidget * {
                 ui::SettingsScreen::Rights rights;
@@ -66,14 +67,14 @@ void registerSettingsPages(ui::PageRegistry &pages, const PageServices &services
         return new ui::QuarantineScreen(
                 runtime.repoFor(args.user.shopId).localDb(), args.user.shopId);
     });
-    pages.add(ui::pages::shopConfig, [&runtime, &finance](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::shopConfig, [&runtime, &finance, urls](const ui::ShopArgs &args) -> QWidget * {
         data::PosRepository *repo = !args.user.shopId.isEmpty()
                 ? &runtime.repoFor(args.user.shopId)
                 : nullptr;
         // The device's position source, made once for the program's life.
         static const std::unique_ptr<ui::LocationSource> location = ui::LocationSource::platform();
         return new ui::ShopConfigDialog(runtime.prefs(), repo, base::Clock::system(), finance,
-                ui::ShopConfigTools{location.get(), &core::UrlOpener::platform(),
+                ui::ShopConfigTools{location.get(), urls,
                         [](QWidget *page) { return std::make_unique<ui::FileDialogImagePicker>(page); }, args,
                         &netImages()});
     });

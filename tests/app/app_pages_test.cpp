@@ -9,6 +9,7 @@
 #include "data/runtime/legacy_runtime.h"
 #include "core/tables/seat_ticker.h"
 #include "ui/cart/pos_screen_model.h"
+#include "ui/print_set.h"
 #include "ui/printing/printing_services.h"
 #include "ui/signin/signin_services.h"
 
@@ -28,7 +29,7 @@ TEST(AppPages, EveryBuiltPageIsRegisteredAndNoLaterOneIs)
     core::FirebaseFirestore firestore;
     core::FirebaseAuth auth;
     core::FirebaseAuth staffAuth(QStringLiteral("tempStaffCreate"), auth);
-    const ui::PrintingServices printing;
+    const ui::PrintingServices printing = uitest::onThisComputer({});
     const ui::CounterShared counter;
     ui::ShellNotifiers notifiers;
     data::LegacyRuntime runtime;

@@ -16,6 +16,7 @@
 #include "ui/kit/pages/page_registry.h"
 #include "ui/cart/pos_screen_model.h"
 #include "ui/kit/pages/shell_notifiers.h"
+#include "ui/print_set.h"
 #include "ui/printing/printing_services.h"
 #include "ui/signin/signin_services.h"
 #include "ui/storefront/live_control_model.h"
@@ -33,7 +34,7 @@ class LivePagesTest : public storefronttest::StorefrontRootTest
 {
 protected:
     core::SeatTicker ticker; // the pages' live seat clocks
-    ui::PrintingServices printingServices; // the live pages print nothing
+    ui::PrintingServices printingServices = uitest::onThisComputer({}); // the live pages print nothing
     ui::CounterShared counterShared;
     core::ShopFinance finance;
 

@@ -9,6 +9,7 @@
 #include "docs/doc_bridge.h"
 #include "docs/doc_pdf.h"
 #include "support/money_values.h"
+#include "support/print_devices.h"
 #include "system/cups_queue.h"
 #include "ui/documents/doc_preview_screen.h"
 #include "ui/store_page_fixture.h"
@@ -70,7 +71,7 @@ TEST_F(CupsBillDocument, ASaleMadeIntoAnInvoicePrintsWithItsLaoWordsWhole)
     const core::PageDocument pdf = testsupport::run(docs::buildInvoicePdfDocument(doc, company));
 
     const auto before = jobFiles();
-    const auto services = ui::documents::docPreviewServices(core::PrintSystem{prefs}, nullptr);
+    const auto services = ui::documents::docPreviewServices(testsupport::platformPrintSystem(prefs), nullptr);
     testsupport::run(services.print(pdf, doc.number, docs::docPageFormat(doc.paper)));
     const SpooledJob job = spooledJob(before);
     ASSERT_FALSE(job.file.isEmpty());

@@ -5,6 +5,7 @@
 #include "core/print/pages/doc_printer.h"
 #include "docs/doc_pdf.h"
 #include "support/async_test.h"
+#include "support/print_devices.h"
 #include "ui/documents/doc_preview_screen.h"
 #include "system/cups_queue.h"
 
@@ -38,7 +39,7 @@ TEST_F(CupsDocuments, DirectPrintCarriesTheDocumentNumber)
     const auto before = jobFiles();
     const core::PageDocument pdf = testsupport::run(docs::buildInvoicePdfDocument(d, {}));
     // The preview's printer, as the program wires it.
-    const auto services = ui::documents::docPreviewServices(core::PrintSystem{prefs}, nullptr);
+    const auto services = ui::documents::docPreviewServices(testsupport::platformPrintSystem(prefs), nullptr);
     testsupport::run(services.print(pdf, d.number, docs::docPageFormat(d.paper)));
     const QString file = newJobFile(before);
     ASSERT_FALSE(file.isEmpty());

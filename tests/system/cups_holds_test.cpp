@@ -7,6 +7,7 @@
 #include "core/sale/cart_item.h"
 #include "support/async_test.h"
 #include "support/money_values.h"
+#include "support/print_devices.h"
 #include "ui/holds/hold_outputs.h"
 
 #include <gtest/gtest.h>
@@ -64,7 +65,7 @@ protected:
             return shop;
         };
         s.statusUrl = [](const core::HoldTicket &t) { return u"https://web.example/s/_j/s1."_s + t.id; };
-        s.printContext = [this] { return core::PrintContext{prefs}; };
+        s.printContext = [this] { return testsupport::platformPrintContext(prefs); };
         return std::make_shared<ui::HoldOutputs>(std::move(s));
     }
     base::MemoryPrefs prefs;

@@ -5,6 +5,7 @@
 #include "core/print/pages/label_printer.h"
 #include "core/print/transport/print_compat_io.h"
 #include "support/async_test.h"
+#include "support/print_devices.h"
 #include "system/cups_queue.h"
 
 #include <QFont>
@@ -39,7 +40,7 @@ TEST_F(CupsQueue, ReceiptPageReachesTheQueueWithItsOwnPaper)
         p.drawText(QPointF(10, 30), QStringLiteral("RECEIPT 1001"));
     });
     const auto before = jobFiles();
-    EXPECT_EQ(testsupport::run(core::printPdf(receipt, core::PrintSystem{prefs})), core::PdfOutcome::Printed);
+    EXPECT_EQ(testsupport::run(core::printPdf(receipt, testsupport::platformPrintSystem(prefs))), core::PdfOutcome::Printed);
     const QString file = newJobFile(before);
     ASSERT_FALSE(file.isEmpty());
     const QString info = tool(QStringLiteral("pdfinfo"), {file});
@@ -55,7 +56,7 @@ TEST_F(CupsQueue, DirectDocumentTestPageIsA4WithItsTexts)
     prefs.setString(QStringLiteral("doc_printer_name"), QStringLiteral("PDF"));
     const auto before = jobFiles();
     testsupport::run(core::printDocumentPdf(core::docTestPagePdf(), QStringLiteral("Vexlo_Test_A4"),
-                                            core::PrintSystem{prefs}));
+                                            testsupport::platformPrintSystem(prefs)));
     const QString file = newJobFile(before);
     ASSERT_FALSE(file.isEmpty());
     const QString info = tool(QStringLiteral("pdfinfo"), {file});
@@ -64,7 +65,7 @@ TEST_F(CupsQueue, DirectDocumentTestPageIsA4WithItsTexts)
     const QString text = tool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")}).simplified();
     EXPECT_TRUE(text.contains(QStringLiteral("Document printer test - A4 (210 x 297 mm)"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("The border is 10 mm from every edge of the paper.")));
-    EXPECT_EQ(core::listSystemPrinters(), QStringList{QStringLiteral("PDF")});
+    EXPECT_EQ(core::listSystemPrinters(testsupport::platformPrinting()), QStringList{QStringLiteral("PDF")});
 }
 
 TEST_F(CupsQueue, LabelRowsReachTheLabelPrinterOnePagePerRow)
@@ -75,7 +76,7 @@ TEST_F(CupsQueue, LabelRowsReachTheLabelPrinterOnePagePerRow)
                                             {QStringLiteral("ເຂົ້າ"), {}, QStringLiteral("P-1"), QStringLiteral("9,000"), 3}};
     const auto before = jobFiles();
     EXPECT_EQ(testsupport::run(core::printLabelsOnLabelPrinter(
-                      seven, std::nullopt, core::PrintSystem{prefs}, QStringLiteral("LAK"))),
+                      seven, std::nullopt, testsupport::platformPrintSystem(prefs), QStringLiteral("LAK"))),
             QStringLiteral("🏷️ ສົ່ງພິມ 7 ປ້າຍ ໄປ PDF ແລ້ວ"));
     const QString file = newJobFile(before);
     ASSERT_FALSE(file.isEmpty());
@@ -101,7 +102,7 @@ TEST_F(CupsQueue, LabelsWithoutTheirPrinterTakeTheReceiptRoute)
         paper.printerName = c.printer;
         const auto before = jobFiles();
         EXPECT_EQ(testsupport::run(core::printLabelsOnLabelPrinter(
-                          one, paper, core::PrintSystem{prefs}, QStringLiteral("LAK"))),
+                          one, paper, testsupport::platformPrintSystem(prefs), QStringLiteral("LAK"))),
                 c.message);
         // The receipt-class printing put the page on the default printer.
         const QString file = newJobFile(before);
@@ -110,7 +111,7 @@ TEST_F(CupsQueue, LabelsWithoutTheirPrinterTakeTheReceiptRoute)
     }
     const auto before = jobFiles();
     EXPECT_EQ(testsupport::run(core::printLabelsOnLabelPrinter(
-                      {}, core::LabelPaper(), core::PrintSystem{prefs}, QStringLiteral("LAK"))),
+                      {}, core::LabelPaper(), testsupport::platformPrintSystem(prefs), QStringLiteral("LAK"))),
             QStringLiteral("ບໍ່ມີປ້າຍໃຫ້ພິມ"));
     EXPECT_EQ(jobFiles(), before);
 }

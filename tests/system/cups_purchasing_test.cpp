@@ -3,6 +3,7 @@
 // (tests/system/cups_queue.h), against the stand-in server.
 
 #include "core/print/pages/doc_printer.h"
+#include "support/print_devices.h"
 #include "system/cups_queue.h"
 #include "ui/purchasing/document_card.h"
 #include "ui/purchasing/purchasing_fixture.h"
@@ -42,7 +43,7 @@ TEST_F(CupsPurchasing, OrderCardPrintsItsJobReadableFromTheSpool)
     openScreen();
     // The printer as the program's purchasing page wires it.
     screen->setPrinter([this](core::PageDocument doc, QString job) {
-        return core::printDocumentPdf(std::move(doc), std::move(job), core::PrintSystem{prefs});
+        return core::printDocumentPdf(std::move(doc), std::move(job), testsupport::platformPrintSystem(prefs));
     });
     const auto before = jobFiles();
     auto sheet = ui::openDocument(screen->flows(), stored(po));

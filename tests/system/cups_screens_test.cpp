@@ -2,6 +2,7 @@
 // (tests/system/cups_queue.h) and the platform's printing.
 
 #include "core/render/label_paper.h"
+#include "ui/print_set.h"
 #include "ui/printing/settings/doc_printer_settings_model.h"
 #include "ui/printing/settings/doc_printer_settings_screen.h"
 #include "ui/printing/settings/label_printer_settings_model.h"
@@ -28,8 +29,8 @@ protected:
         if (queueMissing())
             GTEST_SKIP() << "no print queue for this run";
         RootTest::SetUp();
-        printingServices = {&prefs, &core::SystemPrinting::platform(), &core::UrlOpener::platform(),
-                &base::Clock::system(), nullptr, nullptr, &printRelay};
+        printingServices = uitest::onThisComputer({&prefs, &testsupport::platformPrinting(), &testsupport::platformUrls(),
+                &base::Clock::system(), nullptr, nullptr, &printRelay});
     }
     void click(const char *name)
     {

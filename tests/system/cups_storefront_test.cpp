@@ -11,6 +11,7 @@
 #include "core/print/transport/print_compat_io.h"
 #include "core/tables/table_qr_read.h"
 #include "ui/kit/pages/navigator.h"
+#include "ui/print_set.h"
 #include "ui/printing/printing_services.h"
 #include "ui/storefront/store_qr_screen.h"
 #include "system/cups_queue.h"
@@ -48,8 +49,8 @@ protected:
         if (queueMissing())
             GTEST_SKIP() << "no print queue for this run";
         StorePageTest::SetUp();
-        printingServices = {&prefs, &core::SystemPrinting::platform(), &core::UrlOpener::platform(),
-                &base::Clock::system(), nullptr, nullptr, &printRelay};
+        printingServices = uitest::onThisComputer({&prefs, &testsupport::platformPrinting(), &testsupport::platformUrls(),
+                &base::Clock::system(), nullptr, nullptr, &printRelay});
         prefs.setString(u"doc_print_mode"_s, u"direct"_s);
         prefs.setString(u"doc_printer_name"_s, u"PDF"_s);
         prefs.setString(u"win_printer_name"_s, u"PDF"_s);

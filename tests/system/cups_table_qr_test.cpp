@@ -2,6 +2,7 @@
 
 #include "ui/printing/printing_services.h"
 #include "ui/kit/pages/navigator.h"
+#include "ui/print_set.h"
 #include "ui/tables/table_qr_screen.h"
 #include "system/cups_queue.h"
 #include "ui/ui_fixture.h"
@@ -20,8 +21,8 @@ protected:
         if (queueMissing())
             GTEST_SKIP() << "no print queue for this run";
         RootTest::SetUp();
-        printingServices = {&prefs, &core::SystemPrinting::platform(), &core::UrlOpener::platform(),
-                &base::Clock::system(), nullptr, nullptr, &printRelay};
+        printingServices = uitest::onThisComputer({&prefs, &testsupport::platformPrinting(), &testsupport::platformUrls(),
+                &base::Clock::system(), nullptr, nullptr, &printRelay});
     }
 
     base::MemoryPrefs prefs;

@@ -4,6 +4,7 @@
 #include "ui/kit/widgets/line_clamp_label.h"
 #include "ui/kit/dialogs/message_bar_host.h"
 #include "ui/kit/pages/navigator.h"
+#include "ui/print_set.h"
 #include "ui/printing/settings/printer_settings_screen.h"
 #include "ui/printing/printing_services.h"
 #include "ui/kit/dialogs/shared_dialogs.h"
@@ -221,7 +222,7 @@ TEST_F(ActionDialogTest, PrinterSettingsOpenOnlyWhileTheAskingPageIsShown)
     base::MemoryPrefs prefs;
     testsupport::FakePrinting printing;
     testsupport::FakeUrls urls;
-    printingServices = {&prefs, &printing, &urls, &clock, nullptr, nullptr, &printRelay};
+    printingServices = uitest::onThisComputer({&prefs, &printing, &urls, &clock, nullptr, nullptr, &printRelay});
     ui::PrinterProblem problem;
     problem.error = QStringLiteral("Exception: connection refused");
     problem.what = QStringLiteral("ປ້າຍ");

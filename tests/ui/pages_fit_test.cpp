@@ -17,6 +17,7 @@
 #include "data/runtime/legacy_runtime.h"
 #include "core/print/fake_printing.h"
 #include "core/print/transport/system_printing.h"
+#include "ui/print_set.h"
 #include "ui/printing/printing_services.h"
 #include "data/store/pos_repository.h"
 #include "data/storefront/storefront_api.h"
@@ -138,8 +139,8 @@ protected:
         // The printing pages' set over the runtime's preferences, with stand-ins for the
         // system's printers, browser and network: pressing every button prints, opens and
         // searches nothing outside the test.
-        printingServices = {&prefs, &fakePrinting, &fakeUrls, &base::Clock::system(), &fakeNet,
-                nullptr, &printRelay};
+        printingServices = uitest::onThisComputer({&prefs, &fakePrinting, &fakeUrls, &base::Clock::system(), &fakeNet,
+                nullptr, &printRelay});
         reports = std::make_unique<app::ReportServices>(prefs, clock, firestore, runtime);
         owner.username = u"owner@shop.la"_s;
         owner.name = u"Owner"_s;

@@ -8,12 +8,14 @@
 #include "core/money/shop_finance.h"
 #include "app/app_pages.h"
 #include "base/clock.h"
+#include "base/random.h"
 #include "core/print/relay/print_relay.h"
 #include "core/tables/seat_ticker.h"
 #include "core/staff/till_staff.h"
 #include "data/runtime/legacy_runtime.h"
 #include "support/async_test.h"
 #include "support/boot_log_capture.h"
+#include "support/print_devices.h"
 #include "ui/kit/theme/app_colors.h"
 #include "ui/kit/widgets/label_text.h"
 #include "ui/kit/pages/page_registry.h"
@@ -112,13 +114,22 @@ protected:
     // the notifiers unless a fixture fills it in.
     ui::SignInServices signInServices{.staff = &staff};
     // The program's print relay, as the composition root makes one.
-    core::PrintRelay printRelay;
+    base::SeededRandom printRelaySeed{7};
+    core::PrintRelay printRelay{printRelaySeed};
     // The shop's money settings the pages, the printing and the counters share (kip, no tax).
     core::ShopFinance finance;
-    // What the printing pages print with and what the sale screens the pages make share; only
-    // the relay unless a fixture fills in the rest. Read when a page is made.
-    ui::PrintingServices printingServices{.relay = &printRelay, .finance = &finance};
-    ui::CounterShared counterShared{.relay = &printRelay, .finance = &finance};
+    // What the printing pages print with and what the sale screens the pages make share: this
+    // computer's printing, programs and sockets, no Bluetooth adapter, the system clock and the
+    // relay, unless a fixture fills in others (the preferences, fakes). Read when a page is made.
+    ui::PrintingServices printingServices{.printing = &testsupport::platformPrinting(),
+            .urls = &testsupport::platformUrls(),
+            .clock = &base::Clock::system(),
+            .net = &testsupport::loopbackNet(),
+            .bluetooth = &testsupport::noBluetooth(),
+            .relay = &printRelay,
+            .finance = &finance,
+            .secure = &base::Random::secure()};
+    ui::CounterShared counterShared{.relay = &printRelay, .finance = &finance, .printing = &printingServices};
     // The runtime the pages open over; not initialised unless a fixture does.
     data::LegacyRuntime runtime;
     // The program's pages, as the root window opens them by id.

@@ -43,17 +43,17 @@ struct TableZone;
 struct PrintContext
 {
     base::Prefs &prefs;
-    base::Clock &clock = base::Clock::system();
-    base::Random &secure = base::Random::secure();
+    base::Clock &clock;
+    base::Random &secure;
     // The bytes of a logo or QR picture reference ("data:", web address or a file of this
     // device); nullopt when it cannot be had.
     std::function<QCoro::Task<std::optional<QByteArray>>(QString ref)> loadImageBytes;
-    SystemPrinting &printing = SystemPrinting::platform();
-    UrlOpener &urls = UrlOpener::platform();
-    NetConnector &net = NetConnector::platform();
+    SystemPrinting &printing;
+    UrlOpener &urls;
+    NetConnector &net;
     QString tempDir = QDir::tempPath();
     base::Random *ordinary = nullptr; // relay job ids; null: the process's generator
-    BluetoothLink &bluetooth = BluetoothLink::platform();
+    BluetoothLink &bluetooth;
     // This print is a job another device relayed: it goes to this device's own printers and is
     // never sent on to a station, whatever this device's relay switch says.
     bool printLocally = false;

@@ -155,7 +155,7 @@ QCoro::Task<> LegacyRuntime::init(Options options)
     services.links = options.links
             ? options.links
             : keepingPinVerifiersIn(
-                    serverSyncLinks(*options.clock, options.prefs), options.secrets);
+                    serverSyncLinks(*options.clock, options.prefs, options.random), options.secrets);
     services.audit = s.audit.get();
     const quint64 generation = s.generation;
     auto root = co_await PosRepository::open(services, options.databasePath);
@@ -170,7 +170,9 @@ QCoro::Task<> LegacyRuntime::init(Options options)
     options.auth->setSessionHook([this](const std::optional<core::AuthSession> &session) { onSession(session); });
     co_await options.auth->configure(
             std::make_shared<LazyAuth>([this] { return serverUrl(); }, *state().network, 15000,
-                    [prefs = options.prefs] { return core::PrintRelay::deviceId(*prefs); }),
+                    [prefs = options.prefs, random = options.random] {
+                        return core::PrintRelay::deviceId(*prefs, *random);
+                    }),
             std::make_shared<PrefsSessionStore>(*options.secrets, *options.prefs));
     if (state().generation != generation)
         co_return;

@@ -6,17 +6,17 @@
 
 namespace data {
 
-SyncLinks serverSyncLinks(base::Clock &clock, base::Prefs *prefs)
+SyncLinks serverSyncLinks(base::Clock &clock, base::Prefs *prefs, base::Random *random)
 {
     SyncLinks links;
-    links.makeTarget = [prefs](const QString &serverUrl, const QString &token, local_core::LocalDb &store)
+    links.makeTarget = [prefs, random](const QString &serverUrl, const QString &token, local_core::LocalDb &store)
             -> std::unique_ptr<local_core::SyncTarget> {
         auto target = std::make_unique<InventorySyncTarget>(token, serverUrl, store);
-        if (prefs) {
-            target->setDocsScope([prefs] {
+        if (prefs && random) {
+            target->setDocsScope([prefs, random] {
                 return core::PrintRelay::isStation(*prefs)
                         ? QString()
-                        : PocketBaseTarget::printJobScope(core::PrintRelay::deviceId(*prefs));
+                        : PocketBaseTarget::printJobScope(core::PrintRelay::deviceId(*prefs, *random));
             });
         }
         return target;

@@ -14,6 +14,7 @@
 namespace base {
 class Clock;
 class Prefs;
+class Random;
 } // namespace base
 
 namespace local_core {
@@ -44,9 +45,10 @@ struct SyncLinks
 };
 
 // The record and stock targets and the realtime channel of the shop server; timers of the
-// realtime channel run on `clock`. With `prefs` (which must outlive the links), a device that
-// is no print station pulls only its own print jobs (PocketBaseTarget::printJobScope), as the
-// relay preferences say at each pull.
-SyncLinks serverSyncLinks(base::Clock &clock, base::Prefs *prefs = nullptr);
+// realtime channel run on `clock`. With `prefs` and `random` (the secure source the device id
+// is made from once; both must outlive the links), a device that is no print station pulls
+// only its own print jobs (PocketBaseTarget::printJobScope), as the relay preferences say at
+// each pull.
+SyncLinks serverSyncLinks(base::Clock &clock, base::Prefs *prefs = nullptr, base::Random *random = nullptr);
 
 } // namespace data

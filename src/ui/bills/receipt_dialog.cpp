@@ -286,7 +286,7 @@ void ReceiptDialog::shareBill()
     const QUrl link = core::bill::shareLink(_order);
     if (!link.isValid())
         return;
-    core::UrlOpener &urls = _printing.urls ? *_printing.urls : core::UrlOpener::platform();
+    core::UrlOpener &urls = *_printing.urls;
     if (!urls.openUrl(link))
         base::logLine(QStringLiteral("bill share: no program opened the chat link"));
 }

@@ -5,6 +5,7 @@
 #include "base/log.h"
 #include "base/prefs.h"
 #include "core/counter/counter_prefs.h"
+#include "core/print/bluetooth_print_service.h"
 #include "core/staff/till_staff.h"
 #include "core/auth/firebase_auth.h"
 #include "core/docstore/document_snapshot.h"
@@ -14,6 +15,7 @@
 #include "data/store/pos_repository.h"
 #include "ui/cart/counter_lists.h"
 #include "ui/cart/counter_settings.h"
+#include "ui/printing/printing_services.h"
 #include "ui/services/push_service.h"
 #include "ui/kit/pages/shell_notifiers.h"
 #include "ui/signin/auth_service.h"
@@ -46,6 +48,14 @@ PosScreenModel::~PosScreenModel()
     dispose();
     // The lists read amounts in the settings' currency: they go first.
     delete _lists;
+}
+
+core::PrintContext CounterServices::printContext() const
+{
+    core::PrintContext ctx = shared.printing->contextOver(*prefs, *clock);
+    ctx.printRelay = shared.relay;
+    ctx.finance = shared.finance;
+    return ctx;
 }
 
 void PosScreenModel::openCounter(CounterServices services)

@@ -29,6 +29,7 @@ class Random;
 namespace core {
 class FirebaseFirestore;
 struct TillStaff;
+struct PrintContext;
 class PrintRelay;
 class ShopFinance;
 } // namespace core
@@ -42,6 +43,7 @@ namespace ui {
 class CounterLists;
 class CounterSettings;
 struct CounterOutputs;
+struct PrintingServices;
 struct WrittenCategoryLabels;
 
 // What every counter of the program shares, made once by the composition root; borrowed.
@@ -58,6 +60,9 @@ struct CounterShared
     // The shop's money settings, which a counter applies the configuration into and its
     // receipts read; null: each counter's own.
     core::ShopFinance *finance = nullptr;
+    // The program's printing: the system's printing, programs, sockets and Bluetooth link the
+    // counter's prints go to. Set wherever a counter prints.
+    const PrintingServices *printing = nullptr;
 };
 
 // What the counter works with; all borrowed, and they must outlive the model.
@@ -71,6 +76,10 @@ struct CounterServices
     core::TillStaff *staff = nullptr; // who is at the till and what they may do
     CounterShared shared;
     data::ServerAccess server; // the shop server's address, menu links and settings
+
+    // What the counter's prints go with: its preferences and clock, the program's printing,
+    // the relay and the shop's money settings.
+    core::PrintContext printContext() const;
 };
 
 class PosScreenModel : public QObject

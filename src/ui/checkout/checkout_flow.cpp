@@ -79,9 +79,7 @@ QCoro::Task<> CheckoutFlow::noWait()
 
 core::PrintContext CheckoutFlow::defaultPrintContext() const
 {
-    core::PrintContext ctx{*_services.prefs, *_services.clock};
-    ctx.printRelay = _services.shared.relay;
-    ctx.finance = _services.shared.finance;
+    core::PrintContext ctx = _services.printContext();
     // The logo and the shop's QR picture are files of this device or inline pictures. The
     // loader is shared with each print, which may run on after the counter closed.
     auto loader = std::make_shared<data::ImageLoader>(nullptr);

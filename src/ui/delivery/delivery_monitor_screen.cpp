@@ -235,7 +235,7 @@ DeliveryMonitorScreen::DeliveryMonitorScreen(DeliveryMonitorModel::Context conte
     , _locale(locale)
     , _dialogs(std::make_unique<DialogPrompts>(this, context.finance.code()))
     , _viewBill(std::move(viewBill))
-    , _urls(urls ? urls : &core::UrlOpener::platform())
+    , _urls(urls)
 {
     setObjectName(QStringLiteral("deliveryMonitorScreen"));
     data::PosRepository &repo = context.repository;
@@ -485,7 +485,7 @@ void DeliveryMonitorScreen::openLocation(const base::Json &order)
     const QUrl url = core::deliveryMapUrl(order);
     if (url.isEmpty())
         return;
-    if (!_urls->openUrl(url))
+    if (!_urls || !_urls->openUrl(url))
         showMessage(QStringLiteral("ເປີດແຜນທີ່ບໍ່ໄດ້"), false, 0);
 }
 
@@ -493,7 +493,7 @@ void DeliveryMonitorScreen::callCustomer(const QString &phone)
 {
     // The phone is outside input: the link carries its digits only.
     const QUrl tel = core::telUrl(phone);
-    if (tel.isEmpty() || !_urls->openUrl(tel))
+    if (tel.isEmpty() || !_urls || !_urls->openUrl(tel))
         showMessage(QStringLiteral("ໂທບໍ່ໄດ້: ") + phone, false, 0);
 }
 

@@ -89,10 +89,7 @@ QCoro::Task<> CounterDesk::printReport(core::Shift shift)
     QString shopName = _model.shopName();
     if (shopName.isEmpty())
         shopName = p.shopName;
-    core::PrintContext ctx{*_services.prefs, *_services.clock};
-    ctx.printRelay = _services.shared.relay;
-    ctx.finance = _services.shared.finance;
-    core::BluetoothPrintService service(std::move(ctx));
+    core::BluetoothPrintService service(_services.printContext());
     // The task is named: GCC 12 destroys temporaries of a co_await expression twice.
     QCoro::Task<> printing
             = service.printShiftReport(p.shopLogoPath, p.printerSize, std::move(shift), shopName);

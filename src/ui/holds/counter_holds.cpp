@@ -49,9 +49,7 @@ CounterHolds::CounterHolds(QWidget *screen, CounterServices services, CounterMod
         return s;
     };
     _printContext = [this] {
-        core::PrintContext ctx{*_services.prefs, *_services.clock};
-        ctx.printRelay = _services.shared.relay;
-        ctx.finance = _services.shared.finance;
+        core::PrintContext ctx = _services.printContext();
         // Shared with each print, which may run on after the counter closed.
         auto loader = std::make_shared<data::ImageLoader>(nullptr);
         ctx.loadImageBytes = [loader](QString ref) {
@@ -81,14 +79,11 @@ CounterHolds::CounterHolds(QWidget *screen, CounterServices services, CounterMod
         return core::holdStatusUrl(server.urlNow(), shopId, t.id, data::holdLinkHosts(server.settingsNow()));
     };
     // The counter's printing is read at each output; once it is gone, the defaults.
-    auto fallbackPrefs = _services.prefs;
-    auto fallbackClock = _services.clock;
-    auto fallbackRelay = _services.shared.relay;
-    s.printContext = [self, fallbackPrefs, fallbackClock, fallbackRelay] {
+    s.printContext = [self, fallback = _services] {
         if (self)
             return self->_printContext();
-        core::PrintContext ctx{*fallbackPrefs, *fallbackClock};
-        ctx.printRelay = fallbackRelay;
+        core::PrintContext ctx = fallback.printContext();
+        ctx.finance = nullptr;
         return ctx;
     };
     s.share = _share;

@@ -18,6 +18,7 @@
 #include "ui/kit/theme/style_role.h"
 #include "ui/kitchen/display_wake.h"
 #include "ui/kitchen/kitchen_widgets.h"
+#include "ui/printing/printing_services.h"
 #include "ui/services/qt_sound_player.h"
 
 #include <QDateTime>
@@ -38,12 +39,13 @@ using core::KitchenBoard;
 
 namespace {
 
-KitchenServices programServices(core::FirebaseFirestore &docs, base::Prefs *prefs, data::PosRepository *repo,
-        core::PrintRelay *relay)
+KitchenServices programServices(core::FirebaseFirestore &docs, data::PosRepository *repo,
+        const PrintingServices &printing)
 {
     KitchenServices s;
     s.docs = &docs;
-    s.clock = &base::Clock::system();
+    s.clock = printing.clock;
+    base::Prefs *prefs = printing.prefs;
     s.sounds = QtSoundPlayer::factory();
     s.wake = DisplayWake::platform();
     if (!prefs || !repo) {
@@ -51,8 +53,9 @@ KitchenServices programServices(core::FirebaseFirestore &docs, base::Prefs *pref
         return s;
     }
     s.prefs = prefs;
-    s.printer = std::make_shared<core::RoutedKitchenPrinter>(
-            core::PrintContext{.prefs = *prefs, .loadImageBytes = {}, .printRelay = relay});
+    core::PrintContext ctx = printing.printContext();
+    ctx.finance = nullptr;
+    s.printer = std::make_shared<core::RoutedKitchenPrinter>(std::move(ctx));
     s.queue = std::make_shared<data::RepositoryQueueSource>(repo);
     return s;
 }
@@ -93,8 +96,8 @@ QColor rgb(quint32 argb)
 } // namespace
 
 KitchenMonitorScreen::KitchenMonitorScreen(QString shopId, core::FirebaseFirestore &docs,
-        base::Prefs *prefs, data::PosRepository *repo, core::PrintRelay *relay, QWidget *parent)
-    : KitchenMonitorScreen(shopId, programServices(docs, prefs, repo, relay), parent)
+        data::PosRepository *repo, const PrintingServices &printing, QWidget *parent)
+    : KitchenMonitorScreen(shopId, programServices(docs, repo, printing), parent)
 { }
 
 KitchenMonitorScreen::KitchenMonitorScreen(QString shopId, KitchenServices services,

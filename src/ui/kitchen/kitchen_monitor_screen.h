@@ -14,14 +14,13 @@ class QMenu;
 class QToolButton;
 class QVBoxLayout;
 
-namespace core {
-class PrintRelay;
-} // namespace core
 namespace data {
 class PosRepository;
 }
 
 namespace ui {
+
+struct PrintingServices;
 
 class KitchenMonitorScreen : public QWidget
 {
@@ -29,11 +28,12 @@ class KitchenMonitorScreen : public QWidget
 public:
     static constexpr int wideFrom = 900;
 
-    // The program's services for `shopId`, over the documents of `docs`, the device's `prefs`
-    // and the shop's `repo`; without those two (no runtime) it neither prints nor numbers.
-    // Tickets go through `relay` when this device sends its prints to a station (none when null).
-    KitchenMonitorScreen(QString shopId, core::FirebaseFirestore &docs, base::Prefs *prefs,
-            data::PosRepository *repo, core::PrintRelay *relay, QWidget *parent = nullptr);
+    // The program's services for `shopId`, over the documents of `docs`, the shop's `repo` and
+    // the program's `printing` (the device's preferences, its clock, and the relay its tickets
+    // go through when this device sends its prints to a station); without the preferences or
+    // the repository (no runtime) it neither prints nor numbers.
+    KitchenMonitorScreen(QString shopId, core::FirebaseFirestore &docs, data::PosRepository *repo,
+            const PrintingServices &printing, QWidget *parent = nullptr);
     KitchenMonitorScreen(QString shopId, KitchenServices services, QWidget *parent = nullptr);
     ~KitchenMonitorScreen() override;
 

@@ -32,17 +32,20 @@ namespace ui {
 namespace {
 
 // Arguments by value: the print outlives the caller's frame.
-QCoro::Task<> printKitchenOn(base::Prefs *prefs, base::Clock *clock, core::PrintRelay *relay, Json order)
+QCoro::Task<> printKitchenOn(CounterServices services, Json order)
 {
-    core::PrintContext ctx{*prefs, *clock};
-    ctx.printRelay = relay;
+    core::PrintContext ctx = services.printContext();
+    ctx.finance = nullptr;
     core::BluetoothPrintService service(std::move(ctx));
     co_await service.printKitchenRouted(std::move(order), core::KitchenPrintMode::Automatic);
 }
 
-QCoro::Task<> printRelayedOn(base::Prefs *prefs, base::Clock *clock, Json job)
+QCoro::Task<> printRelayedOn(CounterServices services, Json job)
 {
-    core::BluetoothPrintService service(core::PrintContext{*prefs, *clock});
+    core::PrintContext ctx = services.printContext();
+    ctx.printRelay = nullptr;
+    ctx.finance = nullptr;
+    core::BluetoothPrintService service(std::move(ctx));
     co_await service.printRelayedJob(std::move(job));
 }
 
@@ -65,12 +68,7 @@ CounterNotices::CounterNotices(
 
     auto printKitchen = out.printKitchen;
     if (!printKitchen) {
-        base::Prefs *prefs = services.prefs;
-        base::Clock *clock = services.clock;
-        core::PrintRelay *relay = services.shared.relay;
-        printKitchen = [prefs, clock, relay](Json order) {
-            return printKitchenOn(prefs, clock, relay, std::move(order));
-        };
+        printKitchen = [services](Json order) { return printKitchenOn(services, std::move(order)); };
     }
     QPointer<QWidget> shown = screen;
     _watches = new CounterWatches(
@@ -164,10 +162,7 @@ void CounterNotices::start()
     if (_services.shared.outputs)
         printRelayed = _services.shared.outputs->printRelayed;
     if (!printRelayed) {
-        base::Prefs *prefs = _services.prefs;
-        base::Clock *clock = _services.clock;
-        printRelayed = [prefs, clock](
-                               Json job) { return printRelayedOn(prefs, clock, std::move(job)); };
+        printRelayed = [services = _services](Json job) { return printRelayedOn(services, std::move(job)); };
     }
     _watches->startPrintRelay(_services.shared.relay, std::move(printRelayed));
     _watches->listenToStockReconcile();

@@ -55,7 +55,7 @@ QCoro::Task<> TargetPickerModel::scan()
     QPointer<TargetPickerModel> self(this);
     _loading = true;
     Q_EMIT changed();
-    core::BluetoothLink &link = _services.bluetooth ? *_services.bluetooth : core::BluetoothLink::platform();
+    core::BluetoothLink &link = *_services.bluetooth;
     QList<core::PairedPrinter> paired;
     try {
         paired = co_await link.pairedDevices();
@@ -84,7 +84,7 @@ QCoro::Task<> TargetPickerModel::search()
     QPointer<TargetPickerModel> self(this);
     _searching = true;
     Q_EMIT changed();
-    core::NetConnector &net = _services.net ? *_services.net : core::NetConnector::platform();
+    core::NetConnector &net = *_services.net;
     QStringList hosts = co_await core::discoverNetworkPrinters(net);
     if (!self)
         co_return;

@@ -18,15 +18,22 @@ QString PrintingServices::currency() const
 
 core::PrintContext PrintingServices::printContext() const
 {
+    core::PrintContext ctx = contextOver(*prefs, *clock);
+    ctx.printRelay = relay;
+    ctx.finance = finance;
+    return ctx;
+}
+
+core::PrintContext PrintingServices::contextOver(base::Prefs &otherPrefs, base::Clock &otherClock) const
+{
     return core::PrintContext{
-            .prefs = *prefs,
-            .clock = clock ? *clock : base::Clock::system(),
-            .printing = printing ? *printing : core::SystemPrinting::platform(),
-            .urls = urls ? *urls : core::UrlOpener::platform(),
-            .net = net ? *net : core::NetConnector::platform(),
-            .bluetooth = bluetooth ? *bluetooth : core::BluetoothLink::platform(),
-            .printRelay = relay,
-            .finance = finance,
+            .prefs = otherPrefs,
+            .clock = otherClock,
+            .secure = *secure,
+            .printing = *printing,
+            .urls = *urls,
+            .net = *net,
+            .bluetooth = *bluetooth,
     };
 }
 

@@ -11,6 +11,7 @@
 namespace base {
 class Clock;
 class Prefs;
+class Random;
 } // namespace base
 
 namespace core {
@@ -25,21 +26,26 @@ namespace ui {
 
 struct PrintingServices
 {
+    // Each of these six and `secure` are set wherever something prints (the composition root's are the
+    // platform's; tests hand in fakes).
     base::Prefs *prefs = nullptr;
     core::SystemPrinting *printing = nullptr;
     core::UrlOpener *urls = nullptr;
     base::Clock *clock = nullptr;
-    core::NetConnector *net = nullptr;       // null: the platform's
-    core::BluetoothLink *bluetooth = nullptr; // null: the installed link
+    core::NetConnector *net = nullptr;
+    core::BluetoothLink *bluetooth = nullptr;
     core::PrintRelay *relay = nullptr;        // null: prints never go to a print station
     // The shop's base currency and its tax on receipts; null: kip and no tax.
     const core::ShopFinance *finance = nullptr;
+    base::Random *secure = nullptr; // the print relay's device id
 
     // The set as the print operations take it.
     core::PrintSystem system() const;
-    // The set as the print service takes it (no pictures loaded by reference); a null clock,
-    // printing or URL opener is the platform's.
+    // The set as the print service takes it (no pictures loaded by reference).
     core::PrintContext printContext() const;
+    // The same over other preferences and another clock (a counter's own), with no relay and
+    // no finance: the caller sets its own.
+    core::PrintContext contextOver(base::Prefs &otherPrefs, base::Clock &otherClock) const;
     // The shop's base currency: the finance's, kip without one.
     QString currency() const;
 };

@@ -111,8 +111,8 @@ RentCollectSheet::RentCollectSheet(core::RentCollectState state, bool isAdmin, A
         QString number = t.phone;
         number.remove(u' ');
         connect(call, &QPushButton::clicked, this, [urls, number] {
-            core::UrlOpener &opener = urls ? *urls : core::UrlOpener::platform();
-            opener.openUrl(QUrl(u"tel:"_s + number));
+            if (urls)
+                urls->openUrl(QUrl(u"tel:"_s + number));
         });
         head->addWidget(call);
     }

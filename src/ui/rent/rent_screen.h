@@ -59,7 +59,7 @@ struct RentScreenArgs
     PrintingServices printing; // prefs null: printing fails into the printer dialog
     data::FileShare *share = nullptr; // null: sharing is not offered
     Haptics *haptics = nullptr;
-    core::UrlOpener *urls = nullptr; // null: the platform's
+    core::UrlOpener *urls = nullptr; // null: the call button opens nothing
 };
 
 // What the collection sheet gives back.

@@ -27,6 +27,7 @@
 #include "ui/kit/dialogs/shared_dialogs.h"
 #include "ui/kit/pages/shell_notifiers.h"
 #include "ui/kit/theme/style_role.h"
+#include "ui/printing/printing_services.h"
 #include "ui/sidemenu/backup_restore.h"
 #include "ui/sidemenu/side_menu.h"
 #include "ui/sidemenu/side_menu_model.h"
@@ -63,7 +64,7 @@ CounterMenu::CounterMenu(
     , _model(_host->model())
     , _services(services)
     , _counter(counter)
-    , _urls(&core::UrlOpener::platform())
+    , _urls(services.shared.printing ? services.shared.printing->urls : &core::UrlOpener::platform())
 {
     _drawer = new SideMenu(&_screen, [this](const QString &lang) {
         SideMenu::Content c;

@@ -183,9 +183,8 @@ QCoro::Task<QString> CounterTables::saveTableRound(QString tableName,
 
 QCoro::Task<> CounterTables::printKitchenLater(QString id)
 {
-    base::Prefs *prefs = _services.prefs;
-    base::Clock *clock = _services.clock;
-    core::PrintRelay *relay = _services.shared.relay;
+    const CounterServices services = _services; // the print may outlive the tables
+    base::Prefs *prefs = services.prefs;
     std::function<QCoro::Task<>(base::Json)> print = _printKitchen;
     if (!print && _watches)
         print = _watches->kitchenPrinter(); // what orders from elsewhere print with
@@ -202,8 +201,9 @@ QCoro::Task<> CounterTables::printKitchenLater(QString id)
             auto printing = print(std::move(order));
             co_await std::move(printing);
         } else {
-            core::BluetoothPrintService service(
-                    core::PrintContext{.prefs = *prefs, .clock = *clock, .loadImageBytes = {}, .printRelay = relay});
+            core::PrintContext ctx = services.printContext();
+            ctx.finance = nullptr;
+            core::BluetoothPrintService service(std::move(ctx));
             auto printing = service.printKitchenRouted(std::move(order));
             co_await std::move(printing);
         }

@@ -12,6 +12,7 @@
 #include "core/render/shipping_label_image.h"
 #include "support/async_test.h"
 #include "support/loopback_printer.h"
+#include "support/print_devices.h"
 
 #include <gtest/gtest.h>
 
@@ -176,7 +177,9 @@ TEST(ShippingLabelPrint, ThermalLabelsReachTheNetworkPrinterOneRasterJobEach)
     prefs.setInt(QStringLiteral("net_printer_port"), printer.port());
     prefs.setString(QStringLiteral("printerSize"), QStringLiteral("80mm"));
     testsupport::FakePrinting printing; // a fallback to the system printer shows here
-    core::PrintContext ctx{prefs, base::Clock::system(), base::Random::secure(), {}, printing};
+    core::PrintContext ctx{prefs, base::Clock::system(), base::Random::secure(), {}, printing,
+            testsupport::platformUrls(), testsupport::loopbackNet(), QDir::tempPath(), nullptr,
+            testsupport::noBluetooth()};
     core::BluetoothPrintService receipts(ctx);
     core::PrintSystem system = ctx.system();
     core::SystemLabelOutput output(system, receipts);

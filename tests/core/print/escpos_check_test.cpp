@@ -1,12 +1,14 @@
 // The station's check of relayed raw printer bytes: what passes, what refuses the whole job,
 // and that the system's own streams still pass.
 
+#include "base/random.h"
 #include "core/print/escpos/escpos_check.h"
 
 #include "core/print/bluetooth_print_service.h"
 #include "core/print/escpos/escpos.h"
 #include "core/print/fake_printing.h"
 #include "support/async_test.h"
+#include "support/print_devices.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -137,12 +139,14 @@ TEST(RawJobCheck, PassesTheSystemsOwnStreams)
     testsupport::FakeNet net;
     QTemporaryDir temp;
     std::vector<base::Json> relayed;
-    core::PrintRelay relay;
+    base::SeededRandom relaySeed{7};
+    core::PrintRelay relay{relaySeed};
     const quint64 token = relay.setWriter([&relayed](QString, base::Json job) -> QCoro::Task<> {
         relayed.push_back(std::move(job));
         co_return;
     });
-    core::PrintContext ctx{prefs, clock, base::Random::secure(), {}, printing, urls, net, temp.path()};
+    core::PrintContext ctx{prefs, clock, base::Random::secure(), {}, printing, urls, net, temp.path(), nullptr,
+            testsupport::noBluetooth()};
     ctx.printRelay = &relay;
     core::BluetoothPrintService service(std::move(ctx));
     for (const QString paper : {QStringLiteral("80mm"), QStringLiteral("58mm")}) {

@@ -1,6 +1,7 @@
 #include "core/print/relay/kitchen_station.h"
 
 #include "base/log.h"
+#include "base/random.h"
 #include "core/common/image_png.h"
 #include "core/money/shop_currency.h"
 #include "core/print/bluetooth_print_service.h"
@@ -8,6 +9,7 @@
 #include "core/sale/cart_item.h"
 #include "support/async_test.h"
 #include "support/loopback_printer.h"
+#include "support/print_devices.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -208,7 +210,7 @@ protected:
     core::BluetoothPrintService service()
     {
         core::PrintContext ctx{prefs, clock, base::Random::secure(),
-                {}, printing, urls, core::NetConnector::platform(), temp.path()};
+                {}, printing, urls, testsupport::loopbackNet(), temp.path(), nullptr, testsupport::noBluetooth()};
         ctx.printRelay = &relay;
         return core::BluetoothPrintService(std::move(ctx));
     }
@@ -230,7 +232,8 @@ protected:
     testsupport::FakePrinting printing;
     testsupport::FakeUrls urls;
     QTemporaryDir temp;
-    core::PrintRelay relay;
+    base::SeededRandom relaySeed{7};
+    core::PrintRelay relay{relaySeed};
 };
 
 TEST_F(KitchenPrint, SlipsOnANetworkTargetArriveAsRasterWithoutQr)

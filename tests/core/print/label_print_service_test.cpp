@@ -2,6 +2,7 @@
 
 #include "base/async.h"
 #include "base/log.h"
+#include "base/random.h"
 #include "core/common/image_png.h"
 #include "core/money/shop_currency.h"
 #include "core/print/bluetooth_print_service.h"
@@ -9,6 +10,7 @@
 #include "core/print/pages/print_units.h"
 #include "core/render/label_image.h"
 #include "support/async_test.h"
+#include "support/print_devices.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -76,7 +78,7 @@ protected:
     core::BluetoothPrintService service()
     {
         core::PrintContext ctx{prefs, clock, base::Random::secure(), {}, printing,
-                               urls, core::NetConnector::platform(), temp.path()};
+                               urls, testsupport::loopbackNet(), temp.path(), nullptr, testsupport::noBluetooth()};
         ctx.printRelay = &printRelay;
         return core::BluetoothPrintService(std::move(ctx));
     }
@@ -92,7 +94,8 @@ protected:
     FakePrinting printing;
     FakeUrls urls;
     QTemporaryDir temp;
-    core::PrintRelay printRelay;
+    base::SeededRandom printRelaySeed{7};
+    core::PrintRelay printRelay{printRelaySeed};
 };
 
 QImage relayedPicture(const base::Json &job)

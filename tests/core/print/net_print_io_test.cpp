@@ -2,6 +2,7 @@
 
 #include "base/async.h"
 #include "support/async_test.h"
+#include "support/print_devices.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -54,7 +55,7 @@ TEST(NetworkPrinterSend, DeliversExactlyTheBytesThenCloses)
     QByteArray bytes;
     for (int i = 0; i < 200000; ++i)
         bytes.append(char(i % 251));
-    EXPECT_TRUE(run(core::sendToNetworkPrinter(QStringLiteral("127.0.0.1"), printer.port(), bytes)));
+    EXPECT_TRUE(run(core::sendToNetworkPrinter(QStringLiteral("127.0.0.1"), printer.port(), bytes, testsupport::loopbackNet(), base::Clock::system())));
     ASSERT_TRUE(spinUntil([&] { return printer.closedBySender; }));
     EXPECT_EQ(printer.received, bytes);
 }
@@ -64,7 +65,7 @@ TEST(NetworkPrinterSend, EmptyStreamStillConnectsWaitsAndCloses)
     LoopbackPrinter printer;
     QElapsedTimer t;
     t.start();
-    EXPECT_TRUE(run(core::sendToNetworkPrinter(QStringLiteral("127.0.0.1"), printer.port(), {})));
+    EXPECT_TRUE(run(core::sendToNetworkPrinter(QStringLiteral("127.0.0.1"), printer.port(), {}, testsupport::loopbackNet(), base::Clock::system())));
     EXPECT_GE(t.elapsed(), core::kNetSettleMs);
     ASSERT_TRUE(spinUntil([&] { return printer.closedBySender; }));
     EXPECT_TRUE(printer.received.isEmpty());
@@ -75,7 +76,8 @@ TEST(NetworkPrinterSend, FailuresAnswerFalse)
     // A peer that drops the connection while a large job is being written.
     LoopbackPrinter dropping(true);
     EXPECT_FALSE(run(core::sendToNetworkPrinter(QStringLiteral("127.0.0.1"), dropping.port(),
-                                                QByteArray(32 * 1024 * 1024, 'x'))));
+                                                QByteArray(32 * 1024 * 1024, 'x'), testsupport::loopbackNet(),
+                                                base::Clock::system())));
 
     // A port nobody listens on.
     quint16 closedPort = 0;
@@ -84,11 +86,11 @@ TEST(NetworkPrinterSend, FailuresAnswerFalse)
         probe.listen(QHostAddress::LocalHost, 0);
         closedPort = probe.serverPort();
     }
-    EXPECT_FALSE(run(core::sendToNetworkPrinter(QStringLiteral("127.0.0.1"), closedPort, "x")));
+    EXPECT_FALSE(run(core::sendToNetworkPrinter(QStringLiteral("127.0.0.1"), closedPort, "x", testsupport::loopbackNet(), base::Clock::system())));
 
     // Ports outside 1–65535 never wrap onto a real one.
     for (int port : {0, -1, 65536, 65536 + 9100})
-        EXPECT_FALSE(run(core::sendToNetworkPrinter(QStringLiteral("127.0.0.1"), port, "x"))) << port;
+        EXPECT_FALSE(run(core::sendToNetworkPrinter(QStringLiteral("127.0.0.1"), port, "x", testsupport::loopbackNet(), base::Clock::system()))) << port;
 }
 
 // A connector whose connections never complete, on a manual clock.

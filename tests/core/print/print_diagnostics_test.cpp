@@ -7,6 +7,7 @@
 #include "core/print/fake_printing.h"
 #include "support/async_test.h"
 #include "support/loopback_printer.h"
+#include "support/print_devices.h"
 
 #include <QTemporaryDir>
 
@@ -129,10 +130,11 @@ TEST(EscPosText, LinesSendOnlyTheStyleThatChangesAndRefuseTextOutsideLatin1)
 class PrintDiagnostics : public testing::Test
 {
 protected:
-    core::BluetoothPrintService service(core::NetConnector &net = core::NetConnector::platform())
+    core::BluetoothPrintService service(core::NetConnector &net = testsupport::loopbackNet())
     {
         return core::BluetoothPrintService(
-                core::PrintContext{prefs, clock, base::Random::secure(), {}, printing, urls, net, temp.path()});
+                core::PrintContext{prefs, clock, base::Random::secure(), {}, printing, urls, net, temp.path(),
+                        nullptr, testsupport::noBluetooth()});
     }
     void useLoopback()
     {

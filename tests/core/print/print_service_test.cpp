@@ -1,5 +1,6 @@
 #include "base/async.h"
 #include "base/log.h"
+#include "base/random.h"
 #include "core/common/image_png.h"
 #include "core/money/lao_qr.h"
 #include "core/money/shop_currency.h"
@@ -10,6 +11,7 @@
 #include "support/async_test.h"
 #include "support/loopback_printer.h"
 #include "support/money_values.h"
+#include "support/print_devices.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -70,7 +72,7 @@ protected:
     core::BluetoothPrintService service(const core::ShopFinance *finance = nullptr)
     {
         core::PrintContext ctx{prefs, clock, base::Random::secure(), {}, printing,
-                               urls, core::NetConnector::platform(), temp.path()};
+                               urls, testsupport::loopbackNet(), temp.path(), nullptr, testsupport::noBluetooth()};
         ctx.printRelay = &printRelay;
         ctx.finance = finance;
         return core::BluetoothPrintService(std::move(ctx));
@@ -81,7 +83,8 @@ protected:
     base::ManualClock clock;
     FakePrinting printing;
     FakeUrls urls;
-    core::PrintRelay printRelay;
+    base::SeededRandom printRelaySeed{7};
+    core::PrintRelay printRelay{printRelaySeed};
     QTemporaryDir temp;
 };
 
@@ -323,7 +326,8 @@ TEST_F(PrintService, LogosFromDataUrlsFilesAndTheWeb)
     const QByteArray png = core::encodePng(img);
     const QString file = temp.filePath(QStringLiteral("logo.png"));
     ASSERT_TRUE(img.save(file));
-    core::PrintContext ctx{prefs, clock, base::Random::secure(), {}};
+    core::PrintContext ctx{prefs, clock, base::Random::secure(), {}, printing, urls, testsupport::loopbackNet(),
+            temp.path(), nullptr, testsupport::noBluetooth()};
     ctx.loadImageBytes = [png](QString ref) -> QCoro::Task<std::optional<QByteArray>> {
         if (ref == QLatin1String("https://shop.example/logo.png"))
             co_return png;
@@ -366,7 +370,8 @@ TEST(PrintRelay, TheSenderExpiresItsOwnJobsAndWaitsForTheAnswer)
                 return j;
         return std::nullopt;
     };
-    core::PrintRelay relay;
+    base::SeededRandom relaySeed{7};
+    core::PrintRelay relay{relaySeed};
     const quint64 token = relay.setWriter(
             [&jobs](QString id, base::Json job) -> QCoro::Task<> {
                 job["id"] = id.toStdString();
@@ -377,7 +382,7 @@ TEST(PrintRelay, TheSenderExpiresItsOwnJobsAndWaitsForTheAnswer)
             },
             watch);
     try {
-        testsupport::runOnClock(relay.sendRaw(core::RelayContext{prefs, clock}, "x", QStringLiteral("80mm")),
+        testsupport::runOnClock(relay.sendRaw(core::RelayContext{prefs, clock, base::Random::secure()}, "x", QStringLiteral("80mm")),
                 clock);
         ADD_FAILURE() << "a failed job counted as printed";
     } catch (const base::Error &e) {
@@ -395,7 +400,8 @@ TEST(PrintRelay, SendingNeedsAWriterAndTheSwitch)
 {
     base::MemoryPrefs prefs;
     prefs.setBool(QStringLiteral("print_relay_send"), true);
-    core::PrintRelay relay;
+    base::SeededRandom relaySeed{7};
+    core::PrintRelay relay{relaySeed};
     EXPECT_FALSE(relay.sending(prefs));
     {
         RelayCapture capture(relay);

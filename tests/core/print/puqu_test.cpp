@@ -4,9 +4,11 @@
 #include "base/clock.h"
 #include "base/error.h"
 #include "base/prefs.h"
+#include "base/random.h"
 #include "core/docstore/argument_error.h"
 #include "core/render/label_helpers.h"
 #include "support/async_test.h"
+#include "support/print_devices.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +79,14 @@ class PuquService : public testing::Test
 protected:
     BluetoothPrintService service()
     {
-        return BluetoothPrintService(PrintContext{.prefs = prefs, .clock = clock, .bluetooth = link, .printRelay = &relay});
+        return BluetoothPrintService(PrintContext{.prefs = prefs,
+                .clock = clock,
+                .secure = base::Random::secure(),
+                .printing = testsupport::platformPrinting(),
+                .urls = testsupport::platformUrls(),
+                .net = testsupport::loopbackNet(),
+                .bluetooth = link,
+                .printRelay = &relay});
     }
     // Runs the print with the manual clock moving a millisecond at a time; when it ended.
     qint64 print(const QImage &picture, std::exception_ptr *error = nullptr)
@@ -106,7 +115,8 @@ protected:
     base::MemoryPrefs prefs;
     base::ManualClock clock{1000};
     FakeLink link{clock};
-    PrintRelay relay;
+    base::SeededRandom relaySeed{7};
+    PrintRelay relay{relaySeed};
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 // The relay's jobs as the shop's repository stores them in `print_jobs`.
 
+#include "base/random.h"
 #include "core/print/relay/print_relay.h"
 #include "data/repo_fixture.h"
 
@@ -32,7 +33,8 @@ protected:
 
     base::MemoryPrefs prefs;
     base::SeededRandom ordinary{7};
-    core::PrintRelay relay;
+    base::SeededRandom relaySeed{7};
+    core::PrintRelay relay{relaySeed};
     quint64 token = 0;
 };
 

@@ -19,6 +19,7 @@
 #include "support/async_test.h"
 #include "support/loopback_printer.h"
 #include "support/money_values.h"
+#include "support/print_devices.h"
 #include "support/server_process.h"
 #include "support/temp_dir_test.h"
 
@@ -86,7 +87,7 @@ protected:
 
     core::PrintContext context(Device &d)
     {
-        core::PrintContext ctx{d.prefs, clock};
+        core::PrintContext ctx = testsupport::platformPrintContext(d.prefs, clock);
         ctx.printRelay = &relay;
         return ctx;
     }
@@ -117,7 +118,7 @@ protected:
         c.updateJob = [shop](QString id, base::Json fields) {
             shop->documents().setDoc(kJobs, id, fields, data::PosRepository::Merge::Yes);
         };
-        runner = std::make_unique<core::PrintStationRunner>(std::move(c), station.prefs, clock);
+        runner = std::make_unique<core::PrintStationRunner>(std::move(c), station.prefs, clock, base::Random::secure());
         runner->start();
     }
 
@@ -183,7 +184,8 @@ protected:
     base::SeededRandom random{7};
     Device counter;
     Device station;
-    core::PrintRelay relay; // the counter's, as its sale screen registers the writer
+    base::SeededRandom relaySeed{7};
+    core::PrintRelay relay{relaySeed}; // the counter's, as its sale screen registers the writer
     quint64 writerToken = 0;
     std::unique_ptr<core::PrintStationRunner> runner;
     QStringList results;

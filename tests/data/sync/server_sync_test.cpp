@@ -428,7 +428,7 @@ struct OtherDevice
             base::ManualClock &clock, const QString &file, quint64 seed, base::Prefs *prefs = nullptr)
         : random(seed)
         , db(LocalDb::open(file, clock, random))
-        , target(data::serverSyncLinks(clock, prefs).makeTarget(server.baseUrl(), owner.token, *db))
+        , target(data::serverSyncLinks(clock, prefs, &base::Random::secure()).makeTarget(server.baseUrl(), owner.token, *db))
         , engine(*db, *target)
     {}
     base::SeededRandom random;

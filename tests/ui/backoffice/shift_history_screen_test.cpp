@@ -1,6 +1,7 @@
 // The shift history over a SQLite store through the document facade: closed shifts only, the
 // stored results on cards and in the detail, the 60 newest, and reprints to a loopback printer.
 
+#include "support/print_devices.h"
 #include "ui/backoffice/shift_history_screen.h"
 
 #include "base/prefs.h"
@@ -61,7 +62,8 @@ protected:
         auto *screen = new ui::ShiftHistoryScreen({u"s1"_s, u"Shop"_s, std::nullopt, u"58"_s},
                 firestore, [this] {
                     return core::PrintContext{prefs, clock, base::Random::secure(), {}, printing, urls,
-                            core::NetConnector::platform(), dir.path()};
+                            testsupport::loopbackNet(), dir.path(), nullptr,
+                    testsupport::noBluetooth()};
                 });
         ui::Navigator::of(root.get())->push(screen);
         testsupport::spinUntil([&] { return !find("shiftHistoryLoading"); });

@@ -18,6 +18,7 @@
 #include "ui/bills/bill_payment_dialog.h"
 #include "ui/kit/dialogs/action_dialog.h"
 #include "ui/kit/pages/root_window.h"
+#include "ui/print_set.h"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +95,7 @@ protected:
         services.urls = &urls;
         services.printing = &printing;
         services.clock = &clock;
-        auto *d = new ui::ReceiptDialog(std::move(a), services, perms);
+        auto *d = new ui::ReceiptDialog(std::move(a), uitest::onThisComputer(services), perms);
         d->open(root.get());
         testsupport::spin();
         return d;

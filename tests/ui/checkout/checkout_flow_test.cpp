@@ -2,6 +2,7 @@
 // "ຄິດເງິນ", the payment dialog, the booking, the receipt on a printer standing on loopback
 // and the success dialog.
 
+#include "support/print_devices.h"
 #include "ui/checkout/checkout_flow.h"
 
 #include "base/money.h"
@@ -93,7 +94,8 @@ protected:
         });
         screen()->checkout()->setPrintContext([this] {
             core::PrintContext ctx{prefs, clock, base::Random::secure(), {}, printing, urls,
-                    core::NetConnector::platform(), temp.path()};
+                    testsupport::loopbackNet(), temp.path(), nullptr,
+                    testsupport::noBluetooth()};
             ctx.printRelay = &printRelay;
             return ctx;
         });

@@ -7,6 +7,7 @@
 #include "core/print/fake_printing.h"
 #include "data/images/share_ui.h"
 #include "support/loopback_printer.h"
+#include "support/print_devices.h"
 #include "ui/holds/hold_outputs.h"
 #include "ui/cart/counter_settings.h"
 #include "ui/kit/widgets/label_text.h"
@@ -58,7 +59,8 @@ protected:
         urls.answer = false;
         holds().setPrintContext([this] {
             return core::PrintContext{prefs, clock, base::Random::secure(), {}, printing, urls,
-                    core::NetConnector::platform(), temp.path()};
+                    testsupport::loopbackNet(), temp.path(), nullptr,
+                    testsupport::noBluetooth()};
         });
         holds().setShareUi(&share);
         ticket = storeTicket(u"Noy"_s, {line("p1", "ຈໍມືຖື", 80000)}, 30000);

@@ -14,6 +14,7 @@
 #include "data/two_devices_fixture.h"
 #include "support/loopback_printer.h"
 #include "support/money_values.h"
+#include "support/print_devices.h"
 #include "ui/kitchen/kitchen_fakes.h"
 #include "ui/kitchen/kitchen_monitor_screen.h"
 
@@ -70,7 +71,7 @@ TEST_F(KitchenTwoStores, ARoundSavedAtTheCounterIsCookedAndServedAtTheKitchen)
     s.prefs = &kitchenPrefs;
     s.clock = &clock;
     s.sounds = [this] { return std::make_unique<kitchentest::RecordingPlayer>(played); };
-    s.printer = std::make_shared<core::RoutedKitchenPrinter>(core::PrintContext{.prefs = kitchenPrefs, .clock = clock, .loadImageBytes = {}});
+    s.printer = std::make_shared<core::RoutedKitchenPrinter>(testsupport::platformPrintContext(kitchenPrefs, clock));
     s.queue = std::make_shared<data::RepositoryQueueSource>(&*kitchen.repo);
     screen = std::make_unique<ui::KitchenMonitorScreen>(owner.shopId, std::move(s));
     screen->resize(1000, 800);

@@ -8,6 +8,7 @@
 #include "docs/workbook_check.h"
 #include "ui/kit/pages/navigator.h"
 #include "ui/labels/product_picture_cases.h"
+#include "ui/print_set.h"
 #include "ui/ui_fixture.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ protected:
     void SetUp() override
     {
         RootTest::SetUp();
-        printingServices = {&prefs, &printing, &urls, &clock, nullptr, nullptr, &printRelay};
+        printingServices = uitest::onThisComputer({&prefs, &printing, &urls, &clock, nullptr, nullptr, &printRelay});
     }
     void TearDown() override
     {

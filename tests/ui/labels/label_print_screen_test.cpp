@@ -8,6 +8,7 @@
 #include "ui/kit/dialogs/action_dialog.h"
 #include "ui/kit/pages/navigator.h"
 #include "ui/labels/label_print_model.h"
+#include "ui/print_set.h"
 #include "ui/printing/labels/label_destination_dialog.h"
 #include "ui/printing/printing_services.h"
 #include "ui/labels/product_picture_cases.h"
@@ -30,7 +31,7 @@ protected:
     void SetUp() override
     {
         StorePageTest::SetUp();
-        printingServices = {&prefs, &printing, &urls, &clock, nullptr, nullptr, &printRelay};
+        printingServices = uitest::onThisComputer({&prefs, &printing, &urls, &clock, nullptr, nullptr, &printRelay});
     }
     ui::LabelPrintScreen *open(data::ImageLoader *images = nullptr)
     {

@@ -7,6 +7,7 @@
 #include "core/print/bluetooth_print_service.h"
 #include "core/print/relay/print_routes.h"
 #include "data/two_devices_fixture.h"
+#include "support/print_devices.h"
 #include "ui/watches/counter_watches.h"
 #include "ui/watches/order_alarm.h"
 #include "ui/pos/pending_orders.h"
@@ -35,7 +36,7 @@ QCoro::Task<> printKitchen(base::Prefs *prefs, base::Clock *clock, Json order, K
 {
     ++prints->started;
     const auto ended = qScopeGuard([prints] { ++prints->ended; });
-    core::BluetoothPrintService service(core::PrintContext{*prefs, *clock});
+    core::BluetoothPrintService service(testsupport::platformPrintContext(*prefs, *clock));
     co_await service.printKitchenRouted(std::move(order), core::KitchenPrintMode::Automatic);
 }
 

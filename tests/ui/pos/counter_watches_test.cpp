@@ -308,7 +308,8 @@ TEST_F(CounterWatchesTest, ReconcileWithoutChangesShowsNothing)
 
 TEST_F(CounterWatchesTest, RelayWritesJobsIntoTheShopUntilDisposed)
 {
-    core::PrintRelay relay;
+    base::SeededRandom relaySeed{7};
+    core::PrintRelay relay{relaySeed};
     watches->startPrintRelay(&relay, [](Json) -> QCoro::Task<> { co_return; });
     ASSERT_TRUE(relay.hasWriter());
     testsupport::run(watches->relaySink(u"pj_1"_s, Json{{"kind", "raw"}, {"status", "new"}}));

@@ -9,6 +9,7 @@
 #include "core/staff/perms.h"
 #include "data/two_devices_fixture.h"
 #include "support/money_values.h"
+#include "support/print_devices.h"
 #include "ui/backoffice/shift_history_screen.h"
 #include "ui/backoffice/shift_manager.h"
 
@@ -144,7 +145,8 @@ protected:
     QCoro::Task<> print(core::Shift s)
     {
         core::BluetoothPrintService service(core::PrintContext{prefs, base::Clock::system(),
-                base::Random::secure(), {}, printing, urls, core::NetConnector::platform(), path("tmp")});
+                base::Random::secure(), {}, printing, urls, testsupport::loopbackNet(), path("tmp"), nullptr,
+                    testsupport::noBluetooth()});
         QCoro::Task<> printing = service.printShiftReport(std::nullopt, "80mm", std::move(s), "Vexlo Plondi");
         co_await std::move(printing);
     }

@@ -6,6 +6,7 @@
 #include "core/menu/menu_hidden_set.h"
 #include "data/store/pos_repository.h"
 #include "ui/cart/counter_lists.h"
+#include "ui/print_set.h"
 #include "ui/sidemenu/counter_menu.h"
 #include "ui/cart/counter_settings.h"
 #include "ui/cart/pos_screen_model.h"
@@ -218,8 +219,8 @@ TEST_F(SideMenuTest, SettingsReachThePrintersTheZonesAndThePlaceholderForTheRest
 {
     testsupport::FakePrinting printing;
     testsupport::FakeUrls urls;
-    printingServices = {&prefs, &printing, &urls, &clock, nullptr, nullptr, &printRelay};
-    const auto reset = qScopeGuard([this] { printingServices = {.relay = &printRelay}; });
+    printingServices = uitest::onThisComputer({&prefs, &printing, &urls, &clock, nullptr, nullptr, &printRelay});
+    const auto reset = qScopeGuard([this] { printingServices = uitest::onThisComputer({.relay = &printRelay}); });
     // The zone editor, the categories, the kept-aside records, the shop configuration and the local data read
     // the runtime's store, which this counter has not: stand-ins by their ids (their own tests
     // cover them).

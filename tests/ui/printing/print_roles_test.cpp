@@ -1,5 +1,6 @@
 #include "core/print/transport/main_target.h"
 #include "core/print/relay/print_routes.h"
+#include "ui/print_set.h"
 #include "ui/printing/settings/print_roles_model.h"
 #include "ui/printing/settings/print_roles_screen.h"
 #include "ui/kit/inputs/text_field.h"
@@ -63,7 +64,7 @@ protected:
     }
     void installServices(base::Clock &c, core::NetConnector *net)
     {
-        printingServices = {&prefs, &printing, &urls, &c, net, &bluetooth, &printRelay};
+        printingServices = uitest::onThisComputer({&prefs, &printing, &urls, &c, net, &bluetooth, &printRelay});
     }
     void openScreen()
     {

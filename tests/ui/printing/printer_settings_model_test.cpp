@@ -1,6 +1,7 @@
 #include "base/prefs.h"
 #include "core/print/bluetooth_print_service.h"
 #include "core/print/relay/print_routes.h"
+#include "ui/print_set.h"
 #include "ui/printing/settings/printer_settings_model.h"
 
 #include "support/async_test.h"
@@ -29,7 +30,7 @@ class PrinterSettingsModelTest : public testing::Test
 {
 protected:
     PrinterSettingsModelTest()
-        : model({&prefs, &printing, nullptr, nullptr, nullptr, &bluetooth}, &permissions)
+        : model(uitest::onThisComputer({&prefs, &printing, nullptr, nullptr, nullptr, &bluetooth}), &permissions)
     {
         QObject::connect(&model, &PrinterSettingsModel::message, [this](const QString &t, bool) { messages << t; });
     }

@@ -2,9 +2,11 @@
 // for the Bluetooth link, the network and the system's printing.
 
 #include "base/prefs.h"
+#include "base/random.h"
 #include "core/print/bluetooth_print_service.h"
 #include "core/print/pages/printer_test_page.h"
 #include "core/print/escpos/puqu_protocol.h"
+#include "ui/print_set.h"
 #include "ui/printing/settings/printer_settings_model.h"
 
 #include "core/print/fake_printing.h"
@@ -27,7 +29,7 @@ class PrinterSettingsPrints : public testing::Test
 {
 protected:
     PrinterSettingsPrints()
-        : model({&prefs, &printing, &urls, &clock, &net, &bluetooth, &printRelay}, &permissions)
+        : model(uitest::onThisComputer({&prefs, &printing, &urls, &clock, &net, &bluetooth, &printRelay}), &permissions)
     {
         QObject::connect(&model, &PrinterSettingsModel::message, [this](const QString &t, bool) { messages << t; });
         QObject::connect(&model, &PrinterSettingsModel::printFailed, [this](const QString &e) { failures << e; });
@@ -78,7 +80,8 @@ protected:
     testsupport::FakeNet net;
     uitest::FakeBluetooth bluetooth;
     uitest::FakePermissions permissions;
-    core::PrintRelay printRelay;
+    base::SeededRandom printRelaySeed{7};
+    core::PrintRelay printRelay{printRelaySeed};
     uitest::RelayWriter relay{printRelay};
     PrinterSettingsModel model;
     QStringList messages;

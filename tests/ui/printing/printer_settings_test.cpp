@@ -3,6 +3,7 @@
 #include "core/print/relay/print_routes.h"
 #include "core/print/pages/printer_test_page.h"
 #include "core/print/escpos/puqu_protocol.h"
+#include "ui/print_set.h"
 #include "ui/printing/printing_services.h"
 #include "ui/printing/settings/printer_settings_model.h"
 #include "ui/printing/settings/printer_settings_screen.h"
@@ -45,7 +46,7 @@ protected:
     void SetUp() override
     {
         PrintingTest::SetUp();
-        printingServices = {&prefs, &printing, &urls, &clock, &subnet, &bluetooth, &printRelay};
+        printingServices = uitest::onThisComputer({&prefs, &printing, &urls, &clock, &subnet, &bluetooth, &printRelay});
     }
     // The page as the registry opens it, or over `permissions`.
     void openScreen(ui::PrinterPermissions *permissions = nullptr)

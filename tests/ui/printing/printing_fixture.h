@@ -5,6 +5,7 @@
 
 #include "base/prefs.h"
 #include "core/print/fake_printing.h"
+#include "ui/print_set.h"
 #include "ui/printing/printing_services.h"
 #include "ui/ui_fixture.h"
 
@@ -18,7 +19,7 @@ protected:
     void SetUp() override
     {
         RootTest::SetUp();
-        printingServices = {.prefs = &prefs, .printing = &printing, .urls = &urls, .clock = &clock, .relay = &printRelay};
+        printingServices = uitest::onThisComputer({.prefs = &prefs, .printing = &printing, .urls = &urls, .clock = &clock, .relay = &printRelay});
     }
 
     QAbstractButton *button(const char *name) const { return find<QAbstractButton>(name); }

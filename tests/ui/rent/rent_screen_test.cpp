@@ -19,6 +19,7 @@
 #include "ui/kit/theme/material_icons.h"
 #include "ui/kit/pages/navigator.h"
 #include "ui/kit/pages/root_window.h"
+#include "ui/print_set.h"
 #include "ui/rent/rent_sheets.h"
 #include "ui/services/haptics.h"
 
@@ -101,6 +102,7 @@ protected:
         args.printing.prefs = &prefs;
         args.printing.printing = &printing;
         args.printing.clock = &clock;
+        args.printing = uitest::onThisComputer(args.printing);
         args.share = &share;
         args.haptics = &haptics;
         args.urls = &urls;

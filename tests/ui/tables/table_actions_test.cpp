@@ -7,6 +7,7 @@
 #include "core/tables/seat_service.h"
 #include "data/tables/seat_timer_store.h"
 #include "support/loopback_printer.h"
+#include "ui/print_set.h"
 #include "ui/printing/printing_services.h"
 #include "ui/kit/widgets/label_text.h"
 #include "ui/kit/dialogs/message_bar_host.h"
@@ -42,8 +43,8 @@ protected:
         flaky = std::make_shared<FlakyBackend>(*repo);
         firestore.useBackend(flaky);
         timers.emplace(firestore, QStringLiteral("s1"), clock);
-        printingServices = {&prefs, &printing, &urls, &clock, nullptr, nullptr, &printRelay};
-        monitorPrinting = {&prefs, &printing, &urls, &clock};
+        printingServices = uitest::onThisComputer({&prefs, &printing, &urls, &clock, nullptr, nullptr, &printRelay});
+        monitorPrinting = uitest::onThisComputer({&prefs, &printing, &urls, &clock});
     }
     void TearDown() override
     {

@@ -12,6 +12,7 @@
 #include "support/share_log.h"
 #include "ui/kit/dialogs/action_dialog.h"
 #include "ui/kit/pages/navigator.h"
+#include "ui/print_set.h"
 #include "ui/store_page_fixture.h"
 #include "ui/tickets/ticket_types_screen.h"
 #include "ui/tickets/tickets_screen.h"
@@ -74,6 +75,7 @@ protected:
         out.printing.prefs = &prefs;
         out.printing.printing = &printing;
         out.printing.clock = &clock;
+        out.printing = uitest::onThisComputer(out.printing);
         out.share = &share;
         out.shopName = u"ງານບຸນ"_s;
         auto *screen = new ui::TicketsScreen(std::move(setup), isAdmin, std::move(out));

@@ -17,8 +17,8 @@ constexpr quint32 kIdRandomBound = 1048576; // 0 … 1,048,575
 
 } // namespace
 
-PrintRelay::PrintRelay()
-    : _ordinary(base::Random::secure().bounded(0xFFFFFFFFu))
+PrintRelay::PrintRelay(base::Random &secure)
+    : _ordinary(secure.bounded(0xFFFFFFFFu))
 { }
 
 quint64 PrintRelay::setWriter(Writer writer, Watch watch)

@@ -28,8 +28,8 @@ namespace core {
 struct RelayContext
 {
     base::Prefs &prefs;
-    base::Clock &clock = base::Clock::system();
-    base::Random &secure = base::Random::secure();
+    base::Clock &clock;
+    base::Random &secure;
     base::Random *ordinary = nullptr; // null: the relay's own generator, seeded once
 };
 
@@ -46,8 +46,8 @@ public:
     // watched them has long given up.
     static constexpr qint64 kExpireMs = 2 * kAnswerMs;
 
-    // No writer yet; the job ids' generator is seeded from the secure source.
-    PrintRelay();
+    // No writer yet; the job ids' generator is seeded from `secure`.
+    explicit PrintRelay(base::Random &secure);
     PrintRelay(const PrintRelay &) = delete;
     PrintRelay &operator=(const PrintRelay &) = delete;
 
@@ -79,8 +79,8 @@ public:
     // The preference `print_relay_device_name` when set, else "Windows · " and the first four
     // characters of the device id in upper case. The device id (`print_relay_device_id`) is
     // made once from a secure source and saved.
-    static QCoro::Task<QString> deviceName(base::Prefs &prefs, base::Random &random = base::Random::secure());
-    static QString deviceId(base::Prefs &prefs, base::Random &random = base::Random::secure());
+    static QCoro::Task<QString> deviceName(base::Prefs &prefs, base::Random &random);
+    static QString deviceId(base::Prefs &prefs, base::Random &random);
 
     // Jobs of kind "png", "raw" and "kitchen". They fail when no writer is registered or a part
     // is too large for the relay; nothing is stored then.

@@ -79,8 +79,7 @@ public:
 
     // Stopped until start(). The preferences give the station switch and this device's id.
     PrintStationRunner(Callbacks callbacks, base::Prefs &prefs,
-            base::Clock &clock = base::Clock::system(),
-            base::Random &secure = base::Random::secure(), QObject *parent = nullptr);
+            base::Clock &clock, base::Random &secure, QObject *parent = nullptr);
     ~PrintStationRunner() override;
 
     // Watches the collection (once) and starts a pass without waiting for it.

@@ -28,8 +28,6 @@ public:
     }
 };
 
-BluetoothLink *installed = nullptr;
-
 } // namespace
 
 QCoro::Task<> BluetoothLink::printText(QString text, int size, int align)
@@ -53,12 +51,9 @@ QCoro::Task<> BluetoothLink::cut()
     co_await write(QByteArray("\x1D\x56\x42\x00", 4)); // GS V 66 0: feed and cut
 }
 
-BluetoothLink &BluetoothLink::platform()
+std::unique_ptr<BluetoothLink> BluetoothLink::makeAbsent()
 {
-    static NoBluetooth none;
-    return installed ? *installed : none;
+    return std::make_unique<NoBluetooth>();
 }
-
-void BluetoothLink::install(BluetoothLink *link) { installed = link; }
 
 } // namespace core

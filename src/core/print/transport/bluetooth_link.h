@@ -2,15 +2,17 @@
 
 // The link to a paired Bluetooth printer: the devices this computer has paired, the printer
 // it is connected to (one for the whole process) and writes of raw bytes, each completing
-// when the link has taken them and throwing when it has not. The composition root installs
-// the platform's link; without one (and on a computer without an adapter) nothing is paired,
-// nothing is connected and every write fails. Event-loop thread.
+// when the link has taken them and throwing when it has not. The composition root makes the
+// platform's link and hands it down; without an adapter nothing is paired, nothing is
+// connected and every write fails. Event-loop thread.
 
 #include <QCoro/QCoroTask>
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
+
+#include <memory>
 
 namespace core {
 
@@ -44,10 +46,8 @@ public:
     QCoro::Task<> newLine();
     QCoro::Task<> cut();
 
-    // The installed link, else one with no adapter.
-    static BluetoothLink &platform();
-    // Borrowed; null goes back to the link with no adapter.
-    static void install(BluetoothLink *link);
+    // A link with no adapter: nothing is paired and every connection fails.
+    static std::unique_ptr<BluetoothLink> makeAbsent();
 };
 
 } // namespace core

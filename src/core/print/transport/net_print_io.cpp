@@ -243,10 +243,9 @@ QCoro::Task<> probeWorker(NetConnector *connector, std::shared_ptr<QStringList> 
 
 } // namespace
 
-NetConnector &NetConnector::platform()
+std::unique_ptr<NetConnector> NetConnector::makePlatform()
 {
-    static PlatformConnector connector;
-    return connector;
+    return std::make_unique<PlatformConnector>();
 }
 
 QCoro::Task<bool> sendToNetworkPrinter(QString host, int port, QByteArray bytes, NetConnector &connector,

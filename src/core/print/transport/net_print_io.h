@@ -42,7 +42,8 @@ public:
     // nullopt when the interfaces cannot be listed.
     virtual std::optional<QList<QStringList>> interfaceAddresses() = 0;
 
-    static NetConnector &platform();
+    // The system's sockets and interfaces; the composition root makes one.
+    static std::unique_ptr<NetConnector> makePlatform();
 };
 
 constexpr int kNetConnectTimeoutMs = 2000;
@@ -55,8 +56,7 @@ constexpr quint16 kRawPrintPort = 9100;
 // closes. True only when every step succeeded; a port outside 1–65535 answers false at once.
 // The connection is destroyed in every case.
 QCoro::Task<bool> sendToNetworkPrinter(QString host, int port, QByteArray bytes,
-                                       NetConnector &connector = NetConnector::platform(),
-                                       base::Clock &clock = base::Clock::system());
+                                       NetConnector &connector, base::Clock &clock);
 
 // The candidate hosts of a scan: for each private /24 network of the given addresses (10/8,
 // 172.16/12, 192.168/16; loopback and everything else never), .1 to .254 without this
@@ -65,7 +65,7 @@ QStringList networkPrinterCandidates(const QList<QStringList> &interfaces);
 
 // Hosts answering on port 9100, probed by 48 workers at a time, in ascending numeric order.
 // Empty when nothing answers or the interfaces cannot be listed.
-QCoro::Task<QStringList> discoverNetworkPrinters(NetConnector &connector = NetConnector::platform());
+QCoro::Task<QStringList> discoverNetworkPrinters(NetConnector &connector);
 
 // Sorts dotted addresses by their numeric value (a part that is not a number counts as 0).
 void sortHostsNumerically(QStringList &hosts);

@@ -24,9 +24,9 @@ namespace core {
 struct PrintSystem
 {
     base::Prefs &prefs;
-    SystemPrinting &printing = SystemPrinting::platform();
-    UrlOpener &urls = UrlOpener::platform();
-    base::Clock &clock = base::Clock::system();
+    SystemPrinting &printing;
+    UrlOpener &urls;
+    base::Clock &clock;
     QString tempDir = QDir::tempPath();
     // Nobody at this device asked for the print (a job another device relayed): no dialog and
     // no viewer opens in front of whoever works here; the direct print is the only way.
@@ -76,6 +76,6 @@ QCoro::Task<> printPdfDialog(PageDocument doc, PageFormat format, QString jobNam
 QCoro::Task<bool> printPdfToPrinter(PageDocument doc, QString printer, PrintSystem sys);
 
 // The names of the installed printers in the system's order; empty on any error.
-QStringList listSystemPrinters(SystemPrinting &printing = SystemPrinting::platform());
+QStringList listSystemPrinters(SystemPrinting &printing);
 
 } // namespace core

@@ -113,10 +113,14 @@ public:
 
 } // namespace
 
-SystemPrinting &SystemPrinting::platform()
+std::unique_ptr<SystemPrinting> SystemPrinting::makePlatform()
 {
-    static PlatformPrinting printing;
-    return printing;
+    return std::make_unique<PlatformPrinting>();
+}
+
+std::unique_ptr<UrlOpener> UrlOpener::makePlatform()
+{
+    return std::make_unique<PlatformUrlOpener>();
 }
 
 UrlOpener &UrlOpener::platform()

@@ -11,7 +11,10 @@
 
 #include <QList>
 #include <QString>
+
 #include <QUrl>
+
+#include <memory>
 
 namespace core {
 
@@ -47,7 +50,8 @@ public:
     // can be shown.
     virtual QCoro::Task<PrintDialogResult> printDialog(PageDocument doc, PageFormat format, QString jobName) = 0;
 
-    static SystemPrinting &platform();
+    // The operating system's printing (Qt's print support); the composition root makes one.
+    static std::unique_ptr<SystemPrinting> makePlatform();
 };
 
 // Opens a file or address with the system's default program (production: QDesktopServices).
@@ -57,6 +61,9 @@ public:
     virtual ~UrlOpener() = default;
     virtual bool openUrl(const QUrl &url) = 0;
 
+    // The system's default programs; the composition root makes one.
+    static std::unique_ptr<UrlOpener> makePlatform();
+    // The process's one, for the few screens not yet handed the composition root's.
     static UrlOpener &platform();
 };
 

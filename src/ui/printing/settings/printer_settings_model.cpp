@@ -73,7 +73,7 @@ QCoro::Task<> PrinterSettingsModel::load()
     if (!self)
         co_return;
 
-    core::BluetoothLink &link = _services.bluetooth ? *_services.bluetooth : core::BluetoothLink::platform();
+    core::BluetoothLink &link = *_services.bluetooth;
     QList<core::PairedPrinter> devices;
     bool connected = false;
     try {
@@ -137,7 +137,7 @@ QCoro::Task<> PrinterSettingsModel::loadRelay()
     base::Prefs &prefs = *_services.prefs;
     const bool send = core::printPrefs::relaySend.read(prefs);
     const bool station = core::printPrefs::relayStation.read(prefs);
-    const QString name = co_await core::PrintRelay::deviceName(prefs);
+    const QString name = co_await core::PrintRelay::deviceName(prefs, *_services.secure);
     if (!self)
         co_return;
     _relaySend = send;
@@ -228,7 +228,7 @@ void PrinterSettingsModel::setMainProto(bool puqu)
 
 QStringList PrinterSettingsModel::systemPrinters() const
 {
-    return _services.printing ? core::listSystemPrinters(*_services.printing) : core::listSystemPrinters();
+    return core::listSystemPrinters(*_services.printing);
 }
 
 void PrinterSettingsModel::setWinPrinter(const QString &name)
@@ -286,7 +286,7 @@ QCoro::Task<> PrinterSettingsModel::discoverLan()
     _discovering = true;
     Q_EMIT changed();
     // One await, outside a conditional expression (GCC mis-builds a co_await in one).
-    core::NetConnector &net = _services.net ? *_services.net : core::NetConnector::platform();
+    core::NetConnector &net = *_services.net;
     QStringList hosts = co_await core::discoverNetworkPrinters(net);
     if (!self)
         co_return;

@@ -27,7 +27,7 @@ QCoro::Task<> PrinterSettingsModel::testPrint()
     QPointer<PrinterSettingsModel> self(this);
     const QString address = _mainDevice->address;
     const bool puqu = _mainIsPuqu;
-    core::BluetoothLink &link = _services.bluetooth ? *_services.bluetooth : core::BluetoothLink::platform();
+    core::BluetoothLink &link = *_services.bluetooth;
     base::Clock &stamps = clock();
     setBusy(true);
     try {

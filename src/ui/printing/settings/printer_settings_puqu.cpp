@@ -34,7 +34,7 @@ void PrinterSettingsModel::setBusy(bool busy)
 
 base::Clock &PrinterSettingsModel::clock() const
 {
-    return _services.clock ? *_services.clock : base::Clock::system();
+    return *_services.clock;
 }
 
 core::BluetoothPrintService PrinterSettingsModel::printService() const
