@@ -230,12 +230,14 @@ void StockDialogs::restock(QWidget *screen, const core::Product &product)
         const qint64 count = figures.count();
         const auto unit = figures.unit();
         // A field left as it opened stands for the product's own cost, to the last decimal.
-        const double unitCost = cost->text() == openingCost && product.cost.isPositive() ? product.cost.perUnit() : core::typedCost(cost->text());
+        const core::UnitCost unitCost = cost->text() == openingCost && product.cost.isPositive()
+                ? product.cost
+                : core::UnitCost(core::typedCost(cost->text()));
         const QString from = supplier->text();
         const qint64 n = figures.pieces();
         dialog->done(true);
         runStockSave(alive, QStringLiteral("ເກີດຂໍ້ຜິດພາດ"),
-                [&] { data::StockDesk(self->_repo, self->_clock).restock(product.id, count, unit, unitCost, from); },
+                [&] { data::StockDesk(self->_repo, self->_clock).restock(product.id, count, unit, unitCost.perUnit(), from); },
                 [n, alive] { showMessageBar(alive, QStringLiteral("✅ ຮັບເຂົ້າ +%1 ສຳເລັດ!").arg(n), MessageKind::Success); });
     });
     dialog->open(screen);
