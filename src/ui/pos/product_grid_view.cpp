@@ -269,7 +269,13 @@ void ProductGridView::mousePressEvent(QMouseEvent *event)
     _longPressFired = false;
     if (_pressed.isValid() && event->button() == Qt::LeftButton)
         _longPress->start();
+    // The item view scrolls a pressed card fully into view a double-click interval after the
+    // press: the grid would move under the finger after the sale (a card half shown at the
+    // bottom jumps up), so a press scrolls nothing; the keys still bring the current card in.
+    const bool scrolls = hasAutoScroll();
+    setAutoScroll(false);
     QListView::mousePressEvent(event);
+    setAutoScroll(scrolls);
 }
 
 void ProductGridView::mouseMoveEvent(QMouseEvent *event)

@@ -479,6 +479,11 @@ TEST_F(CounterScreenFit, ATapLowInAScrolledGridSellsTheCardUnderItFromATabsFocus
         const QModelIndex index = grid->model()->index(row, 0);
         const QString name = index.data(Qt::DisplayRole).toString();
         GridFocusWatch watch(grid);
+        // The item view arms its scroll to a pressed card just after saying it was pressed:
+        // a tap must leave that off, or the grid moves a moment later.
+        bool scrollArmed = false;
+        const auto pressWatch = QObject::connect(grid, &QAbstractItemView::pressed, grid,
+                [grid, &scrollArmed] { scrollArmed = grid->hasAutoScroll(); });
         // A press first gives the grid the focus, as the application does for a press that
         // reaches a widget taking click focus (QTest's widget events skip that step), then
         // lands where the finger is.
@@ -486,12 +491,10 @@ TEST_F(CounterScreenFit, ATapLowInAScrolledGridSellsTheCardUnderItFromATabsFocus
         grid->setFocus(Qt::MouseFocusReason);
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
         testsupport::spin();
+        QObject::disconnect(pressWatch);
         EXPECT_EQ(watch.mouseFocusIns, 1) << "the tap gave the grid the focus";
-        // Against the value it was scrolled to, not the end: on a loaded machine cards may
-        // still be joining the grid's end, and a layout still pending may lower the end below
-        // that value, which holds the grid at the new end and moves no card above it.
-        EXPECT_EQ(grid->verticalScrollBar()->value(), std::min(scrolled, grid->verticalScrollBar()->maximum()))
-                << "the grid stayed where it was scrolled";
+        EXPECT_FALSE(scrollArmed) << "the press scrolls nothing";
+        EXPECT_EQ(grid->verticalScrollBar()->value(), scrolled) << "the grid stayed where it was scrolled";
         ASSERT_EQ(lines().size(), 1);
         EXPECT_EQ(lines().at(0).product.name, name);
     }
