@@ -58,6 +58,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTimer>
@@ -286,10 +287,21 @@ void PosScreen::build()
     content->addWidget(_banner);
     _banner->hide();
 
-    _gsHolder = new QWidget(contentColumnHost);
-    _gsHolder->setObjectName(u"posGettingStarted"_s);
-    auto *gsLayout = new QVBoxLayout(_gsHolder);
+    // The getting-started card scrolls inside its place: opened whole it is taller than what a
+    // 600-high screen leaves above the grid, and it must not push the cart's pay button off it.
+    auto *gsScroll = new QScrollArea(contentColumnHost);
+    gsScroll->setObjectName(u"posGettingStarted"_s);
+    gsScroll->setWidgetResizable(true);
+    gsScroll->setFrameShape(QFrame::NoFrame);
+    gsScroll->setFocusPolicy(Qt::NoFocus);
+    gsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    gsScroll->viewport()->setAutoFillBackground(false);
+    _gsBody = new QWidget(gsScroll);
+    _gsBody->setAutoFillBackground(false);
+    auto *gsLayout = new QVBoxLayout(_gsBody);
     gsLayout->setContentsMargins(0, 0, 0, 0);
+    gsScroll->setWidget(_gsBody);
+    _gsHolder = gsScroll;
     content->addWidget(_gsHolder);
     _gsHolder->hide();
 
@@ -744,7 +756,7 @@ void PosScreen::refreshGettingStarted()
     auto *card = new GettingStartedCard(
             steps, _gs->isExpanded(),
             [this] { _gs->setFlag(u"gs_expanded"_s, !_gs->isExpanded()); },
-            [this] { _gs->setFlag(u"gs_active"_s, false); }, _gsHolder);
+            [this] { _gs->setFlag(u"gs_active"_s, false); }, _gsBody);
     card->setObjectName(u"posGettingStartedCard"_s);
     if (_gsCard) {
         _gsCard->hide();
@@ -752,7 +764,7 @@ void PosScreen::refreshGettingStarted()
         _gsCard->deleteLater(); // a callback may be running inside it
     }
     _gsCard = card;
-    _gsHolder->layout()->addWidget(card);
+    _gsBody->layout()->addWidget(card);
 }
 
 void PosScreen::showHowTo()

@@ -179,6 +179,7 @@ private:
     QLabel *_pullProgress = nullptr;
     QTimer *_pullProgressCheck = nullptr;
     QWidget *_gsHolder = nullptr;
+    QWidget *_gsBody = nullptr;
     QWidget *_gsCard = nullptr;
     QStackedWidget *_content = nullptr;
     QStackedWidget *_categoryPage = nullptr;

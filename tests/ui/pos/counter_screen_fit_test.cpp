@@ -146,6 +146,9 @@ protected:
     {
         root->resize(s.width, s.height);
         settle();
+        // A window taller than the screen hides its foot (the pay button) off the screen.
+        EXPECT_LE(root->height(), s.height) << "the counter fits a " << s.name << " screen";
+        EXPECT_LE(root->width(), s.width) << "the counter fits a " << s.name << " screen";
     }
     // Whether `name` is shown whole inside the window.
     bool inView(const char *name) const
