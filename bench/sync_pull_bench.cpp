@@ -11,12 +11,21 @@
 //    the store's writes), and `pull_vs_insert`, its speed over BM_InsertLocally's in the
 //    same run (1 would be a pull as fast as writing the records locally).
 //
+//  - BM_FirstPullLongestStretch: a new device signing in to a shop of 20,000 products (half of
+//    them with their opening stock movement): the repository's pull through the server's
+//    sync target, then the stock count the device makes once after its first complete pull.
+//    A zero-interval timer runs at every turn of the event loop; `longest_stretch_ms` is the
+//    longest gap between two of its runs, the longest time the window could not have
+//    answered (aim: under 500 ms), `pull_stretch_ms` and `count_stretch_ms` the same for the
+//    pull and for the count alone.
+//
 // The server is filled straight through its store with the records a device's push writes
 // (a push of 20,000 jobs over HTTP would take minutes). Run: build/bench/sync_pull_bench
 
 #include "base/clock.h"
 #include "base/http.h"
 #include "base/random.h"
+#include "core/catalogue/product.h"
 #include "data/store/pos_repository.h"
 #include "data/sync/sync_links.h"
 #include "local_core/local_db.h"
@@ -37,7 +46,9 @@
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -52,6 +63,7 @@ using local_core::LocalDb;
 
 constexpr int kOrders = 10000;
 constexpr int kDocs = 10000;
+constexpr int kCatalogue = 20000;
 
 struct StandIn
 {
@@ -258,6 +270,117 @@ void BM_PullIntoEmptyStore(benchmark::State &state)
 }
 BENCHMARK(BM_PullIntoEmptyStore)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// A second stand-in holding a shop of kCatalogue products and the opening movements of the
+// tracked ones, for the first pull's stretches.
+StandIn *catalogueStarted = nullptr;
+
+StandIn &catalogueStandIn()
+{
+    static StandIn *s = catalogueStarted = [] {
+        auto *s = new StandIn;
+        server::ServerOptions options;
+        options.port = 0;
+        options.dataDir = s->dir.path();
+        options.passwordStrength = server::PasswordHasher::Strength::Minimal;
+        s->app = std::make_unique<server::ServerApp>(options);
+        s->url = QStringLiteral("http://127.0.0.1:%1").arg(s->app->start());
+        QNetworkAccessManager nam;
+        const Json owner = {{"email", "shop@vexlo.local"}, {"password", "secret123"},
+                {"passwordConfirm", "secret123"}};
+        post(nam, s->url + QStringLiteral("/api/collections/users/records"), owner);
+        const Json session =
+                post(nam, s->url + QStringLiteral("/api/collections/users/auth-with-password"),
+                        {{"identity", "shop@vexlo.local"}, {"password", "secret123"}});
+        s->token = QString::fromStdString(session["token"].get<std::string>());
+        s->shop = QString::fromStdString(session["record"]["shopId"].get<std::string>());
+
+        const std::string shopText = s->shop.toStdString();
+        std::vector<std::pair<std::string, Json>> products, moves;
+        for (int i = 0; i < kCatalogue; ++i) {
+            const QString id = QStringLiteral("P%1").arg(i, 6, 10, QLatin1Char('0'));
+            core::Product p(id, QStringLiteral("Product %1").arg(i), 15000 + i,
+                    i % 3 == 0 ? QStringLiteral("Drink") : QStringLiteral("Food"), QString());
+            p.trackStock = i % 2 == 0;
+            p.barcode = QStringLiteral("885%1").arg(i, 8, 10, QLatin1Char('0'));
+            if (i % 10 == 0)
+                p.units = {core::ProductUnit(QStringLiteral("Box"), 150000, 12, QString())};
+            Json payload = p.toJson();
+            payload.erase("stock");
+            const std::string docId = id.toStdString();
+            products.emplace_back(std::string(),
+                    Json{{"doc_uid", shopText + "/products/" + docId}, {"shop", shopText},
+                            {"col", "products"}, {"doc_id", docId}, {"payload", payload.dump()},
+                            {"deleted", false}});
+            if (p.trackStock)
+                moves.emplace_back(std::string(),
+                        Json{{"shop", shopText}, {"product", docId}, {"delta", 20},
+                                {"device", "seed"}, {"movementKey", "open-" + docId}});
+        }
+        server::RecordStore &store = s->app->store();
+        store.createBatch(*server::findCollection("docs"), shopText, std::move(products));
+        store.createBatch(*server::findCollection("stock_moves"), shopText, std::move(moves));
+        return s;
+    }();
+    return *s;
+}
+
+// The longest gap between two runs of a zero-interval timer, which runs at every turn of the
+// event loop, while `work` is awaited.
+template<typename Work>
+double longestStretchMs(Work &&work)
+{
+    double longest = 0;
+    QTimer turn;
+    turn.setInterval(0);
+    QElapsedTimer since;
+    QObject::connect(&turn, &QTimer::timeout, &turn, [&] {
+        longest = std::max(longest, double(since.nsecsElapsed()) / 1e6);
+        since.restart();
+    });
+    since.start();
+    turn.start();
+    work();
+    longest = std::max(longest, double(since.nsecsElapsed()) / 1e6);
+    return longest;
+}
+
+void BM_FirstPullLongestStretch(benchmark::State &state)
+{
+    StandIn &s = catalogueStandIn();
+    double pullMs = 0, countMs = 0;
+    for (auto _ : state) {
+        QTemporaryDir dir;
+        std::unique_ptr<data::PosRepository> device = QCoro::waitFor(data::PosRepository::open(
+                {&s.clock, &s.random, nullptr, data::serverSyncLinks(s.clock)},
+                QDir(dir.path()).filePath(QStringLiteral("vexlo_pos.db"))));
+        data::PosRepository &shop = device->forShop(s.shop);
+        shop.configureSync(s.url, s.token);
+        std::optional<local_core::PullReport> report;
+        pullMs = longestStretchMs([&] { report = QCoro::waitFor(shop.pullNow()); });
+        if (!report || report->message || report->more) {
+            state.SkipWithError("the pull did not bring everything");
+            break;
+        }
+        // The count starts itself once the pull is complete, and leaves its mark.
+        const QString mark = QStringLiteral("stock_reconciled_v1_") + s.shop;
+        QElapsedTimer limit;
+        limit.start();
+        countMs = longestStretchMs([&] {
+            while (!device->localDb().getMeta(mark) && limit.elapsed() < 300000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        });
+        if (!device->localDb().getMeta(mark)) {
+            state.SkipWithError("the stock was not counted");
+            break;
+        }
+        shop.stopSync();
+    }
+    state.counters["pull_stretch_ms"] = pullMs;
+    state.counters["count_stretch_ms"] = countMs;
+    state.counters["longest_stretch_ms"] = std::max(pullMs, countMs);
+}
+BENCHMARK(BM_FirstPullLongestStretch)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -267,6 +390,8 @@ int main(int argc, char **argv)
         // closed nothing is left half-written, so leave at once.
         if (started)
             started->app->closeForExit();
+        if (catalogueStarted)
+            catalogueStarted->app->closeForExit();
         std::fflush(stdout);
         std::_Exit(0);
     });

@@ -93,6 +93,54 @@ TEST_F(OrdersTest, QueueNumberGoesIntoStoredJsonButNotIntoTheJobsRaw)
     EXPECT_EQ(second, (Json{{"queueNo", 9}, {"id", "o2"}})); // an existing key keeps its place
 }
 
+// The stored map and the job's payload as text, byte for byte: the map with its queue number
+// written where the map puts it, the job's keys in their order with the map last, Lao text
+// as UTF-8, whatever map the sale came with.
+TEST_F(OrdersTest, StoredMapAndJobAreTheTextsOfTheirMaps)
+{
+    const auto dump = [](const Json &j) {
+        return QString::fromStdString(j.dump(-1, ' ', false, Json::error_handler_t::replace));
+    };
+    struct Case
+    {
+        const char *name;
+        Json raw;
+        std::optional<qint64> queueNo;
+        Json stored; // the map as it must be stored
+    };
+    const Json lao = {{"id", "o"}, {"cashierName", "ນາງ ແກ້ວ"}, {"items", Json::array({Json{{"n", 1}}})}};
+    Json laoNumbered = lao;
+    laoNumbered["queueNo"] = 7;
+    const Case cases[] = {
+            {"a map and a number", lao, 7, laoNumbered},
+            {"a map with a number of its own", Json{{"a", 1}, {"queueNo", 3}, {"b", 2}}, 9,
+                    Json{{"a", 1}, {"queueNo", 9}, {"b", 2}}},
+            {"no number", lao, std::nullopt, lao},
+            {"an empty map", Json::object(), 1, Json{{"queueNo", 1}}},
+            {"no map", Json::array({1}), 2, Json{{"queueNo", 2}}},
+            {"a picture in a line", Json{{"items", Json::array({Json{{"image", "data:x"}}})}}, 4,
+                    Json{{"items", Json::array({Json{{"image", ""}}})}, {"queueNo", 4}}},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString id = QStringLiteral("t%1").arg(n++);
+        auto o = sale(id, 5000);
+        o.raw = c.raw;
+        o.queueNo = c.queueNo;
+        db->orders().saveSale(o);
+        EXPECT_EQ(db->orders().orderById(id)->at("raw_json").get<std::string>(), dump(c.stored).toStdString());
+        for (const auto &e : db->outbox().outboxTake(1000)) {
+            if (e.refId != id)
+                continue;
+            EXPECT_EQ(e.payload["raw"], local_core::OrdersStore::stripOrderImages(
+                                                c.raw.is_object() ? c.raw : Json::object()));
+            EXPECT_EQ(keys(e.payload).last(), q("raw"));
+            EXPECT_EQ(e.payloadText, dump(e.payload));
+        }
+    }
+}
+
 TEST_F(OrdersTest, DataImagesAreStrippedFromLinesAtAnyDepthOnly)
 {
     auto o = sale(q("o1"), 5000, 0);

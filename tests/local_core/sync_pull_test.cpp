@@ -339,4 +339,96 @@ TEST_F(PullTest, VariantStockMovesOnlyByItsOwnChanges)
     EXPECT_EQ(stock("p2"), 0);
 }
 
+// The store's rows a pull writes, as text, table by table (the outbox without its seq).
+QStringList pulledRows(LocalDb &db)
+{
+    QStringList out;
+    const char *const tables[] = {"SELECT * FROM products ORDER BY shop_id, id",
+            "SELECT * FROM docs ORDER BY 1, 2, 3", "SELECT * FROM orders ORDER BY id",
+            "SELECT * FROM order_items ORDER BY 1, 2", "SELECT * FROM orphan_stock ORDER BY 1, 2",
+            "SELECT * FROM pull_quarantine ORDER BY 1, 2, 3",
+            "SELECT op, ref_id, payload, tries FROM outbox ORDER BY seq"};
+    for (const char *sql : tables) {
+        base::Statement st(db.database().handle(), sql);
+        while (st.step()) {
+            QStringList row;
+            for (int c = 0; c < st.columnCount(); ++c)
+                row << (st.isNull(c) ? QStringLiteral("<null>") : st.text(c));
+            out << QString::fromUtf8(sql).section(QLatin1Char(' '), 3, 3) + QLatin1Char(':')
+                            + row.join(QLatin1Char('|'));
+        }
+    }
+    for (const char *kind : {"docs", "stock"})
+        out << QString::fromUtf8(kind) + QLatin1Char('=')
+                        + db.pulls().pullCursorFor(q("s1"), q(kind)).value_or(q("<none>"));
+    out << q("orders=") + db.pulls().pullCursor(q("s1")).value_or(q("<none>"));
+    return out;
+}
+
+// A pull stopped between two slices of a page (the program closing, the shop signed out)
+// keeps what it wrote with the cursor of its last slice; the next sessions go on from there
+// and end with the store a pull that was never stopped leaves: every record once, a local
+// change that waits still winning, the stock moved once per movement.
+TEST_F(PullTest, APullStoppedBetweenSlicesEndsAsOneThatWasNot)
+{
+    constexpr int kProducts = 900;
+    for (int i = 0; i < kProducts; ++i) {
+        const QString id = QStringLiteral("p%1").arg(i, 4, 10, QLatin1Char('0'));
+        Json doc{{"name", id.toStdString()}, {"priceM", 1000 + i}, {"trackStock", i % 2 == 0},
+                {"barcode", "885" + std::to_string(i)}};
+        if (i % 7 == 0)
+            doc["variants"] = Json::array({Json{{"size", "M"}, {"color", "Red"}, {"stock", 9}}});
+        target.serverPutDoc(q("s1"), q("products"), id, doc);
+        if (i % 5 == 0)
+            target.serverAddMoves(q("s1"), id, 2, q("other-device"));
+        if (i % 7 == 0)
+            target.serverAddMoves(q("s1"), id, -1, q("other-device"), 1, q("M · Red"));
+        if (i % 100 == 0)
+            target.serverPutDoc(q("s1"), q("members"), QStringLiteral("m%1").arg(i), Json{{"n", i}});
+    }
+    serverOrders(40);
+    const auto waitLocally = [](LocalDb &store) {
+        store.outbox().enqueueDocPut(q("s1"), q("products"), q("p0700"), Json{{"name", "Mine"}});
+    };
+    constexpr local_core::PullPaging kBig{500, 20};
+
+    // The same server into a second store, in one pull that nobody stops.
+    std::unique_ptr<LocalDb> whole =
+            LocalDb::open(path(QStringLiteral("whole.db")), clock, random);
+    waitLocally(*whole);
+    local_core::SyncEngine once(*whole, target, local_core::SyncEngine::kMaxTries,
+            local_core::SyncEngine::kBatchSize, kBig);
+    const auto r = testsupport::run(once.pull(q("s1")));
+    ASSERT_FALSE(r.message);
+    ASSERT_FALSE(r.more);
+
+    // Each session is stopped as soon as its first slice of products is written.
+    waitLocally(*db);
+    int sessions = 0;
+    bool stoppedMidway = false;
+    for (;; ++sessions) {
+        ASSERT_LT(sessions, 100) << "the stopped pulls make no progress";
+        local_core::SyncEngine session(*db, target, local_core::SyncEngine::kMaxTries,
+                local_core::SyncEngine::kBatchSize, kBig);
+        QObject context;
+        db->changeDetails(&context, [&](const local_core::StoreChange &c) {
+            if (c.collection == QLatin1String("products"))
+                session.stop();
+        });
+        const size_t before = db->catalogue().products(q("s1"), LocalDb::Ingredients::Include).size();
+        const auto part = testsupport::run(session.pull(q("s1")));
+        const size_t after = db->catalogue().products(q("s1"), LocalDb::Ingredients::Include).size();
+        if (!part.message)
+            break;
+        // Stopped inside a page: what its first slices wrote stays, not the rest of it.
+        if (after > before && (after - before) % 500 != 0)
+            stoppedMidway = true;
+        deliver();
+    }
+    EXPECT_TRUE(stoppedMidway) << "no pull was stopped between two slices";
+    EXPECT_GT(sessions, 2);
+    EXPECT_EQ(pulledRows(*db), pulledRows(*whole));
+    EXPECT_FALSE(db->catalogue().productRow(q("s1"), q("p0700"))) << "the local change waits";
+}
+
 } // namespace

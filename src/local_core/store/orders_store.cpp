@@ -87,27 +87,63 @@ Json stripped(const Json &v)
     return v;
 }
 
+// Whether stripOrderImages changes the order: a line of it carries a picture's data.
+bool orderHoldsDataImages(const Json &order)
+{
+    if (!order.is_object())
+        return false;
+    const auto items = order.find("items");
+    return items != order.end() && items->is_array() && hasDataImage(*items);
+}
+
+// The text dumpText writes for the map whose text is `mapText` with `key` (plain ASCII) and
+// the value whose text is `valueText` added as its last entry, without building that map.
+std::string orderTextWithLastEntry(std::string mapText, const char *key, const std::string &valueText)
+{
+    mapText.pop_back(); // the closing brace
+    if (mapText.size() > 1)
+        mapText += ',';
+    mapText += '"';
+    mapText += key;
+    mapText += "\":";
+    mapText += valueText;
+    mapText += '}';
+    return mapText;
+}
+
 } // namespace
 
 Json OrdersStore::stripOrderImages(const Json &order)
 {
-    if (!order.is_object())
-        return order;
-    const auto items = order.find("items");
-    if (items == order.end() || !items->is_array() || !hasDataImage(*items))
+    if (!orderHoldsDataImages(order))
         return order;
     Json copy = order;
-    copy["items"] = stripped(*items);
+    copy["items"] = stripped(copy["items"]);
     return copy;
 }
 
 std::optional<qint64> OrdersStore::saveSale(const LocalOrder &order)
 {
     const qint64 now = _clock.nowMs();
-    const Json raw = stripOrderImages(order.raw.is_object() ? order.raw : Json::object());
-    Json stored = raw;
-    if (order.queueNo)
+    // The sale's map is copied only to take pictures' data out of its lines, and written
+    // once as text: the stored map is that text with the queue number.
+    const Json noMap = Json::object();
+    const Json &given = order.raw.is_object() ? order.raw : noMap;
+    std::optional<Json> withoutImages;
+    if (orderHoldsDataImages(given))
+        withoutImages = stripOrderImages(given);
+    const Json &raw = withoutImages ? *withoutImages : given;
+    const std::string rawText = dumpText(raw);
+    std::string storedText;
+    if (!order.queueNo) {
+        storedText = rawText;
+    } else if (raw.contains("queueNo")) {
+        Json stored = raw;
         stored["queueNo"] = *order.queueNo; // an existing key keeps its place
+        storedText = dumpText(stored);
+    } else {
+        storedText = orderTextWithLastEntry(rawText, "queueNo", dumpText(Json(*order.queueNo)));
+    }
 
     Json items = Json::array();
     for (const LocalOrderItem &item : order.items) {
@@ -115,12 +151,13 @@ std::optional<qint64> OrdersStore::saveSale(const LocalOrder &order)
                 {"qty", base::jReal(item.qty)}, {"price", base::jReal(item.price)},
                 {"cost", base::jReal(item.cost)}});
     }
-    const Json payload = {{"shopId", order.shopId.toStdString()},
+    Json payload = {{"shopId", order.shopId.toStdString()},
             {"orderId", order.id.toStdString()}, {"queueNo", optInt(order.queueNo)},
             {"dateMs", order.dateMs}, {"finalAmount", base::jReal(order.finalAmount)},
             {"cost", base::jReal(order.cost)}, {"paymentMethod", optText(order.paymentMethod)},
             {"status", order.status.toStdString()}, {"orderType", optText(order.orderType)},
-            {"shiftId", optText(order.shiftId)}, {"items", items}, {"raw", raw}};
+            {"shiftId", optText(order.shiftId)}, {"items", std::move(items)}};
+    payload["raw"] = withoutImages ? std::move(*withoutImages) : given;
 
     Savepoint tx(*_db); // invariant 1
     _db->cached("INSERT INTO orders (id, shop_id, queue_no, date_ms, final_amount, cost,"
@@ -128,7 +165,7 @@ std::optional<qint64> OrdersStore::saveSale(const LocalOrder &order)
                 " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)")
             .bindAll(order.id, order.shopId, order.queueNo, order.dateMs, order.finalAmount,
                     order.cost, order.paymentMethod, order.status, order.orderType, order.shiftId,
-                    dumpText(stored), now)
+                    storedText, now)
             .run();
     auto &line = _db->cached("INSERT INTO order_items (order_id, line_no, product_id, name, qty,"
                              " price, cost) VALUES (?, ?, ?, ?, ?, ?, ?)");

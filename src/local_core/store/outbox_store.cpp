@@ -326,12 +326,26 @@ bool OutboxStore::hasPendingDocJob(const QString &shopId, const QString &col, co
 {
     // The document's own jobs, and its doc_inc jobs (ref + "#" + sequence). A byte range
     // over the key finds the latter exactly: a LIKE pattern would fold case and treat "%"
-    // or "_" in an id as wildcards, matching other documents' jobs.
+    // or "_" in an id as wildcards, matching other documents' jobs. The two halves are
+    // asked apart: joined by OR, SQLite reads every job of each op instead of seeking.
     const QString ref = docRef(shopId, col, id);
     auto &st = _db->cached("SELECT 1 FROM outbox WHERE op IN ('doc_put', 'doc_delete', 'doc_inc')"
-                           " AND (ref_id = ? OR (ref_id >= ? AND ref_id < ?)) LIMIT 1");
+                           " AND ref_id = ?1"
+                           " UNION ALL SELECT 1 FROM outbox"
+                           " WHERE op IN ('doc_put', 'doc_delete', 'doc_inc')"
+                           " AND ref_id >= ?2 AND ref_id < ?3 LIMIT 1");
     ResetOnExit reset(st);
     st.bindAll(ref, ref + QLatin1Char('#'), ref + QLatin1Char('$'));
+    return st.step();
+}
+
+bool OutboxStore::hasPendingDocJobs(const QString &shopId)
+{
+    // Every document job's ref starts with "<shop>/"; '0' follows '/'.
+    auto &st = _db->cached("SELECT 1 FROM outbox WHERE op IN ('doc_put', 'doc_delete', 'doc_inc')"
+                           " AND ref_id >= ? AND ref_id < ? LIMIT 1");
+    ResetOnExit reset(st);
+    st.bindAll(shopId + QLatin1Char('/'), shopId + QLatin1Char('0'));
     return st.step();
 }
 

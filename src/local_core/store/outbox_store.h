@@ -63,6 +63,9 @@ public:
     void outboxPushEnded(qint64 seq);
     bool hasPendingOrderJob(const QString &orderId);
     bool hasPendingDocJob(const QString &shopId, const QString &col, const QString &id);
+    // Whether any document job of the shop waits: when none does, no document of the shop
+    // has one, and a pulled page can skip asking document by document.
+    bool hasPendingDocJobs(const QString &shopId);
 
 private:
     friend class StoreArea;

@@ -229,9 +229,10 @@ double PullsStore::takeOrphanStock(const QString &shopId, const QString &product
     return *delta;
 }
 
-bool PullsStore::applyRemoteProduct(const QString &shopId, const QString &id, const Json &payload)
+bool PullsStore::applyRemoteProduct(
+        const QString &shopId, const QString &id, const Json &payload, bool mayWait)
 {
-    if (hasPendingDocJob(shopId, QStringLiteral("products"), id))
+    if (mayWait && hasPendingDocJob(shopId, QStringLiteral("products"), id))
         return false;
     const std::optional<Json> local = productRow(shopId, id);
 
@@ -299,9 +300,9 @@ bool PullsStore::applyRemoteProduct(const QString &shopId, const QString &id, co
     return true;
 }
 
-bool PullsStore::applyRemoteProductDelete(const QString &shopId, const QString &id)
+bool PullsStore::applyRemoteProductDelete(const QString &shopId, const QString &id, bool mayWait)
 {
-    if (hasPendingDocJob(shopId, QStringLiteral("products"), id))
+    if (mayWait && hasPendingDocJob(shopId, QStringLiteral("products"), id))
         return false;
     deleteProduct(shopId, id);
     return true;
@@ -450,9 +451,16 @@ std::vector<Json> PullsStore::applyStockReconcile(const QString &shopId,
     };
     std::vector<Row> rows;
     {
-        auto &st = _db->cached("SELECT id, name, stock, raw_json FROM products WHERE shop_id = ?");
+        // Only a product with variants is decoded (for them, below), and JSON SQLite cannot
+        // read, which the decoder judges: a large catalogue decoded whole would hold the
+        // event loop for a long while.
+        auto &st = _db->cached("SELECT id, name, stock,"
+                               " CASE WHEN ?2 AND instr(raw_json, '\"variants\"') > 0"
+                               " AND (NOT json_valid(raw_json)"
+                               " OR json_array_length(raw_json, '$.variants') > 0)"
+                               " THEN raw_json END FROM products WHERE shop_id = ?1");
         ResetOnExit reset(st);
-        st.bind(1, shopId);
+        st.bindAll(shopId, variants.has_value());
         while (st.step()) {
             rows.push_back({st.text(0), st.text(1), columnJson(st, 2),
                     st.isNull(3) ? std::nullopt : decodeObject(st.textStd(3))});

@@ -28,8 +28,11 @@ public:
     bool applyRemoteOrderDelete(const QString &shopId, const QString &orderId);
     void applyRemoteDoc(const QString &shopId, const QString &col, const QString &id, const Json &payload);
     void applyRemoteDocDelete(const QString &shopId, const QString &col, const QString &id);
-    bool applyRemoteProduct(const QString &shopId, const QString &id, const Json &payload);
-    bool applyRemoteProductDelete(const QString &shopId, const QString &id);
+    // A product with a document job waiting here is passed over (false). `mayWait` false:
+    // the caller knows that no document job of the shop waits, and none is looked for.
+    bool applyRemoteProduct(
+            const QString &shopId, const QString &id, const Json &payload, bool mayWait = true);
+    bool applyRemoteProductDelete(const QString &shopId, const QString &id, bool mayWait = true);
     // Applies one page of stock movements and stores `cursor` as the stock pull position in
     // the same transaction, so a page is never added to the stock twice. Movements made by
     // this device are skipped: they are in the local stock already; so are another device's

@@ -209,13 +209,13 @@ QCoro::Task<SyncReport> SyncEngine::drain(std::optional<std::set<QString>> shops
     co_return report;
 }
 
-bool SyncEngine::applyDoc(const QString &shopId, const RemoteDoc &doc)
+bool SyncEngine::applyDoc(const QString &shopId, const RemoteDoc &doc, bool mayWait)
 {
     if (doc.col == QLatin1String("products")) {
-        return doc.deleted ? _db.pulls().applyRemoteProductDelete(shopId, doc.docId)
-                           : _db.pulls().applyRemoteProduct(shopId, doc.docId, doc.payload);
+        return doc.deleted ? _db.pulls().applyRemoteProductDelete(shopId, doc.docId, mayWait)
+                           : _db.pulls().applyRemoteProduct(shopId, doc.docId, doc.payload, mayWait);
     }
-    if (_db.outbox().hasPendingDocJob(shopId, doc.col, doc.docId))
+    if (mayWait && _db.outbox().hasPendingDocJob(shopId, doc.col, doc.docId))
         return false;
     if (doc.deleted)
         _db.pulls().applyRemoteDocDelete(shopId, doc.col, doc.docId);
@@ -569,11 +569,14 @@ QCoro::Task<PullReport> SyncEngine::pull(QString shopId)
             [this, &db, shopId, docsKind](std::vector<RemoteDoc> docs, QString cursor) {
                 PageResult r;
                 db.atomicallyPulled([&] {
+                    // Asked once for the slice: on a first pull nothing waits, and nothing
+                    // the slice writes queues a job.
+                    const bool mayWait = db.outbox().hasPendingDocJobs(shopId);
                     for (const RemoteDoc &d : docs) {
                         const int applied = r.applied;
                         applyOrQuarantine(
                                 db, shopId, kDocsStream, docRecordId(d), [&d] { return docJson(d); },
-                                [&] { return applyDoc(shopId, d); }, r);
+                                [&] { return applyDoc(shopId, d, mayWait); }, r);
                         if (r.applied > applied && d.col == QLatin1String("products"))
                             r.products << d.docId;
                     }

@@ -95,8 +95,9 @@ public:
     // The meta key holding how many products the server had when the shop's first pull
     // began; emptied once the documents stream has been read to its end.
     static QString firstPullTotalKey(const QString &shopId);
-    // Applies one remote document or product; false when it was passed over.
-    bool applyDoc(const QString &shopId, const RemoteDoc &doc);
+    // Applies one remote document or product; false when it was passed over. `mayWait`
+    // false: no document job of the shop waits in the outbox (asked once for a slice).
+    bool applyDoc(const QString &shopId, const RemoteDoc &doc, bool mayWait = true);
 
     // The store's owner closes it: every task running on the engine ends at its next
     // resumption without touching the store again (a drain as stopped, a pull with a
