@@ -89,6 +89,14 @@ Json stripped(const Json &v)
 
 } // namespace
 
+bool OrdersStore::holdsOrderImages(const Json &order)
+{
+    if (!order.is_object())
+        return false;
+    const auto items = order.find("items");
+    return items != order.end() && items->is_array() && hasDataImage(*items);
+}
+
 Json OrdersStore::stripOrderImages(const Json &order)
 {
     if (!order.is_object())
@@ -421,6 +429,31 @@ std::vector<Json> OrdersStore::ordersRaw(const QString &shopId, const OrderFilte
     for (size_t i = 0; i < args.size(); ++i)
         bindJson(st, int(i) + 1, args[i]);
     return allRows(st);
+}
+
+void OrdersStore::forEachOrderInRange(const QString &shopId, qint64 fromMs, qint64 toMs,
+        const std::function<void(OrderRangeRow &row)> &visit, const QStringList &skipStatuses)
+{
+    Json skipped = Json::array();
+    for (const QString &s : skipStatuses)
+        skipped.push_back(s.toStdString());
+    auto &st = _db->cached(
+            "SELECT id, date_ms, queue_no, final_amount, status, shift_id, order_type,"
+            " payment_method, raw_json FROM orders INDEXED BY ix_orders_shop_date"
+            " WHERE shop_id = ? AND date_ms >= ? AND date_ms <= ?"
+            " AND status NOT IN (SELECT value FROM json_each(?))"
+            " ORDER BY date_ms ASC");
+    ResetOnExit reset(st);
+    st.bindAll(shopId, fromMs, toMs, QString::fromStdString(skipped.dump()));
+    while (st.step()) {
+        OrderRangeRow row{columnJson(st, 0), columnJson(st, 1), columnJson(st, 2),
+                columnJson(st, 3), columnJson(st, 4), columnJson(st, 5), columnJson(st, 6),
+                columnJson(st, 7), std::nullopt};
+        const auto kind = st.columnKind(8);
+        if (kind == base::Statement::ColumnKind::Text || kind == base::Statement::ColumnKind::Blob)
+            row.rawJson = st.textStd(8);
+        visit(row);
+    }
 }
 
 } // namespace local_core
