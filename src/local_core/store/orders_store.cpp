@@ -395,26 +395,51 @@ std::vector<Json> OrdersStore::ordersRaw(const QString &shopId, const OrderFilte
         add("id = ?", f.id->toStdString());
     if (f.shiftId)
         add("shift_id = ?", f.shiftId->toStdString());
+    // The date index is bounded by the tightest of the date bounds alone; the bounds
+    // themselves are then checked on "+date_ms", which the planner does not take for the
+    // index. Left to choose among several bounds it may take a looser one (a page's "after
+    // the mark" rather than "after the last page"), and each page then walks every row from
+    // there.
+    std::optional<qint64> lowest;
+    std::optional<qint64> highest;
+    auto atLeast = [&](qint64 v) { lowest = lowest ? std::max(*lowest, v) : v; };
+    auto atMost = [&](qint64 v) { highest = highest ? std::min(*highest, v) : v; };
     if (f.fromMs)
-        add("date_ms >= ?", *f.fromMs);
+        atLeast(*f.fromMs);
     if (f.toMs)
-        add("date_ms <= ?", *f.toMs);
+        atMost(*f.toMs);
     for (const auto &[op, ms] : f.dateOps) {
-        const char *cond = op == QLatin1String("<") ? "date_ms < ?"
-                : op == QLatin1String("<=")         ? "date_ms <= ?"
-                : op == QLatin1String(">")          ? "date_ms > ?"
-                : op == QLatin1String(">=")         ? "date_ms >= ?"
-                : op == QLatin1String("==")         ? "date_ms = ?"
+        if (op == QLatin1String(">") || op == QLatin1String(">=") || op == QLatin1String("=="))
+            atLeast(ms);
+        if (op == QLatin1String("<") || op == QLatin1String("<=") || op == QLatin1String("=="))
+            atMost(ms);
+    }
+    if (f.after)
+        f.ascending ? atLeast(f.after->dateMs) : atMost(f.after->dateMs);
+    if (lowest)
+        add("date_ms >= ?", *lowest);
+    if (highest)
+        add("date_ms <= ?", *highest);
+    if (f.fromMs)
+        add("+date_ms >= ?", *f.fromMs);
+    if (f.toMs)
+        add("+date_ms <= ?", *f.toMs);
+    for (const auto &[op, ms] : f.dateOps) {
+        const char *cond = op == QLatin1String("<") ? "+date_ms < ?"
+                : op == QLatin1String("<=")         ? "+date_ms <= ?"
+                : op == QLatin1String(">")          ? "+date_ms > ?"
+                : op == QLatin1String(">=")         ? "+date_ms >= ?"
+                : op == QLatin1String("==")         ? "+date_ms = ?"
                                                     : nullptr;
         if (cond)
             add(cond, ms);
     }
     if (f.after) {
         const char *cond = f.ascending
-                ? (f.after->inclusive ? "(date_ms > ? OR (date_ms = ? AND id >= ?))"
-                                      : "(date_ms > ? OR (date_ms = ? AND id > ?))")
-                : (f.after->inclusive ? "(date_ms < ? OR (date_ms = ? AND id <= ?))"
-                                      : "(date_ms < ? OR (date_ms = ? AND id < ?))");
+                ? (f.after->inclusive ? "(+date_ms > ? OR (+date_ms = ? AND id >= ?))"
+                                      : "(+date_ms > ? OR (+date_ms = ? AND id > ?))")
+                : (f.after->inclusive ? "(+date_ms < ? OR (+date_ms = ? AND id <= ?))"
+                                      : "(+date_ms < ? OR (+date_ms = ? AND id < ?))");
         sql += " AND ";
         sql += cond;
         args.emplace_back(f.after->dateMs);
