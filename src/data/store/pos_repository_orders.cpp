@@ -137,6 +137,33 @@ void checkColumnKinds(const Json &map)
     number(map, "finalAmount");
 }
 
+// The stored text of an order as base::tryParseBoundedJson reads it with its default limits
+// (none when it is not JSON, nests deeper or holds an object of more keys): by the plain
+// parser, which builds each value in place, and one walk over the result for the limits.
+std::optional<Json> parseStoredOrder(const std::string &text)
+{
+    Json value = Json::parse(text, nullptr, false);
+    if (value.is_discarded())
+        return std::nullopt;
+    constexpr base::JsonLimits limits;
+    static_assert(limits.maxValues == 0 && limits.maxBytes == 0, "only depth and keys are bounded");
+    std::vector<std::pair<const Json *, int>> open{{&value, 1}};
+    while (!open.empty()) {
+        const auto [node, depth] = open.back();
+        open.pop_back();
+        if (!node->is_structured())
+            continue;
+        if (depth > limits.maxDepth
+                || (node->is_object() && node->size() > limits.maxKeysPerObject))
+            return std::nullopt;
+        for (const Json &child : *node) {
+            if (child.is_structured())
+                open.emplace_back(&child, depth + 1);
+        }
+    }
+    return value;
+}
+
 // The order map of an orders row: its stored JSON (`rawText`, none when the column holds no
 // text) with the columns laid over it.
 Json orderDocFrom(const std::string *rawText, local_core::OrderRangeRow columns)
@@ -144,7 +171,7 @@ Json orderDocFrom(const std::string *rawText, local_core::OrderRangeRow columns)
     std::optional<Json> decoded;
     bool mayHoldTimes = false;
     if (rawText) {
-        decoded = base::tryParseBoundedJson(*rawText);
+        decoded = parseStoredOrder(*rawText);
         // Only a map keyed "__ts" decodes to something else, and such a key is written out
         // or escaped in the text; any other map is its own decoded form.
         mayHoldTimes = rawText->find("__ts") != std::string::npos

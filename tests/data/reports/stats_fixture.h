@@ -183,6 +183,12 @@ protected:
         Json productText = sale;
         productText["items"][0]["product"] = "shirt";
         pulled(QStringLiteral("u-product"), mid, "completed", productText);
+        Json deep = sale;
+        Json nested = Json::array();
+        for (int i = 0; i < 70; ++i)
+            nested = Json::array({nested});
+        deep["note"] = nested; // deeper than a stored map is read
+        pulled(QStringLiteral("u-deep"), mid, "completed", deep);
     }
 
     Json download(data::LocalStats::Download options = {})
