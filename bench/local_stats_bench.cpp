@@ -3,6 +3,8 @@
 //  - FacadePages: every page of 25 of 100,000 sales read through the facade alone.
 //  - FirstDownload: the first download of those sales into an empty box (no pauses); it
 //    should cost at most 1.5x FacadePages.
+//  - FirstDownloadRatio: that download against a plain SQLite pass over the same rows; at
+//    most 1.5.
 //  - DeltaDownload: a download after 10 new sales; at most 5 % of FacadePages.
 //  - ReadRangeYear: one year's range read from a box of five years (1,826 days); at most 2x
 //    DecodeYear, which decodes that year's 366 values alone.
@@ -14,6 +16,8 @@
 #include "core/reports/daily_rollup.h"
 
 #include <QCoreApplication>
+
+#include <limits>
 
 #include <benchmark/benchmark.h>
 
@@ -51,6 +55,33 @@ void FirstDownload(benchmark::State &state)
     }
 }
 BENCHMARK(FirstDownload)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The first download against a plain SQLite pass over the same rows (statsbench::plainOrderPass),
+// in turns, the best of each: the ratio should be at most 1.5.
+void FirstDownloadRatio(benchmark::State &state)
+{
+    Shop &s = bigShop();
+    double ratio = 0;
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        double download = 1e9, plain = 1e9;
+        for (int turn = 0; turn < 2; ++turn) {
+            QCoro::waitFor(s.stats->reset(QStringLiteral("s1")));
+            download = std::min(download, statsbench::secondsOf([&] {
+                QCoro::waitFor(s.stats->download(QStringLiteral("s1"), {}, QStringLiteral("LAK")));
+            }));
+            plain = std::min(plain, statsbench::secondsOf([&] {
+                rows = statsbench::plainOrderPass(s, 0, std::numeric_limits<qint64>::max());
+            }));
+        }
+        ratio = download / plain;
+        state.counters["downloadMs"] = download * 1000;
+        state.counters["plainMs"] = plain * 1000;
+    }
+    state.counters["rows"] = double(rows);
+    state.counters["ratio"] = ratio;
+}
+BENCHMARK(FirstDownloadRatio)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void DeltaDownload(benchmark::State &state)
 {

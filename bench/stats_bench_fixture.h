@@ -6,6 +6,7 @@
 #include "base/clock.h"
 #include "base/prefs.h"
 #include "base/random.h"
+#include "base/sqlite.h"
 #include "core/catalogue/product.h"
 #include "core/docstore/firebase_firestore.h"
 #include "core/sale/cart_item.h"
@@ -14,6 +15,7 @@
 #include "data/reports/order_day_journal.h"
 #include "data/store/pos_repository.h"
 #include "local_core/box_store.h"
+#include "local_core/local_db.h"
 #include "local_core/store/pulls_store.h"
 
 #include <QCoro/QCoroTask>
@@ -22,6 +24,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 
 namespace statsbench {
@@ -130,6 +134,30 @@ struct Shop
     std::unique_ptr<data::LocalStats> stats;
     int _next = 0;
 };
+
+// A plain SQLite pass over the shop's order rows dated in [fromMs, toMs] through their date
+// index, each body parsed as JSON and nothing more: what the year's reads are held against.
+inline std::size_t plainOrderPass(Shop &s, qint64 fromMs, qint64 toMs)
+{
+    base::Statement orders(s.device->localDb().database().handle(),
+            "SELECT id, raw_json FROM orders WHERE shop_id = ?1 AND date_ms >= ?2 AND date_ms <= ?3"
+            " ORDER BY date_ms");
+    orders.bindAll(QStringLiteral("s1"), fromMs, toMs);
+    std::size_t n = 0;
+    while (orders.step()) {
+        Json doc = Json::parse(orders.textStd(1));
+        n += doc.size() > 0 ? 1 : 0;
+    }
+    return n;
+}
+
+// The seconds `fn` takes, by the steady clock.
+inline double secondsOf(const std::function<void()> &fn)
+{
+    const auto start = std::chrono::steady_clock::now();
+    fn();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 // Every page of 25 above `mark`, through `firestore` alone, as the download reads them.
 inline int readPages(core::FirebaseFirestore &firestore, qint64 mark)

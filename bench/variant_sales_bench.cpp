@@ -8,7 +8,8 @@
 //  - VariantReportRatio: the whole report against a plain SQLite pass over the same rows
 //    (the period's order rows through their date index and the shop's product rows, each
 //    body parsed as JSON, nothing more), in turns, the best of each; the ratio should be at
-//    most 1.3.
+//    most 1.3. facadeRatio is the same report read through the facade's query instead of the
+//    store's rows.
 //
 // Run: build/bench/variant_sales_bench [--benchmark_filter=...]
 
@@ -16,6 +17,7 @@
 #include "base/random.h"
 #include "base/sqlite.h"
 #include "bench/bench_main.h"
+#include "bench/forwarding_backend.h"
 #include "core/catalogue/product.h"
 #include "core/docstore/firebase_firestore.h"
 #include "core/reports/variant_sales.h"
@@ -24,6 +26,7 @@
 #include "data/docstore/repo_fs_backend.h"
 #include "data/store/pos_repository.h"
 #include "local_core/local_db.h"
+#include "local_core/store/pulls_store.h"
 
 #include <QCoro/QCoroTask>
 
@@ -75,19 +78,39 @@ struct Fixture
         const qint64 step = (period.endMs() - start) / orderCount;
         const QStringList statuses = {QStringLiteral("completed"), QStringLiteral("completed"),
                 QStringLiteral("completed"), QStringLiteral("voided")};
-        for (int i = 0; i < orderCount; ++i) {
-            const core::Product &shirt = shirts[i % shirts.size()];
-            core::CartItem variant(shirt, QString(), QString(), {}, 1 + i % 3,
-                    90000.0 * (1 + i % 3), QStringLiteral("LAK"));
-            const core::ProductVariant &v = shirt.variants[i % shirt.variants.size()];
-            variant.variantLabel = v.label();
-            core::CartItem plain(water, QString(), QString(), {}, 2, 10000, QStringLiteral("LAK"));
-            core::Order o(QStringLiteral("o%1").arg(i), QStringLiteral("Ann"),
-                    core::DateTime::fromMs(start + i * step), {variant, plain},
-                    QStringLiteral("Cash"), 100000, 0, 100000, i, QStringLiteral("LAK"));
-            o.status = statuses[i % statuses.size()];
-            shop->orders().saveOrderMap(o.toJson());
-        }
+        // Written as a pull writes the shop's sales from its server, in one transaction
+        // (saved one by one as this device's sales, each commits and queues its job alone).
+        local_core::LocalDb &store = device->localDb();
+        store.atomically([&] {
+            for (int i = 0; i < orderCount; ++i) {
+                const core::Product &shirt = shirts[i % shirts.size()];
+                core::CartItem variant(shirt, QString(), QString(), {}, 1 + i % 3,
+                        90000.0 * (1 + i % 3), QStringLiteral("LAK"));
+                const core::ProductVariant &v = shirt.variants[i % shirt.variants.size()];
+                variant.variantLabel = v.label();
+                core::CartItem plain(water, QString(), QString(), {}, 2, 10000, QStringLiteral("LAK"));
+                const qint64 dateMs = start + i * step;
+                core::Order o(QStringLiteral("o%1").arg(i), QStringLiteral("Ann"),
+                        core::DateTime::fromMs(dateMs), {variant, plain}, QStringLiteral("Cash"),
+                        100000, 0, 100000, i, QStringLiteral("LAK"));
+                o.status = statuses[i % statuses.size()];
+                base::Json lines = base::Json::array();
+                for (const core::CartItem &line : o.items)
+                    lines.push_back({{"productId", line.product.id.toStdString()},
+                            {"name", line.product.name.toStdString()}, {"qty", line.quantity},
+                            {"price", line.unitPrice().toDouble()}, {"cost", 0}});
+                const base::Json pulled = {{"shopId", "shop1"}, {"orderId", o.id.toStdString()},
+                        {"dateMs", dateMs}, {"finalAmount", 100000}, {"cost", 0},
+                        {"paymentMethod", "Cash"}, {"status", o.status.toStdString()},
+                        {"items", lines}, {"raw", o.toJson()}};
+                store.pulls().applyRemoteOrder(
+                        o.id, QStringLiteral("shop1"), qint64(i), dateMs, pulled);
+            }
+        });
+        // The same store seen through a backend that is not the store's own, so the report
+        // takes the facade's query: the read the report made before it read rows.
+        facadeOnly.useBackend(std::make_shared<bench::ForwardingBackend>(
+                std::make_shared<data::RepoFsBackend>(*device)));
     }
 
     QTemporaryDir dir;
@@ -96,6 +119,7 @@ struct Fixture
     std::unique_ptr<PosRepository> device;
     PosRepository *shop = nullptr;
     core::FirebaseFirestore firestore;
+    core::FirebaseFirestore facadeOnly;
     core::SalesPeriod period{QDate(2025, 6, 1), QDate(2025, 6, 28)};
 };
 
@@ -174,10 +198,12 @@ void BM_VariantReportRatio(benchmark::State &state)
 {
     Fixture &f = fixture();
     data::VariantSalesReader reader(f.firestore);
+    data::VariantSalesReader throughFacade(f.facadeOnly);
     double ratio = 0;
+    double facadeRatio = 0;
     std::size_t rows = 0;
     for (auto _ : state) {
-        double report = 1e9, plain = 1e9;
+        double report = 1e9, facade = 1e9, plain = 1e9;
         for (int turn = 0; turn < 2; ++turn) {
             report = std::min(report, variantSecondsOf([&] {
                 const QList<core::VarAgg> out = QCoro::waitFor(
@@ -185,13 +211,21 @@ void BM_VariantReportRatio(benchmark::State &state)
                 benchmark::DoNotOptimize(out.size());
             }));
             plain = std::min(plain, variantSecondsOf([&] { rows = plainPeriodPass(f); }));
+            facade = std::min(facade, variantSecondsOf([&] {
+                const QList<core::VarAgg> out = QCoro::waitFor(throughFacade.load(
+                        QStringLiteral("shop1"), f.period, QStringLiteral("LAK")));
+                benchmark::DoNotOptimize(out.size());
+            }));
         }
         ratio = report / plain;
+        facadeRatio = facade / plain;
         state.counters["reportMs"] = report * 1000;
+        state.counters["facadeMs"] = facade * 1000;
         state.counters["plainMs"] = plain * 1000;
     }
     state.counters["rows"] = double(rows);
     state.counters["ratio"] = ratio;
+    state.counters["facadeRatio"] = facadeRatio;
 }
 BENCHMARK(BM_VariantReportRatio)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -76,11 +76,17 @@ VarAgg &VariantSalesTally::rowOf(
     return _rows.last();
 }
 
-void VariantSalesTally::addOrder(const Order &order)
+const QStringList &VariantSalesTally::skippedStatuses()
 {
     // Voided sales were taken back, and open rounds and unconfirmed payments are not sales yet.
-    if (order.status == QLatin1String("voided") || order.status == QLatin1String("pending")
-            || order.status == QLatin1String("awaiting"))
+    static const QStringList statuses{
+            QStringLiteral("voided"), QStringLiteral("pending"), QStringLiteral("awaiting")};
+    return statuses;
+}
+
+void VariantSalesTally::addOrder(const Order &order)
+{
+    if (skippedStatuses().contains(order.status))
         return;
     for (const CartItem &line : order.items) {
         if (line.variantLabel.isEmpty())

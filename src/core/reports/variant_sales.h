@@ -16,6 +16,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -60,8 +61,10 @@ public:
     // One row per variant, in catalogue order; a later variant with the same key replaces
     // the earlier row in its place.
     void addCatalogue(const QList<Product> &products);
-    // Voided, pending and awaiting orders add nothing; lines without a label neither.
+    // Voided, pending and awaiting orders (skippedStatuses) add nothing; lines without a
+    // label neither.
     void addOrder(const Order &order);
+    static const QStringList &skippedStatuses();
     // The rows by quantity sold, largest first.
     QList<VarAgg> rows() const;
 

@@ -68,6 +68,11 @@ PosRepository &RepoFsBackend::_scope(const QStringList &path) const
     return _root.forShop(PosRepository::deviceShopId());
 }
 
+PosRepository &RepoFsBackend::shopRepository(const QString &shopId) const
+{
+    return _scope({QStringLiteral("shops"), shopId});
+}
+
 RepoFsBackend::Loc RepoFsBackend::_collection(const QStringList &path)
 {
     if (path.size() == 1 && path.at(0) == u"shops")

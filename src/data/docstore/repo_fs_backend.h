@@ -49,6 +49,10 @@ public:
     // One store transaction; a failing write rolls back every write and job of the batch.
     void commit(const std::vector<core::FsWrite> &writes) override;
 
+    // The repository behind shops/{shopId}/...: where a reader that knows the store reads a
+    // shop's records without going through documents.
+    PosRepository &shopRepository(const QString &shopId) const;
+
 private:
     enum class Kind { Shops, ShopConfig, Orders, Products, Docs };
     struct Loc

@@ -6,12 +6,16 @@
 #include "core/docstore/firebase_firestore.h"
 #include "core/reports/daily_rollup.h"
 #include "core/sale/order.h"
+#include "data/docstore/repo_fs_backend.h"
 #include "data/reports/local_stats.h"
 #include "data/reports/order_stats.h"
+#include "data/store/pos_repository.h"
 #include "local_core/local_db.h"
 #include "local_core/store/orders_store.h"
 
 #include <QPointer>
+
+#include <functional>
 
 namespace data {
 
@@ -46,17 +50,35 @@ QCoro::Task<core::QuerySnapshot> periodOrders(core::FirebaseFirestore &docs, QSt
     co_return co_await task;
 }
 
-// The same read, none (logged) when it fails: the loads' failures are silent.
-QCoro::Task<std::optional<core::QuerySnapshot>> periodOrdersOrNone(core::FirebaseFirestore &docs,
-        QString shopId, qint64 startMs, qint64 endMs, QString what)
+const QStringList &uncountedStatuses()
+{
+    static const QStringList statuses{
+            QStringLiteral("voided"), QStringLiteral("pending"), QStringLiteral("awaiting")};
+    return statuses;
+}
+
+// Each order document of the period, in the facade's order, into `visit`; false (logged)
+// when the read fails: the loads' failures are silent. Over the device's own store the rows
+// are read one at a time, without the orders no figure counts (countedDocument); elsewhere
+// through the facade's query.
+QCoro::Task<bool> forEachPeriodOrder(core::FirebaseFirestore &docs, QString shopId,
+        qint64 startMs, qint64 endMs, QString what, std::function<void(const Json &)> visit)
 {
     try {
+        if (const auto *local = dynamic_cast<const RepoFsBackend *>(docs.backend().get())) {
+            local->shopRepository(shopId).orders().forEachOrderDocIn(
+                    startMs, endMs, visit, uncountedStatuses());
+            co_return true;
+        }
         auto task = periodOrders(docs, std::move(shopId), startMs, endMs);
-        co_return co_await task;
+        const core::QuerySnapshot found = co_await task;
+        for (const core::DocumentSnapshot &d : found.docs())
+            visit(d.data());
+        co_return true;
     } catch (const std::exception &e) {
         base::logLine(what + QStringLiteral(": ") + base::errorText(e));
     }
-    co_return std::nullopt;
+    co_return false;
 }
 
 bool countedDocument(const Json &doc)
@@ -71,36 +93,49 @@ bool countedDocument(const Json &doc)
 std::optional<core::Order> orderOf(const Json &doc, const QString &currency)
 {
     try {
-        return core::Order::fromJson(local_core::OrdersStore::stripOrderImages(doc), currency);
+        if (local_core::OrdersStore::holdsOrderImages(doc))
+            return core::Order::fromJson(local_core::OrdersStore::stripOrderImages(doc), currency);
+        return core::Order::fromJson(doc, currency);
     } catch (const std::exception &e) {
         base::logLine(QStringLiteral("dashboard: order skipped: ") + base::errorText(e));
         return std::nullopt;
     }
 }
 
-// Every counted sale of `docs` that reads as an order, into the record of its branch ("" for
-// none) in `byBranch`, made by default on its first sale.
+// Counted sales that read as orders, each into the record of its branch ("" for none) in
+// `byBranch`, made by default on its first sale.
 template <typename Figures, typename Add>
-void sumByBranch(const core::QuerySnapshot &docs,
-        std::vector<std::pair<QString, Figures>> &byBranch, Add add, const QString &currency)
+class BranchSums
 {
-    QHash<QString, size_t> index;
-    for (const core::DocumentSnapshot &d : docs.docs()) {
-        const Json &doc = d.data();
+public:
+    BranchSums(std::vector<std::pair<QString, Figures>> &byBranch, Add add, QString currency)
+        : _byBranch(byBranch)
+        , _add(std::move(add))
+        , _currency(std::move(currency))
+    { }
+
+    void operator()(const Json &doc)
+    {
         if (!countedDocument(doc))
-            continue;
-        const std::optional<core::Order> order = orderOf(doc, currency);
+            return;
+        const std::optional<core::Order> order = orderOf(doc, _currency);
         if (!order)
-            continue;
+            return;
         const QString branch = order->branchId.value_or(QString());
-        auto at = index.constFind(branch);
-        if (at == index.constEnd()) {
-            at = index.insert(branch, byBranch.size());
-            byBranch.emplace_back(branch, Figures());
+        auto at = _index.constFind(branch);
+        if (at == _index.constEnd()) {
+            at = _index.insert(branch, _byBranch.size());
+            _byBranch.emplace_back(branch, Figures());
         }
-        add(byBranch[*at].second, doc, *order);
+        _add(_byBranch[*at].second, doc, *order);
     }
-}
+
+private:
+    std::vector<std::pair<QString, Figures>> &_byBranch;
+    Add _add;
+    QString _currency;
+    QHash<QString, size_t> _index;
+};
 
 } // namespace
 
@@ -194,20 +229,20 @@ QCoro::Task<> DashboardLoader::loadDetail(
         qint64 startMs, qint64 endMs, QString key, QString currency)
 {
     QPointer self(this);
-    auto read = periodOrdersOrNone(_docs, _shopId, startMs, endMs, QStringLiteral("dashboard detail"));
-    const std::optional<core::QuerySnapshot> found = co_await read;
-    if (!self || !found)
-        co_return;
-    const core::QuerySnapshot &docs = *found;
     const core::CostMap costs = costMap();
     const core::CostMap foreign = costForeignMap();
     core::DetailByBranch byBranch;
-    sumByBranch(
-            docs, byBranch,
+    BranchSums sums(
+            byBranch,
             [&](core::DetailFigures &set, const Json &doc, const core::Order &order) {
                 core::dashboard::addToDetail(set, doc, order, costs, foreign);
             },
             currency);
+    auto read = forEachPeriodOrder(_docs, _shopId, startMs, endMs,
+            QStringLiteral("dashboard detail"), [&sums](const Json &doc) { sums(doc); });
+    const bool found = co_await read;
+    if (!self || !found)
+        co_return;
     if (_shown && _loadKey == key) {
         _detailByBranch = std::move(byBranch);
         _detailKey = key;
@@ -218,15 +253,10 @@ QCoro::Task<> DashboardLoader::loadDetail(
 QCoro::Task<> DashboardLoader::loadPrev(qint64 startMs, qint64 endMs, QString key, QString currency)
 {
     QPointer self(this);
-    auto read = periodOrdersOrNone(_docs, _shopId, startMs, endMs, QStringLiteral("dashboard comparison"));
-    const std::optional<core::QuerySnapshot> found = co_await read;
-    if (!self || !found)
-        co_return;
-    const core::QuerySnapshot &docs = *found;
     const core::CostMap costs = costMap();
     core::dashboard::PrevByBranch byBranch;
-    sumByBranch(
-            docs, byBranch,
+    BranchSums sums(
+            byBranch,
             [&](core::dashboard::PrevFigures &f, const Json &, const core::Order &order) {
                 f.sales += order.finalAmount;
                 f.bills += 1;
@@ -234,6 +264,11 @@ QCoro::Task<> DashboardLoader::loadPrev(qint64 startMs, qint64 endMs, QString ke
                     f.cogs += core::dashboard::lineCost(costs, line);
             },
             currency);
+    auto read = forEachPeriodOrder(_docs, _shopId, startMs, endMs,
+            QStringLiteral("dashboard comparison"), [&sums](const Json &doc) { sums(doc); });
+    const bool found = co_await read;
+    if (!self || !found)
+        co_return;
     if (_shown && _loadKey == key) {
         _prevByBranch = std::move(byBranch);
         _prevKey = key;

@@ -6,13 +6,18 @@
 #include "base/log.h"
 #include "base/prefs.h"
 #include "core/common/report_range.h"
+#include "core/docstore/backend/fs_values.h"
 #include "core/docstore/firebase_firestore.h"
 #include "core/money/shop_currency.h"
+#include "data/docstore/repo_fs_backend.h"
 #include "data/reports/order_day_journal.h"
+#include "data/store/pos_repository.h"
 #include "local_core/box_store.h"
 
 #include <QScopeGuard>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -46,6 +51,88 @@ QCoro::Task<core::QuerySnapshot> fetchWithTries(core::Query query, base::Clock &
         }
         co_await base::delay(clock, qint64(attempt) * 900);
     }
+}
+
+// Where the download's next page starts: after the last document of the page before.
+struct PageCursor
+{
+    std::optional<core::DocumentSnapshot> snapshot; // the facade's page
+    Json dateMs;
+    QString id;
+};
+
+QString docIdOf(const Json &doc)
+{
+    const auto it = doc.find("id");
+    return it != doc.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
+                                              : QString();
+}
+
+// Negative, zero or positive as the facade orders a page: by dateMs, then by id.
+int comparePagePlace(const Json &dateA, const QString &idA, const Json &dateB, const QString &idB)
+{
+    const int c = core::compareFsValues(dateA, dateB);
+    if (c != 0)
+        return c;
+    return QString::compare(idA, idB, Qt::CaseSensitive);
+}
+
+// The next page of up to LocalStats::kPageSize orders dated after `mark`, oldest first, as
+// the facade's page query gives it. Over the device's own store (`local`) the page is read
+// from the store's rows with the bounds the facade would hand the store (the whole range
+// above the mark for a cursor the store cannot page from), then ordered, filtered and cut as
+// the facade would; elsewhere through the facade (`fetch`).
+QCoro::Task<std::vector<Json>> nextOrdersPage(core::FirebaseFirestore &docs, const RepoFsBackend *local,
+        QString shopId, qint64 mark, std::optional<PageCursor> cursor,
+        std::function<QCoro::Task<core::QuerySnapshot>(core::Query)> fetch)
+{
+    if (local) {
+        local_core::OrderFilter filter;
+        if (!cursor || cursor->dateMs.is_number_integer()) {
+            filter.dateOps.emplace_back(QStringLiteral(">"), mark);
+            if (cursor)
+                filter.after = local_core::OrderPosition{cursor->dateMs.get<qint64>(), cursor->id, false};
+            filter.ascending = true;
+            filter.limit = LocalStats::kPageSize;
+        } else {
+            filter.fromMs = mark;
+            filter.limit = -1;
+        }
+        std::vector<std::pair<QString, Json>> kept;
+        for (Json &doc : local->shopRepository(shopId).orders().orderDocs(filter)) {
+            doc.erase("synced");
+            const auto date = doc.find("dateMs");
+            if (date == doc.end() || !date->is_number() || core::compareFsValues(*date, Json(mark)) <= 0)
+                continue;
+            kept.emplace_back(docIdOf(doc), std::move(doc));
+        }
+        std::sort(kept.begin(), kept.end(), [](const auto &a, const auto &b) {
+            return comparePagePlace(a.second.at("dateMs"), a.first, b.second.at("dateMs"), b.first) < 0;
+        });
+        std::vector<Json> out;
+        for (auto &[id, doc] : kept) {
+            if (cursor && comparePagePlace(doc["dateMs"], id, cursor->dateMs, cursor->id) <= 0)
+                continue;
+            if (int(out.size()) < LocalStats::kPageSize)
+                out.push_back(std::move(doc));
+        }
+        co_return out;
+    }
+    core::Query query = docs.collection(QStringLiteral("shops"))
+                                .doc(shopId)
+                                .collection(QStringLiteral("orders"))
+                                .where(QStringLiteral("dateMs"), {.isGreaterThan = Json(mark)})
+                                .orderBy(QStringLiteral("dateMs"))
+                                .limit(LocalStats::kPageSize);
+    if (cursor && cursor->snapshot)
+        query = query.startAfterDocument(*cursor->snapshot);
+    auto task = fetch(std::move(query));
+    const core::QuerySnapshot page = co_await task;
+    std::vector<Json> out;
+    out.reserve(page.docs().size());
+    for (const core::DocumentSnapshot &doc : page.docs())
+        out.push_back(doc.data());
+    co_return out;
 }
 
 QString statusText(const Json &doc)
@@ -196,25 +283,30 @@ QCoro::Task<Json> LocalStats::_download(QString shopId, Download options, QStrin
 
     qint64 highWater = mark;
     int scanned = 0;
-    std::optional<core::DocumentSnapshot> cursor;
+    std::optional<PageCursor> cursor;
+    const auto *local = dynamic_cast<const RepoFsBackend *>(_o.docs->backend().get());
+    base::Clock &clock = *_o.clock;
+    // The facade's last document, where its next page starts.
+    std::optional<core::DocumentSnapshot> lastSnapshot;
+    const std::function<QCoro::Task<core::QuerySnapshot>(core::Query)> fetchPage =
+            [&clock, &lastSnapshot](core::Query query) -> QCoro::Task<core::QuerySnapshot> {
+        auto fetch = fetchWithTries(std::move(query), clock);
+        core::QuerySnapshot page = co_await fetch;
+        if (!page.isEmpty())
+            lastSnapshot = page.docs().back();
+        co_return page;
+    };
     for (;;) {
         if (options.cancelled && options.cancelled())
             break;
-        core::Query query = shopOrders(*_o.docs, shopId)
-                                    .where(QStringLiteral("dateMs"), {.isGreaterThan = Json(mark)})
-                                    .orderBy(QStringLiteral("dateMs"))
-                                    .limit(kPageSize);
-        if (cursor)
-            query = query.startAfterDocument(*cursor);
-        auto fetch = fetchWithTries(std::move(query), *_o.clock);
-        const core::QuerySnapshot page = co_await fetch;
-        if (page.isEmpty())
+        auto read = nextOrdersPage(*_o.docs, local, shopId, mark, cursor, fetchPage);
+        const std::vector<Json> page = co_await read;
+        if (page.empty())
             break;
 
         std::map<QString, DayFigures> days;
-        for (const core::DocumentSnapshot &doc : page.docs()) {
+        for (const Json &data : page) {
             ++scanned;
-            const Json &data = doc.data();
             const qint64 ms = dateMsOf(data);
             highWater = std::max(highWater, ms); // skipped sales move the mark too
             addDocument(days, data, ms, options, currency);
@@ -228,12 +320,14 @@ QCoro::Task<Json> LocalStats::_download(QString shopId, Download options, QStrin
         }
         box->putAll(merged);
         prefs.setInt(markKey(shopId), highWater); // invariant 2
-        cursor = page.docs().back();
+        const auto lastDate = page.back().find("dateMs");
+        cursor = PageCursor{lastSnapshot, lastDate != page.back().end() ? *lastDate : Json(),
+                docIdOf(page.back())};
         if (options.onProgress)
             options.onProgress(scanned);
         if (_o.pauseMs > 0)
             co_await base::delay(*_o.clock, _o.pauseMs);
-        if (page.size() < kPageSize)
+        if (int(page.size()) < kPageSize)
             break;
     }
     co_return Json{{"scanned", scanned}};

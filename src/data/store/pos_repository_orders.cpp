@@ -2,6 +2,7 @@
 // numbers. The report queries are in data/store/repository_reports.h.
 
 #include "base/clock.h"
+#include "base/json_parse.h"
 #include "base/log.h"
 #include "core/common/date_time.h"
 #include "core/common/field_reader.h"
@@ -16,6 +17,7 @@
 #include <QDateTime>
 #include <QTime>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -135,36 +137,83 @@ void checkColumnKinds(const Json &map)
     number(map, "finalAmount");
 }
 
-// The order map of an orders row: its stored JSON with the columns laid over it.
-Json orderDocOf(const Json &row)
+// The stored text of an order as base::tryParseBoundedJson reads it with its default limits
+// (none when it is not JSON, nests deeper or holds an object of more keys): by the plain
+// parser, which builds each value in place, and one walk over the result for the limits.
+std::optional<Json> parseStoredOrder(const std::string &text)
 {
-    const Json *rawText = present(row, "raw_json");
-    std::optional<Json> decoded;
-    if (rawText && rawText->is_string())
-        decoded = base::tryParseJson(QByteArray::fromStdString(rawText->get<std::string>()));
-    else
-        decoded = Json::object();
-    Json out = decoded && decoded->is_object() ? core::decodeFsMap(*decoded) : Json::object();
+    Json value = Json::parse(text, nullptr, false);
+    if (value.is_discarded())
+        return std::nullopt;
+    constexpr base::JsonLimits limits;
+    static_assert(limits.maxValues == 0 && limits.maxBytes == 0, "only depth and keys are bounded");
+    std::vector<std::pair<const Json *, int>> open{{&value, 1}};
+    while (!open.empty()) {
+        const auto [node, depth] = open.back();
+        open.pop_back();
+        if (!node->is_structured())
+            continue;
+        if (depth > limits.maxDepth
+                || (node->is_object() && node->size() > limits.maxKeysPerObject))
+            return std::nullopt;
+        for (const Json &child : *node) {
+            if (child.is_structured())
+                open.emplace_back(&child, depth + 1);
+        }
+    }
+    return value;
+}
 
-    auto column = [&](const char *name) {
-        const auto it = row.find(name);
-        return it == row.end() ? Json() : *it;
-    };
-    auto columnOrStored = [&](const char *name, const char *key) {
-        const Json c = column(name);
+// The order map of an orders row: its stored JSON (`rawText`, none when the column holds no
+// text) with the columns laid over it.
+Json orderDocFrom(const std::string *rawText, local_core::OrderRangeRow columns)
+{
+    std::optional<Json> decoded;
+    bool mayHoldTimes = false;
+    if (rawText) {
+        decoded = parseStoredOrder(*rawText);
+        // Only a map keyed "__ts" decodes to something else, and such a key is written out
+        // or escaped in the text; any other map is its own decoded form.
+        mayHoldTimes = rawText->find("__ts") != std::string::npos
+                || rawText->find("\\u") != std::string::npos;
+    } else {
+        decoded = Json::object();
+    }
+    Json out = !decoded || !decoded->is_object() ? Json::object()
+            : mayHoldTimes                       ? core::decodeFsMap(*decoded)
+                                                 : std::move(*decoded);
+
+    auto columnOrStored = [&](Json c, const char *key) {
         if (!c.is_null())
             return c;
         const Json *stored = present(out, key);
         return stored ? *stored : Json("");
     };
-    out["id"] = column("id");
-    out["dateMs"] = column("date_ms");
-    out["queueNumber"] = column("queue_no");
-    out["finalAmount"] = column("final_amount");
-    out["status"] = column("status");
-    out["shiftId"] = columnOrStored("shift_id", "shiftId");
-    out["orderType"] = columnOrStored("order_type", "orderType");
-    out["paymentMethod"] = columnOrStored("payment_method", "paymentMethod");
+    out["id"] = std::move(columns.id);
+    out["dateMs"] = std::move(columns.dateMs);
+    out["queueNumber"] = std::move(columns.queueNo);
+    out["finalAmount"] = std::move(columns.finalAmount);
+    out["status"] = std::move(columns.status);
+    out["shiftId"] = columnOrStored(std::move(columns.shiftId), "shiftId");
+    out["orderType"] = columnOrStored(std::move(columns.orderType), "orderType");
+    out["paymentMethod"] = columnOrStored(std::move(columns.paymentMethod), "paymentMethod");
+    return out;
+}
+
+Json orderDocOf(const Json &row)
+{
+    auto column = [&](const char *name) {
+        const auto it = row.find(name);
+        return it == row.end() ? Json() : *it;
+    };
+    const Json *rawText = present(row, "raw_json");
+    local_core::OrderRangeRow columns{column("id"), column("date_ms"), column("queue_no"),
+            column("final_amount"), column("status"), column("shift_id"), column("order_type"),
+            column("payment_method"), std::nullopt};
+    Json out = orderDocFrom(rawText && rawText->is_string()
+                    ? &rawText->get_ref<const std::string &>()
+                    : nullptr,
+            std::move(columns));
     out["synced"] = column("synced");
     return out;
 }
@@ -380,6 +429,43 @@ std::vector<Json> RepositoryOrders::pendingOrderDocs()
             out.push_back(orderDocOf(row));
     }
     return out;
+}
+
+void RepositoryOrders::forEachOrderDocIn(qint64 fromMs, qint64 toMs,
+        const std::function<void(const Json &doc)> &visit, const QStringList &skipStatuses)
+{
+    // Orders of one millisecond are handed on by id in UTF-16 order, the order the document
+    // facade gives them in (the store holds them in byte order).
+    std::vector<Json> sameMs;
+    double runMs = 0;
+    auto idOfDoc = [](const Json &doc) {
+        const auto id = doc.find("id");
+        return id != doc.end() && id->is_string() ? QString::fromStdString(id->get<std::string>())
+                                                  : QString();
+    };
+    auto flush = [&] {
+        if (sameMs.size() > 1)
+            std::stable_sort(sameMs.begin(), sameMs.end(), [&](const Json &a, const Json &b) {
+                return QString::compare(idOfDoc(a), idOfDoc(b), Qt::CaseSensitive) < 0;
+            });
+        for (const Json &doc : sameMs)
+            visit(doc);
+        sameMs.clear();
+    };
+    localDb().orders().forEachOrderInRange(
+            shopId(), fromMs, toMs,
+            [&](local_core::OrderRangeRow &row) {
+                const std::optional<std::string> raw = std::move(row.rawJson);
+                Json doc = orderDocFrom(raw ? &*raw : nullptr, std::move(row));
+                const Json &date = doc["dateMs"];
+                const double ms = date.is_number() ? date.get<double>() : 0.0;
+                if (!sameMs.empty() && ms != runMs)
+                    flush();
+                runMs = ms;
+                sameMs.push_back(std::move(doc));
+            },
+            skipStatuses);
+    flush();
 }
 
 bool RepositoryOrders::orderExists(const QString &orderId)

@@ -17,7 +17,9 @@
 #include "local_core/order_filter.h"
 
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -46,6 +48,13 @@ public:
     // order.
     std::optional<base::Json> orderDoc(const QString &orderId);
     std::vector<base::Json> orderDocs(const local_core::OrderFilter &filter = {});
+    // The orders dated in [fromMs, toMs], each as the document facade's query of that date
+    // range hands it out (the map of orderDoc without `synced`) and in its order: oldest
+    // first, by id within a millisecond. One order is decoded at a time, and orders whose
+    // status is one of `skipStatuses` are not read.
+    void forEachOrderDocIn(qint64 fromMs, qint64 toMs,
+            const std::function<void(const base::Json &doc)> &visit,
+            const QStringList &skipStatuses = {});
     // The (at most 300 oldest) unpaid bills of the shop, newest first.
     std::vector<base::Json> pendingOrderDocs();
     bool orderExists(const QString &orderId);

@@ -113,6 +113,14 @@ std::string orderTextWithLastEntry(std::string mapText, const char *key, const s
 
 } // namespace
 
+bool OrdersStore::holdsOrderImages(const Json &order)
+{
+    if (!order.is_object())
+        return false;
+    const auto items = order.find("items");
+    return items != order.end() && items->is_array() && hasDataImage(*items);
+}
+
 Json OrdersStore::stripOrderImages(const Json &order)
 {
     if (!orderHoldsDataImages(order))
@@ -424,26 +432,51 @@ std::vector<Json> OrdersStore::ordersRaw(const QString &shopId, const OrderFilte
         add("id = ?", f.id->toStdString());
     if (f.shiftId)
         add("shift_id = ?", f.shiftId->toStdString());
+    // The date index is bounded by the tightest of the date bounds alone; the bounds
+    // themselves are then checked on "+date_ms", which the planner does not take for the
+    // index. Left to choose among several bounds it may take a looser one (a page's "after
+    // the mark" rather than "after the last page"), and each page then walks every row from
+    // there.
+    std::optional<qint64> lowest;
+    std::optional<qint64> highest;
+    auto atLeast = [&](qint64 v) { lowest = lowest ? std::max(*lowest, v) : v; };
+    auto atMost = [&](qint64 v) { highest = highest ? std::min(*highest, v) : v; };
     if (f.fromMs)
-        add("date_ms >= ?", *f.fromMs);
+        atLeast(*f.fromMs);
     if (f.toMs)
-        add("date_ms <= ?", *f.toMs);
+        atMost(*f.toMs);
     for (const auto &[op, ms] : f.dateOps) {
-        const char *cond = op == QLatin1String("<") ? "date_ms < ?"
-                : op == QLatin1String("<=")         ? "date_ms <= ?"
-                : op == QLatin1String(">")          ? "date_ms > ?"
-                : op == QLatin1String(">=")         ? "date_ms >= ?"
-                : op == QLatin1String("==")         ? "date_ms = ?"
+        if (op == QLatin1String(">") || op == QLatin1String(">=") || op == QLatin1String("=="))
+            atLeast(ms);
+        if (op == QLatin1String("<") || op == QLatin1String("<=") || op == QLatin1String("=="))
+            atMost(ms);
+    }
+    if (f.after)
+        f.ascending ? atLeast(f.after->dateMs) : atMost(f.after->dateMs);
+    if (lowest)
+        add("date_ms >= ?", *lowest);
+    if (highest)
+        add("date_ms <= ?", *highest);
+    if (f.fromMs)
+        add("+date_ms >= ?", *f.fromMs);
+    if (f.toMs)
+        add("+date_ms <= ?", *f.toMs);
+    for (const auto &[op, ms] : f.dateOps) {
+        const char *cond = op == QLatin1String("<") ? "+date_ms < ?"
+                : op == QLatin1String("<=")         ? "+date_ms <= ?"
+                : op == QLatin1String(">")          ? "+date_ms > ?"
+                : op == QLatin1String(">=")         ? "+date_ms >= ?"
+                : op == QLatin1String("==")         ? "+date_ms = ?"
                                                     : nullptr;
         if (cond)
             add(cond, ms);
     }
     if (f.after) {
         const char *cond = f.ascending
-                ? (f.after->inclusive ? "(date_ms > ? OR (date_ms = ? AND id >= ?))"
-                                      : "(date_ms > ? OR (date_ms = ? AND id > ?))")
-                : (f.after->inclusive ? "(date_ms < ? OR (date_ms = ? AND id <= ?))"
-                                      : "(date_ms < ? OR (date_ms = ? AND id < ?))");
+                ? (f.after->inclusive ? "(+date_ms > ? OR (+date_ms = ? AND id >= ?))"
+                                      : "(+date_ms > ? OR (+date_ms = ? AND id > ?))")
+                : (f.after->inclusive ? "(+date_ms < ? OR (+date_ms = ? AND id <= ?))"
+                                      : "(+date_ms < ? OR (+date_ms = ? AND id < ?))");
         sql += " AND ";
         sql += cond;
         args.emplace_back(f.after->dateMs);
@@ -458,6 +491,31 @@ std::vector<Json> OrdersStore::ordersRaw(const QString &shopId, const OrderFilte
     for (size_t i = 0; i < args.size(); ++i)
         bindJson(st, int(i) + 1, args[i]);
     return allRows(st);
+}
+
+void OrdersStore::forEachOrderInRange(const QString &shopId, qint64 fromMs, qint64 toMs,
+        const std::function<void(OrderRangeRow &row)> &visit, const QStringList &skipStatuses)
+{
+    Json skipped = Json::array();
+    for (const QString &s : skipStatuses)
+        skipped.push_back(s.toStdString());
+    auto &st = _db->cached(
+            "SELECT id, date_ms, queue_no, final_amount, status, shift_id, order_type,"
+            " payment_method, raw_json FROM orders INDEXED BY ix_orders_shop_date"
+            " WHERE shop_id = ? AND date_ms >= ? AND date_ms <= ?"
+            " AND status NOT IN (SELECT value FROM json_each(?))"
+            " ORDER BY date_ms ASC");
+    ResetOnExit reset(st);
+    st.bindAll(shopId, fromMs, toMs, QString::fromStdString(skipped.dump()));
+    while (st.step()) {
+        OrderRangeRow row{columnJson(st, 0), columnJson(st, 1), columnJson(st, 2),
+                columnJson(st, 3), columnJson(st, 4), columnJson(st, 5), columnJson(st, 6),
+                columnJson(st, 7), std::nullopt};
+        const auto kind = st.columnKind(8);
+        if (kind == base::Statement::ColumnKind::Text || kind == base::Statement::ColumnKind::Blob)
+            row.rawJson = st.textStd(8);
+        visit(row);
+    }
 }
 
 } // namespace local_core

@@ -8,7 +8,28 @@
 #include "local_core/local_order.h"
 #include "local_core/order_filter.h"
 
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <string>
+
 namespace local_core {
+
+// A row of OrdersStore::forEachOrderInRange: each column as rowJson gives it, the text of
+// raw_json apart (none when the column holds no text).
+struct OrderRangeRow
+{
+    base::Json id;
+    base::Json dateMs;
+    base::Json queueNo;
+    base::Json finalAmount;
+    base::Json status;
+    base::Json shiftId;
+    base::Json orderType;
+    base::Json paymentMethod;
+    std::optional<std::string> rawJson;
+};
 
 class OrdersStore : public StoreArea
 {
@@ -17,6 +38,8 @@ public:
 
     // The order map without embedded data images in its lines; the input is never changed.
     static Json stripOrderImages(const Json &order);
+    // True when stripOrderImages would change the map.
+    static bool holdsOrderImages(const Json &order);
     // Stores a new sale, its lines and its order_create job in one transaction; returns the
     // order's queue number. An existing id fails on the primary key and writes nothing.
     std::optional<qint64> saveSale(const LocalOrder &order);
@@ -37,6 +60,12 @@ public:
     qint64 nextDailyQueueNo(const QString &shopId, qint64 startMs);
     std::vector<Json> pendingOrders(const QString &shopId);
     std::vector<Json> ordersRaw(const QString &shopId, const OrderFilter &f = {});
+    // The shop's orders whose date_ms lies in [fromMs, toMs], oldest first (orders of one
+    // millisecond in no set order), read along the date index one row at a time, with no
+    // sort of the period; rows whose status is one of `skipStatuses` are not read at all.
+    void forEachOrderInRange(const QString &shopId, qint64 fromMs, qint64 toMs,
+            const std::function<void(OrderRangeRow &row)> &visit,
+            const QStringList &skipStatuses = {});
 
 private:
     friend class StoreArea;

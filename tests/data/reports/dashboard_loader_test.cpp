@@ -5,6 +5,7 @@
 #include "data/reports/dashboard_loader.h"
 #include "data/reports/order_stats.h"
 #include "data/reports/stats_fixture.h"
+#include "core/sale/order.h"
 #include "support/money_values.h"
 
 namespace {
@@ -25,8 +26,9 @@ protected:
         tea.id = QStringLiteral("P1");
         tea.name = QStringLiteral("Tea");
         tea.cost = core::UnitCost(1000);
+        products = {tea};
         loader = std::make_unique<data::DashboardLoader>(
-                firestore, *stats, *count, QStringLiteral("s1"), QList<core::Product>{tea});
+                firestore, *stats, *count, QStringLiteral("s1"), products);
     }
     void TearDown() override
     {
@@ -53,6 +55,7 @@ protected:
     QDateTime now{QDate(2025, 3, 15), QTime(10, 0)};
     std::unique_ptr<data::OrderStats> count;
     std::unique_ptr<data::DashboardLoader> loader;
+    QList<core::Product> products;
 };
 
 TEST_F(DashboardLoad, EmptyPeriodGivesZerosAndADay)
@@ -158,6 +161,125 @@ TEST_F(DashboardLoad, DetailOfALeftPeriodIsNotInstalled)
     ASSERT_TRUE(detail);
     EXPECT_EQ(detail->bills, 0); // today's, not yesterday's
     EXPECT_EQ(loader->detailKey(), loader->loadKey());
+}
+
+QString figure(const base::Money &m)
+{
+    return QString::number(m.units());
+}
+
+QString figure(double v)
+{
+    return QString::number(v, 'f', 6);
+}
+
+// Every figure of a set as text, keys in the order they came.
+QString describe(const std::optional<core::DetailFigures> &f)
+{
+    if (!f)
+        return QStringLiteral("none");
+    QStringList out{QString::number(f->bills), figure(f->sales), figure(f->cogs), figure(f->cash),
+            figure(f->transfer), figure(f->credit), QString::number(f->dCount), figure(f->dFee),
+            figure(f->dSales), figure(f->ccy.thbSales), figure(f->ccy.thbSalesKip),
+            figure(f->ccy.thbCogs), figure(f->ccy.thbCogsKip)};
+    for (const auto &[name, qty] : f->qty.entries())
+        out << name + QLatin1Char('=') + QString::number(qty);
+    for (const auto &[name, rev] : f->rev.entries())
+        out << name + QLatin1Char('=') + figure(rev);
+    for (const auto &[table, sums] : f->tbl.entries())
+        out << table + QLatin1Char('=') + QString::number(sums.bills) + QLatin1Char('/') + figure(sums.sales);
+    for (const auto &[hour, sales] : f->hour)
+        out << QStringLiteral("h%1=").arg(hour) + figure(sales);
+    for (const auto &[day, sales] : f->day)
+        out << QStringLiteral("d%1=").arg(day) + figure(sales);
+    return out.join(QLatin1Char(' '));
+}
+
+TEST_F(DashboardLoad, StoreRowsGiveTheFacadesDetail)
+{
+    const qint64 first = localMs(2025, 3, 14, 0); // local midnight in Vientiane
+    const qint64 last = localMs(2025, 3, 15, 0) - 1;
+    const qint64 mid = localMs(2025, 3, 14, 13, 30);
+    auto bill = [](const QString &id, qint64 dateMs, std::initializer_list<Json> lines,
+                        double amount, Json extra = Json::object()) {
+        Json m = orderMap(nullptr, {}, amount);
+        m["id"] = id.toStdString();
+        m["date"] = base::toStd(core::DateTime::fromMs(dateMs).toIso());
+        m["items"] = Json::array();
+        for (const Json &line : lines)
+            m["items"].push_back(line);
+        m["totalAmount"] = amount;
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            m[it.key()] = it.value();
+        return m;
+    };
+    auto laoLine = [](const char *id, const char *name, qint64 qty, double total) {
+        Json l = line(id, qty, total, 100);
+        l["product"]["name"] = name;
+        return l;
+    };
+    core::Product baht;
+    baht.id = QStringLiteral("P9");
+    baht.name = QStringLiteral("ເບຍ");
+    baht.priceCurrency = QStringLiteral("THB");
+    baht.priceM = 30000;
+    baht.priceForeign = 30;
+    baht.cost = core::UnitCost(20000);
+    baht.costForeign = core::UnitCost(20);
+    const Json bahtLine
+            = core::CartItem(baht, QStringLiteral("M"), QString(), {}, 2, 60000.5, QStringLiteral("LAK")).toJson();
+
+    // Both day edges, fractional amounts, tables, a branch, credit and delivery, a baht line, a
+    // line with its picture inside and a stored time.
+    pulled(QStringLiteral("d1"), first, "completed",
+            bill(QStringLiteral("d1"), first, {laoLine("P1", "ກາເຟ", 2, 1234.5)}, 1234.5,
+                    {{"tableName", "Table ໂຕະ 1"}}));
+    pulled(QStringLiteral("d2"), last, "completed",
+            bill(QStringLiteral("d2"), last, {laoLine("P1", "ກາເຟ", 1, 1000.75)}, 1000.75,
+                    {{"paymentMethod", "Credit"}, {"creditBalance", 400.25}, {"branchId", "B1"},
+                            {"orderType", "Delivery"}, {"deliveryFee", 50}}));
+    Json pictured = laoLine("P2", "ຊາ", 3, 900);
+    pictured["product"]["image"] = "data:image/png;base64,iVBORw0KGgo=";
+    pulled(QStringLiteral("d3"), mid, "completed",
+            bill(QStringLiteral("d3"), mid, {bahtLine, pictured}, 60900.5,
+                    {{"createdAt", {{"__ts", 1.5}}}}));
+    // Two bills of one millisecond whose ids sort apart in bytes and in UTF-16; each brings
+    // a product name first, so their order decides the names' order.
+    const QString wide = QStringLiteral("o") + QChar(0xFF01);
+    const QString astral = QStringLiteral("o") + QString::fromUcs4(U"\U0001F600");
+    pulled(wide, mid + 1, "completed", bill(wide, mid + 1, {laoLine("P3", "ນ້ຳ", 1, 1)}, 1));
+    pulled(astral, mid + 1, "completed", bill(astral, mid + 1, {laoLine("P4", "ເຂົ້າ", 1, 1)}, 1));
+    // A day earlier, for the comparison.
+    pulled(QStringLiteral("e1"), first - 3600000, "completed",
+            bill(QStringLiteral("e1"), first - 3600000, {laoLine("P1", "ກາເຟ", 1, 700)}, 700));
+    uncountedCopies(bill(QStringLiteral("u"), mid, {laoLine("P1", "ກາເຟ", 90, 90000)}, 90000), first, last);
+
+    choose("Yesterday");
+    load();
+    auto lean = std::make_unique<data::DashboardLoader>(
+            straight, *stats, *count, QStringLiteral("s1"), products);
+    lean->setPeriod(QStringLiteral("Yesterday"), core::dashboard::presetRange(QStringLiteral("Yesterday"), now), now);
+    testsupport::run(lean->loadStats(QStringLiteral("LAK")));
+    testsupport::spin();
+
+    for (const std::optional<QString> &branch : {std::optional<QString>(), std::optional<QString>(QString()),
+                 std::optional<QString>(QStringLiteral("B1"))}) {
+        EXPECT_EQ(describe(lean->detailFor(branch)), describe(loader->detailFor(branch)));
+        const auto prev = loader->prevFor(branch);
+        const auto leanPrev = lean->prevFor(branch);
+        ASSERT_TRUE(prev && leanPrev);
+        EXPECT_EQ(figure(leanPrev->sales) + QLatin1Char('/') + figure(leanPrev->bills) + QLatin1Char('/') + figure(leanPrev->cogs),
+                figure(prev->sales) + QLatin1Char('/') + figure(prev->bills) + QLatin1Char('/') + figure(prev->cogs));
+    }
+    const auto all = lean->detailFor(std::nullopt);
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->bills, 5);
+    EXPECT_EQ(all->tbl.entries().size(), 1u);
+    EXPECT_EQ(all->qty.entries().size(), 5u);
+    EXPECT_EQ(all->qty.entries()[3].first, QStringLiteral("ເຂົ້າ")); // the astral id sorts first
+    const auto before = lean->prevFor(std::nullopt);
+    ASSERT_TRUE(before);
+    EXPECT_EQ(figure(before->bills), figure(2.0)); // e1 and the bill a millisecond before
 }
 
 } // namespace

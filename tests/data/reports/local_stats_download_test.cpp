@@ -63,6 +63,55 @@ TEST_F(RollupDownload, FullPageReadsOneMoreAndSkippedSalesMoveTheMark)
     EXPECT_EQ(download(), Json({{"scanned", 0}}));
 }
 
+TEST_F(RollupDownload, StoreRowsGiveTheFacadesPages)
+{
+    // Three sales a millisecond, whose ids sort apart in bytes and in UTF-16, across the ends
+    // of pages; one millisecond stored with a fraction; and sales that count for nothing.
+    const qint64 base = localMs(2025, 3, 7, 22);
+    const QString wide(QChar(0xFF01));
+    const QString astral = QString::fromUcs4(U"\U0001F600");
+    auto addSales = [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            const QString id = QStringLiteral("o%1").arg(i / 3)
+                    + (i % 3 == 0 ? wide : i % 3 == 1 ? astral : QStringLiteral("ກ"));
+            sale(id, base + (i / 3) * 600000, 1000 + i, {{"branchId", "B1"}});
+        }
+    };
+    addSales(0, 60);
+    exec("UPDATE orders SET date_ms = date_ms + 0.5 WHERE id LIKE 'o16%'");
+    Json odd = orderMap("u", {{"P1", 1, 900, 100, 1}}, 900);
+    odd["items"][0]["toppings"] = Json::array();
+    odd["totalAmount"] = 900;
+    uncountedCopies(odd, base, base + 20 * 600000);
+
+    base::MemoryPrefs rowPrefs;
+    local_core::BoxStore rowBoxes(path(QStringLiteral("row_boxes.db")));
+    rowBoxes.open();
+    data::LocalStats::Options o;
+    o.boxes = &rowBoxes;
+    o.docs = &straight;
+    o.prefs = &rowPrefs;
+    o.clock = &clock;
+    o.pauseMs = 0;
+    data::LocalStats fromRows(o);
+    const QString box = data::LocalStats::boxName(QStringLiteral("s1"));
+    const QString markKey = data::LocalStats::markKey(QStringLiteral("s1"));
+    auto same = [&] {
+        const Json viaFacade = download();
+        const Json viaRows = testsupport::run(fromRows.download(QStringLiteral("s1"), {}, core::ShopCurrency::kip));
+        EXPECT_EQ(viaRows, viaFacade);
+        EXPECT_EQ(rowBoxes.openBox(box)->entries(), boxes->openBox(box)->entries());
+        EXPECT_EQ(rowPrefs.value(markKey), prefs.value(markKey));
+        return viaFacade;
+    };
+    // Pages end inside milliseconds, where the two orders of ids part.
+    EXPECT_GT(same()["scanned"].get<int>(), data::LocalStats::kPageSize);
+    EXPECT_FALSE(rowBoxes.openBox(box)->isEmpty());
+    // Sales added above the mark are read from it on.
+    addSales(63, 73);
+    EXPECT_GT(same()["scanned"].get<int>(), 0);
+}
+
 TEST_F(RollupDownload, LocalMidnightSplitsDays)
 {
     sale(QStringLiteral("INV-a"), localMs(2025, 3, 7, 23, 59), 100);

@@ -14,6 +14,7 @@
 #include "data/reports/local_stats.h"
 #include "data/reports/order_day_journal.h"
 #include "local_core/box_store.h"
+#include "local_core/store/pulls_store.h"
 
 #include <QDateTime>
 
@@ -72,11 +73,14 @@ class StatsTest : public repotest::RepoTest
 protected:
     // The document facade of the test, over the counting backend.
     core::FirebaseFirestore firestore;
+    // A facade straight over the store, where readers that know the store read its rows.
+    core::FirebaseFirestore straight;
     void SetUp() override
     {
         RepoTest::SetUp();
         backend = std::make_shared<StatsOrdersBackend>(std::make_shared<data::RepoFsBackend>(*device));
         firestore.useBackend(backend);
+        straight.useBackend(std::make_shared<data::RepoFsBackend>(*device));
         boxes = std::make_unique<local_core::BoxStore>(path(QStringLiteral("boxes.db")));
         boxes->open();
         journal = std::make_unique<data::OrderDayJournal>(store());
@@ -86,6 +90,7 @@ protected:
     {
         stats.reset();
         firestore.useBackend(nullptr);
+        straight.useBackend(nullptr);
         RepoTest::TearDown();
     }
     // The rollup over this store; with pauses between pages (on the manual clock) two
@@ -132,6 +137,58 @@ protected:
         for (auto it = extra.begin(); it != extra.end(); ++it)
             m[it.key()] = it.value();
         shop->orders().saveOrderMap(m);
+    }
+
+    // Stores a sale as a pull stores another device's: `raw` as it came, however odd.
+    void pulled(const QString &id, qint64 dateMs, const char *status, const Json &raw,
+            std::optional<qint64> queueNo = 1)
+    {
+        const Json payload = {{"shopId", "s1"}, {"orderId", id.toStdString()}, {"dateMs", dateMs},
+                {"finalAmount", raw.value("finalAmount", Json(0))}, {"status", status},
+                {"items", Json::array()}, {"raw", raw}};
+        ASSERT_TRUE(store().pulls().applyRemoteOrder(
+                id, QStringLiteral("s1"), queueNo, dateMs, payload));
+    }
+
+    // Copies of the order map `sale` (one line at least) that no report of the period
+    // [first, last] counts: a millisecond outside it on either side, taken back, not sales
+    // yet, and, dated inside it, maps that do not read as orders.
+    void uncountedCopies(const Json &sale, qint64 first, qint64 last)
+    {
+        const qint64 mid = first + (last - first) / 2;
+        pulled(QStringLiteral("u-before"), first - 1, "completed", sale);
+        pulled(QStringLiteral("u-after"), last + 1, "completed", sale);
+        pulled(QStringLiteral("u-voided"), mid, "voided", sale);
+        pulled(QStringLiteral("u-pending"), mid, "pending", sale);
+        pulled(QStringLiteral("u-awaiting"), mid, "awaiting", sale);
+        pulled(QStringLiteral("u-text"), mid, "completed", sale);
+        exec("UPDATE orders SET raw_json = 'not json' WHERE id = 'u-text'");
+        Json noToppings = sale;
+        noToppings["items"][0].erase("toppings");
+        pulled(QStringLiteral("u-toppings"), mid, "completed", noToppings);
+        Json noTotal = sale;
+        noTotal.erase("totalAmount");
+        pulled(QStringLiteral("u-total"), mid, "completed", noTotal);
+        Json badDate = sale;
+        badDate["date"] = "ມື້ວານ";
+        pulled(QStringLiteral("u-date"), mid, "completed", badDate);
+        Json realQueue = sale;
+        realQueue.erase("queueNumber");
+        realQueue["queue_number"] = 1.5; // read when the row holds no queue number
+        pulled(QStringLiteral("u-queue"), mid, "completed", realQueue, std::nullopt);
+        Json numberPaid = sale;
+        numberPaid["paymentMethod"] = 5; // read when the row holds no method
+        pulled(QStringLiteral("u-method"), mid, "completed", numberPaid);
+        exec("UPDATE orders SET payment_method = NULL WHERE id = 'u-method'");
+        Json productText = sale;
+        productText["items"][0]["product"] = "shirt";
+        pulled(QStringLiteral("u-product"), mid, "completed", productText);
+        Json deep = sale;
+        Json nested = Json::array();
+        for (int i = 0; i < 70; ++i)
+            nested = Json::array({nested});
+        deep["note"] = nested; // deeper than a stored map is read
+        pulled(QStringLiteral("u-deep"), mid, "completed", deep);
     }
 
     Json download(data::LocalStats::Download options = {})
