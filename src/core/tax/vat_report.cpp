@@ -1,7 +1,6 @@
 #include "core/tax/vat_report.h"
 
 #include "core/common/field_reader.h"
-#include "core/money/shop_currency.h"
 #include "core/tax/tax_settings.h"
 #include "core/tax/vat_split.h"
 
@@ -59,7 +58,7 @@ VatReport vatReportOver(const Rows &rows, const TaxSettings &settings, const QSt
             lastId = std::move(id);
         }
         OrderValues &v = byPlace[size_t(last)];
-        v.billAmount = shopMoney(numberAt(row, "final_amount"), currency);
+        v.billAmount = base::Money::fromDouble(numberAt(row, "final_amount"), currency);
         const double value = numberAt(row, "value");
         v.value += value;
         if (anyExempt && settings.exempt().contains(rowText(row, "product_id")))
@@ -80,8 +79,8 @@ VatReport vatReportOver(const Rows &rows, const TaxSettings &settings, const QSt
         exemptHundredths += hundredths(split.exempt);
         vatHundredths += hundredths(split.vat);
     }
-    report.exemptTotal = shopMoney(double(exemptHundredths) / 100, currency);
-    report.vatTotal = shopMoney(double(vatHundredths) / 100, currency);
+    report.exemptTotal = base::Money::fromDouble(double(exemptHundredths) / 100, currency);
+    report.vatTotal = base::Money::fromDouble(double(vatHundredths) / 100, currency);
     report.orders = qint64(byPlace.size());
     return report;
 }
