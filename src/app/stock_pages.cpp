@@ -54,17 +54,18 @@ struct StockPageParts
     data::StockLedgerReader ledger;
 };
 
-QCoro::Task<> exportStockWorkbook(std::shared_ptr<StockPageParts> parts, QList<core::Product> products)
+QCoro::Task<> exportStockWorkbook(std::shared_ptr<StockPageParts> parts, QList<core::Product> products, QString currency)
 {
-    auto task = parts->excel.exportStock(std::move(products));
+    auto task = parts->excel.exportStock(std::move(products), std::move(currency));
     co_await task;
 }
 
 // The stock ledger workbook through the same save step.
 QCoro::Task<> exportLedgerWorkbook(std::shared_ptr<StockPageParts> parts, core::StockLedgerRange range,
-        QList<core::StockLedgerRow> rows, QString shopName)
+        QList<core::StockLedgerRow> rows, QString shopName, QString currency)
 {
-    auto task = parts->excel.exportStockLedger(range.start.toQDateTime(), range.end.toQDateTime(), docs::ledgerLinesOf(rows), shopName);
+    auto task = parts->excel.exportStockLedger(
+            range.start.toQDateTime(), range.end.toQDateTime(), docs::ledgerLinesOf(rows, currency), shopName);
     co_await task;
 }
 
@@ -100,17 +101,17 @@ QWidget *makeStockScreen(data::LegacyRuntime &runtime, const std::shared_ptr<Sto
     auto forms = std::make_shared<ui::CatalogueProductForms>(std::move(dialogServices));
     // The tools keep their forms for as long as they live.
     std::shared_ptr<ui::StockRoomTools> tools(new ui::StockRoomTools(repo, *forms, perms,
-                                                  [parts](QList<core::Product> products) {
-                                                      return exportStockWorkbook(parts, std::move(products));
+                                                  [parts, &finance](QList<core::Product> products) {
+                                                      return exportStockWorkbook(parts, std::move(products), finance.code());
                                                   }),
             [forms](ui::StockRoomTools *t) { delete t; });
     ui::StockRoomTools::install(tools, actions);
     actions.ledger = [parts, &finance, store = &repo](ui::StockManagementScreen *screen) -> QWidget * {
         auto *ledger = new ui::StockLedgerScreen(screen->shopId(), screen->model().shopName(),
                 finance.code(), parts->ledger, base::Clock::system(),
-                [parts](core::StockLedgerRange range, QList<core::StockLedgerRow> rows,
+                [parts, currency = finance.code()](core::StockLedgerRange range, QList<core::StockLedgerRow> rows,
                         QString shopName) {
-                    return exportLedgerWorkbook(parts, range, std::move(rows), std::move(shopName));
+                    return exportLedgerWorkbook(parts, range, std::move(rows), std::move(shopName), currency);
                 });
         // The cards name each category by its label, as the stock room's chips do.
         ledger->setCategories(screen->model().categories());

@@ -11,6 +11,7 @@
 #include <exception>
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 
 namespace docs {
@@ -53,7 +54,7 @@ QString periodText(const QDateTime &start, const QDateTime &end)
 } // namespace
 
 #ifdef VEXLO_HAS_STOCK_LEDGER
-std::vector<LedgerLine> ledgerLinesOf(const QList<core::StockLedgerRow> &rows)
+std::vector<LedgerLine> ledgerLinesOf(const QList<core::StockLedgerRow> &rows, const QString &currency)
 {
     std::vector<LedgerLine> lines;
     lines.reserve(size_t(rows.size()));
@@ -63,6 +64,7 @@ std::vector<LedgerLine> ledgerLinesOf(const QList<core::StockLedgerRow> &rows)
         l.category = r.category;
         l.unit = r.unit;
         l.cost = r.cost;
+        l.currency = currency;
         l.isIngredient = r.isIngredient;
         l.opening = r.opening;
         l.receive = r.receive;
@@ -109,7 +111,8 @@ QByteArray ExcelService::encodeOrThrow(const core::WorkbookWriter &book)
     return bytes;
 }
 
-core::WorkbookWriter ExcelService::stockWorkbook(const QList<core::Product> &products, const base::Clock &clock)
+core::WorkbookWriter ExcelService::stockWorkbook(
+        const QList<core::Product> &products, const base::Clock &clock, const QString &currency)
 {
     core::WorkbookWriter w;
     const int s = w.sheet(QStringLiteral("ສະຕັອກ"));
@@ -123,12 +126,12 @@ core::WorkbookWriter ExcelService::stockWorkbook(const QList<core::Product> &pro
     QList<core::Product> sorted = products;
     core::sortForStockList(sorted);
 
-    double total = 0;
+    base::Money stockValue = base::Money::ofUnits(0, currency);
     int row = 1;
     for (const core::Product &p : sorted) {
         const bool counted = core::isCountedStock(p);
         const double count = counted ? core::stockOf(p) : 0;
-        const double value = counted ? count * p.cost.perUnit() : 0;
+        const base::Money value = core::stockValueOf(p, currency);
         QString status = QStringLiteral("-");
         if (counted) {
             if (count <= 0)
@@ -153,17 +156,17 @@ core::WorkbookWriter ExcelService::stockWorkbook(const QList<core::Product> &pro
         w.setText(s, 2, row, p.barcode, fill);
         setStockFigure(w, s, 3, row, count, figures);
         w.setNumber(s, 4, row, p.cost.perUnit(), figures);
-        w.setNumber(s, 5, row, value, figures);
+        w.setNumber(s, 5, row, value.toDouble(), figures);
         w.setNumber(s, 6, row, price, figures);
         w.setText(s, 7, row, p.expiryDate, fill);
         w.setText(s, 8, row, status, fill);
-        total += value;
+        stockValue += value;
         ++row;
     }
     CellStyle bold;
     bold.bold = true;
     w.setText(s, 4, row, QStringLiteral("ລວມມູນຄ່າສະຕັອກ"), bold);
-    w.setNumber(s, 5, row, total, asThousands(asBold(excelLook(ExcelPalette::lightOrange)), false));
+    w.setNumber(s, 5, row, stockValue.toDouble(), asThousands(asBold(excelLook(ExcelPalette::lightOrange)), false));
     const std::pair<int, double> widths[] = {{0, 26}, {1, 14}, {2, 16}, {5, 14}, {7, 14}, {8, 14}};
     for (const auto &[c, width] : widths)
         w.setColumnWidth(s, c, width);
@@ -176,9 +179,9 @@ QString ExcelService::stockFileName(const QDate &today)
     return QStringLiteral("Stock_") + today.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".xlsx");
 }
 
-QCoro::Task<> ExcelService::exportStock(QList<core::Product> products)
+QCoro::Task<> ExcelService::exportStock(QList<core::Product> products, QString currency)
 {
-    const QByteArray bytes = encodeOrThrow(stockWorkbook(products, _clock));
+    const QByteArray bytes = encodeOrThrow(stockWorkbook(products, _clock, currency));
     const QString name = stockFileName(_clock.nowLocal().date());
     auto saving = _share.saveAndShareBytes(bytes, name, QStringLiteral("ລາຍງານສະຕັອກ Vexlo Plondi"));
     co_await saving;
@@ -208,7 +211,7 @@ core::WorkbookWriter ExcelService::stockLedgerWorkbook(const QDateTime &start, c
         w.setText(s, c, 4, headers[c], headerStyle());
 
     qint64 sums[6] = {0, 0, 0, 0, 0, 0}; // opening, receive, sale, adjust, waste, closing
-    double totalValue = 0;
+    std::optional<base::Money> stockValue;
     int row = 5;
     for (const LedgerLine &l : lines) {
         const CellStyle fill = excelLook(row % 2 == 0 ? ExcelPalette::zebra : ExcelPalette::white);
@@ -223,13 +226,13 @@ core::WorkbookWriter ExcelService::stockLedgerWorkbook(const QDateTime &start, c
             sums[i] += figures[i];
         }
         w.setInteger(s, 8, row, closing, asBold(count));
-        w.setNumber(s, 9, row, l.cost, asThousands(fill));
-        w.setNumber(s, 10, row, l.value(), asThousands(fill));
+        w.setNumber(s, 9, row, l.cost.perUnit(), asThousands(fill));
+        w.setNumber(s, 10, row, l.value().toDouble(), asThousands(fill));
         CellStyle note = fill;
         note.fontArgb = l.diff != 0 ? ExcelPalette::red : ExcelPalette::black;
         w.setText(s, 11, row, ledgerNote(l), note);
         sums[5] += closing;
-        totalValue += l.value();
+        stockValue = stockValue ? *stockValue + l.value() : l.value();
         ++row;
     }
     const CellStyle totalFill = asBold(excelLook(ExcelPalette::lightOrange));
@@ -239,7 +242,7 @@ core::WorkbookWriter ExcelService::stockLedgerWorkbook(const QDateTime &start, c
     for (int i = 0; i < 6; ++i)
         w.setInteger(s, 3 + i, row, sums[i], asCount(totalFill));
     w.setText(s, 9, row, QString(), totalFill);
-    w.setNumber(s, 10, row, totalValue, asThousands(totalFill));
+    w.setNumber(s, 10, row, stockValue ? stockValue->toDouble() : 0.0, asThousands(totalFill));
     const double summaryWidths[] = {28, 14, 10, 13, 13, 13, 13, 13, 13, 13, 16, 22};
     for (int c = 0; c < 12; ++c)
         w.setColumnWidth(s, c, summaryWidths[c]);

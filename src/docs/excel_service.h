@@ -58,7 +58,8 @@ struct LedgerLine
     QString name;
     QString category;
     QString unit;
-    double cost = 0;
+    core::UnitCost cost; // per piece
+    QString currency = QStringLiteral("LAK"); // the shop's, of the value
     bool isIngredient = false;
     qint64 opening = 0;
     qint64 receive = 0;
@@ -70,12 +71,13 @@ struct LedgerLine
     std::vector<LedgerMoveLine> moves; // oldest first
 
     qint64 computedClosing() const { return opening + receive + adjust - sale - waste; }
-    double value() const { return double(computedClosing()) * cost; }
+    // The closing stock at the cost, rounded once: what the line and the ledger screen show.
+    base::Money value() const { return cost.of(double(computedClosing()), currency); }
 };
 
 #ifdef VEXLO_HAS_STOCK_LEDGER
-// The ledger's rows as the workbook takes them, in the order given.
-std::vector<LedgerLine> ledgerLinesOf(const QList<core::StockLedgerRow> &rows);
+// The ledger's rows as the workbook takes them, in the order given, valued in `currency`.
+std::vector<LedgerLine> ledgerLinesOf(const QList<core::StockLedgerRow> &rows, const QString &currency);
 #endif
 
 class ExcelService
@@ -90,10 +92,12 @@ public:
     static QByteArray encodeOrThrow(const core::WorkbookWriter &book);
 
     // Sheet "ສະຕັອກ": every product with its stock, value, price, expiry and status, and the
-    // total value. `products` is not reordered; the sheet lists a sorted copy.
-    static core::WorkbookWriter stockWorkbook(const QList<core::Product> &products, const base::Clock &clock);
+    // total value, the sum of the values shown (core::stockValueOf in `currency`, as the stock
+    // tab adds them). `products` is not reordered; the sheet lists a sorted copy.
+    static core::WorkbookWriter stockWorkbook(
+            const QList<core::Product> &products, const base::Clock &clock, const QString &currency);
     static QString stockFileName(const QDate &today);
-    QCoro::Task<> exportStock(QList<core::Product> products);
+    QCoro::Task<> exportStock(QList<core::Product> products, QString currency);
 
     // Sheets "ສະຫຼຸບສະຕັອກ" and, when a line has movements, "ບັດສະຕັອກ".
     static core::WorkbookWriter stockLedgerWorkbook(const QDateTime &start, const QDateTime &end,

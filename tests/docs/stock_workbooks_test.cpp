@@ -3,6 +3,7 @@
 #include "base/clock.h"
 #include "base/error.h"
 #include "core/docstore/firebase_firestore.h"
+#include "core/stock/stock_list.h"
 #include "data/images/file_share.h"
 #include "support/async_test.h"
 #include "support/temp_dir_test.h"
@@ -70,7 +71,7 @@ TEST_F(StockWorkbookExport, RowsSortedCountedAndStatused)
     yogurt.expiryDate = QStringLiteral("2026-03-10"); // today
     products << yogurt;
 
-    testsupport::run(excel.exportStock(products));
+    testsupport::run(excel.exportStock(products, QStringLiteral("LAK")));
     EXPECT_EQ(ui.askedName, QStringLiteral("Stock_20260310.xlsx"));
     const ReadBack wb(ui.savedBytes());
     const QString s = QStringLiteral("ສະຕັອກ");
@@ -127,9 +128,42 @@ TEST_F(StockWorkbookExport, RowsSortedCountedAndStatused)
     EXPECT_EQ(products.front().name, QStringLiteral("Water")); // the caller's list is not reordered
 }
 
+TEST_F(StockWorkbookExport, ValuesOverFractionalCostsAreTheScreensRoundedRowsAndTheirSum)
+{
+    // 3 at 75.5 is 226.5, 1 at 0.5 is 0.5, 3 at 10.25 is 30.75: shown 227, 1 and 31, which add
+    // to 259, where the unrounded sum shows 258.
+    QList<core::Product> products = {stockProduct("A", true, 3, 75.5), stockProduct("B", true, 1, 0.5),
+            stockProduct("C", true, 3, 10.25)};
+    const base::Money screen = core::summarizeStock(products, clock, QStringLiteral("LAK")).value;
+    EXPECT_EQ(screen, base::Money::ofUnits(259, QStringLiteral("LAK")));
+    const ReadBack stock(ExcelService::encodeOrThrow(ExcelService::stockWorkbook(products, clock, QStringLiteral("LAK"))));
+    const QString s = QStringLiteral("ສະຕັອກ");
+    EXPECT_EQ(stock.integer(s, "F2").value_or(0) + stock.integer(s, "F3").value_or(0) + stock.integer(s, "F4").value_or(0), 259);
+    EXPECT_EQ(stock.integer(s, "F5"), screen.units());
+
+    // The ledger: its screen's total, its rows and the workbook's lines and total agree.
+    core::StockLedgerResult ledger;
+    for (const core::Product &p : products) {
+        core::StockLedgerRow row;
+        row.name = p.name;
+        row.cost = p.cost;
+        row.opening = qint64(p.stock);
+        ledger.rows << row;
+    }
+    EXPECT_EQ(ledger.totalValue(QStringLiteral("LAK")), screen);
+    const QDateTime start(QDate(2026, 3, 1), QTime(0, 0));
+    const QDateTime end(QDate(2026, 3, 31), QTime(23, 59, 59, 999));
+    const ReadBack book(ExcelService::encodeOrThrow(ExcelService::stockLedgerWorkbook(
+            start, end, docs::ledgerLinesOf(ledger.rows, QStringLiteral("LAK")), QStringLiteral("ຮ້ານດີ"))));
+    const QString sum = QStringLiteral("ສະຫຼຸບສະຕັອກ");
+    EXPECT_EQ(book.integer(sum, "K6"), 227);
+    EXPECT_EQ(book.integer(sum, "K7"), 1);
+    EXPECT_EQ(book.integer(sum, "K9"), screen.units());
+}
+
 TEST_F(StockWorkbookExport, EmptyListAndAFailingEncode)
 {
-    const ReadBack wb(ExcelService::encodeOrThrow(ExcelService::stockWorkbook({}, clock)));
+    const ReadBack wb(ExcelService::encodeOrThrow(ExcelService::stockWorkbook({}, clock, QStringLiteral("LAK"))));
     const QString s = QStringLiteral("ສະຕັອກ");
     EXPECT_EQ(wb.sheetNames(), QStringList{s});
     EXPECT_EQ(wb.text(s, "E2"), QStringLiteral("ລວມມູນຄ່າສະຕັອກ"));
@@ -138,7 +172,7 @@ TEST_F(StockWorkbookExport, EmptyListAndAFailingEncode)
     // A workbook the writer refuses is an error, never a silent end.
     QList<core::Product> bad{stockProduct("x", true, 1)};
     bad[0].name = QString(40'000, u'a');
-    EXPECT_THROW(testsupport::run(excel.exportStock(bad)), base::Error);
+    EXPECT_THROW(testsupport::run(excel.exportStock(bad, QStringLiteral("LAK"))), base::Error);
     EXPECT_TRUE(ui.askedName.isEmpty());
 }
 
@@ -162,7 +196,7 @@ std::vector<LedgerLine> ledgerLines()
     coffee.name = QStringLiteral("Coffee");
     coffee.category = QStringLiteral("Drink");
     coffee.unit = QStringLiteral("ຖົງ");
-    coffee.cost = 1500;
+    coffee.cost = core::UnitCost(1500);
     coffee.opening = 10;
     coffee.receive = 2;
     coffee.sale = 4;

@@ -310,7 +310,7 @@ QList<SummaryRow> PaymentState::summaryRows() const
 QString PaymentState::changeLine() const
 {
     if (giveThb())
-        return QStringLiteral("ເງິນທອນ: %1 ບາດ").arg(base::formatWhole(double(changeThb())));
+        return QStringLiteral("ເງິນທອນ: %1 ບາດ").arg(base::Money::ofUnits(changeThb(), QStringLiteral("THB")).format());
     return QStringLiteral("ເງິນທອນ: %1 %2")
             .arg(change.atLeastZero().format(), ccyWord(_in.currency));
 }
@@ -321,7 +321,7 @@ QString PaymentState::changeThbDetail() const
     return QStringLiteral("(%1 ກີບ ÷ %2 = %3 → ປັດຂຶ້ນ %4 ບາດ)")
             .arg(change.format(), base::formatWhole(r),
                     base::formatNumber(r > 0 ? change.toDouble() / r : 0.0, u"#,##0.00"),
-                    base::formatWhole(double(changeThb())));
+                    base::Money::ofUnits(changeThb(), QStringLiteral("THB")).format());
 }
 
 QString PaymentState::foreignCashLine() const

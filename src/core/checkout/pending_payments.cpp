@@ -23,7 +23,7 @@ std::optional<double> numberAt(const base::Json &doc, const char *key)
 
 QString amountWithCurrency(double amount, const QString &currency)
 {
-    return base::formatWhole(amount) + QLatin1Char(' ') + ccyWord(currency);
+    return shopMoney(amount, currency).format() + QLatin1Char(' ') + ccyWord(currency);
 }
 
 } // namespace

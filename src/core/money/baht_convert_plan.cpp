@@ -2,6 +2,9 @@
 
 #include "base/money.h"
 #include "core/common/field_reader.h"
+#include "core/money/unit_cost.h"
+
+#include <algorithm>
 
 namespace core {
 
@@ -19,6 +22,12 @@ double d(const base::Json &map, std::string_view key)
 double baht(double x)
 {
     return x > 0 ? base::roundHalfAway(x, 0) : 0.0;
+}
+
+// A price worked out in baht, as the money it becomes: whole baht, none below zero.
+base::Money bahtMoney(double x)
+{
+    return base::Money::fromDouble(baht(x), QStringLiteral("THB"));
 }
 
 base::Json convertPrices(const base::Json &list, double factor)
@@ -54,28 +63,31 @@ bool isBahtPriced(const base::Json &product)
 std::optional<base::Json> productToBahtBase(const base::Json &product, bool convertKip, double rate)
 {
     double factor = rate != 0 ? 1.0 / rate : 0.0;
-    double newPrice = 0;
-    double newCost = 0;
-    const double priceM = d(product, "priceM");
-    const double cost = d(product, "cost");
+    base::Money bahtPrice;
+    UnitCost bahtCost;
+    const UnitCost kipCost(d(product, "cost"));
+    // A kip cost divided into baht, to the satang: a rate per piece, not rounded to the baht.
+    const auto convertedCost = [&] {
+        return UnitCost(std::max(0.0, base::roundHalfAway(kipCost.perUnit() * factor, 2)));
+    };
     if (isBahtPriced(product)) {
-        if (priceM > 0)
-            factor = d(product, "priceForeign") / priceM; // the product's own rate
+        if (d(product, "priceM") > 0)
+            factor = d(product, "priceForeign") / d(product, "priceM"); // the product's own rate
         else if (rate <= 0)
             factor = 0;
-        newPrice = baht(d(product, "priceForeign"));
-        const double costForeign = d(product, "costForeign");
-        newCost = costForeign > 0 ? costForeign : cost * factor;
+        bahtPrice = bahtMoney(d(product, "priceForeign"));
+        const UnitCost ownBahtCost(d(product, "costForeign"));
+        bahtCost = ownBahtCost.isPositive() ? ownBahtCost : convertedCost();
     } else {
         if (!convertKip || rate <= 0)
             return std::nullopt;
-        newPrice = baht(priceM * factor);
-        newCost = cost * factor;
+        bahtPrice = bahtMoney(d(product, "priceM") * factor);
+        bahtCost = convertedCost();
     }
 
     base::Json out = base::Json::object();
-    out["priceM"] = base::jReal(newPrice);
-    out["cost"] = base::jReal(baht(newCost));
+    out["priceM"] = base::jReal(bahtPrice.toDouble());
+    out["cost"] = base::jReal(bahtCost.perUnit());
     for (const char *key : {"priceS", "priceL", "wholesalePrice"}) {
         const double v = d(product, key);
         if (v > 0)
@@ -108,12 +120,12 @@ std::optional<base::Json> repriceForeign(const base::Json &product, const std::m
         return std::nullopt;
 
     base::Json out = base::Json::object();
-    const double price = base::roundHalfAway(foreign * rate, 0);
+    const base::Money kipPrice = base::Money::fromDouble(foreign * rate, QStringLiteral("LAK"));
     const double old = d(product, "priceM");
-    if (price != old) {
-        out["priceM"] = base::jReal(price);
+    if (kipPrice.toDouble() != old) {
+        out["priceM"] = base::jReal(kipPrice.toDouble());
         if (old > 0) {
-            const double factor = price / old;
+            const double factor = kipPrice.toDouble() / old;
             for (const char *key : {"priceS", "priceL", "wholesalePrice"}) {
                 const double v = d(product, key);
                 if (v > 0)
@@ -126,10 +138,10 @@ std::optional<base::Json> repriceForeign(const base::Json &product, const std::m
             }
         }
     }
-    if (const double costForeign = d(product, "costForeign"); costForeign > 0) {
-        const double cost = base::roundHalfAway(costForeign * rate, 0);
-        if (cost != d(product, "cost"))
-            out["cost"] = base::jReal(cost);
+    if (const UnitCost foreignCost(d(product, "costForeign")); foreignCost.isPositive()) {
+        const UnitCost kipCost(base::roundHalfAway(foreignCost.perUnit() * rate, 0));
+        if (kipCost != UnitCost(d(product, "cost")))
+            out["cost"] = base::jReal(kipCost.perUnit());
     }
     if (out.empty())
         return std::nullopt;
@@ -147,6 +159,7 @@ BahtConvertPlan BahtConvertPlan::of(const QList<base::Json> &products, bool conv
         if (ingredient != p.end() && ingredient->is_boolean() && ingredient->get<bool>())
             continue;
         const double old = d(p, "priceM");
+        const base::Money oldKip = base::Money::fromDouble(old, QStringLiteral("LAK"));
         if (isBahtPriced(p)) {
             ++plan.bahtPriced;
         } else if (old > 0) {
@@ -159,7 +172,7 @@ BahtConvertPlan BahtConvertPlan::of(const QList<base::Json> &products, bool conv
             const auto name = p.find("name");
             plan.samples.append(
                     {name != p.end() && !name->is_null() ? FieldReader::textOf(*name) : QString(),
-                            old, d(*converted, "priceM")});
+                            oldKip, bahtMoney(d(*converted, "priceM"))});
         }
     }
     plan.looksKip = plan.kipPriced >= 1 && 2 * kipLike >= plan.kipPriced;

@@ -7,6 +7,7 @@
 // reading number fields only. Stateless; any thread.
 
 #include "base/json.h"
+#include "base/money.h"
 
 #include <QList>
 #include <QString>
@@ -21,7 +22,9 @@ bool isBahtPriced(const base::Json &product);
 
 // The changed price fields of one product for a baht base, or none when the product is left
 // alone (a kip-priced product when `convertKip` is off or the rate is not above 0). `rate` is
-// kip per baht. The result holds only the changed keys.
+// kip per baht. Prices become whole baht; the cost stays a rate per piece (a product's own
+// baht cost as it is, a converted kip cost to the satang). The result holds only the changed
+// keys.
 std::optional<base::Json> productToBahtBase(
         const base::Json &product, bool convertKip, double rate);
 
@@ -43,8 +46,8 @@ struct BahtConvertPlan
     struct Sample
     {
         QString name;
-        double oldPrice = 0;
-        double newPrice = 0;
+        base::Money oldPrice; // in kip, as stored
+        base::Money newPrice; // in baht
     };
 
     int bahtPriced = 0; // products (ingredients excluded) keeping their own baht price

@@ -3,6 +3,7 @@
 #include "base/json_reader.h"
 #include "base/money.h"
 #include "core/common/field_reader.h"
+#include "core/money/unit_cost.h"
 
 #include <algorithm>
 
@@ -26,6 +27,12 @@ double numOr(const base::Json &map, std::string_view key, double missing)
     if (!map.is_object() || !map.contains(key) || map.at(key).is_null())
         return missing;
     return num(map, key);
+}
+
+// A stored kip amount as the money it shows, rounded once.
+base::Money kipAt(const base::Json &map, std::string_view key)
+{
+    return base::Money::fromDouble(num(map, key), QStringLiteral("LAK"));
 }
 
 QString textAt(const base::Json &map, std::string_view key)
@@ -83,36 +90,38 @@ CcySplit splitOrderByCurrency(const base::Json &order, const QHash<QString, doub
             continue;
         const double units = numOr(item, "quantity", 1) * numOr(item, "unitQty", 1);
         const QString id = textAt(*product, "id");
-        const double currentCost = costById.value(id, 0);
-        const double kipCost = currentCost > 0 ? currentCost : num(*product, "cost");
-        const double currentForeign = costForeignById.value(id, 0);
-        const double ownForeign = num(*product, "costForeign");
-        const double bahtCost = currentForeign > 0 ? currentForeign
-                : ownForeign > 0                   ? ownForeign
-                                                   : *ratio * kipCost;
-        s.thbCogsKip += kipCost * units;
-        s.thbCogs += bahtCost * units;
+        const UnitCost current(costById.value(id, 0));
+        const UnitCost kipCost = current.isPositive() ? current : UnitCost(num(*product, "cost"));
+        const UnitCost currentForeign(costForeignById.value(id, 0));
+        const UnitCost ownForeign(num(*product, "costForeign"));
+        const UnitCost bahtCost = currentForeign.isPositive() ? currentForeign
+                : ownForeign.isPositive()                     ? ownForeign
+                                                              : UnitCost(*ratio * kipCost.perUnit());
+        s.thbCogsKip += kipCost.perUnit() * units;
+        s.thbCogs += bahtCost.perUnit() * units;
         bahtList += line * *ratio;
         bahtLinesKip += line;
     }
     if (bahtLinesKip <= 0 || allLines <= 0)
         return s;
 
-    double paid = std::max(0.0, num(order, "finalAmount") - num(order, "deliveryFee"));
+    // What the goods were paid, as the bill shows it: the bill less its delivery, plus a
+    // currency discount, which the share of each currency then bears itself.
+    base::Money goodsPaid = (kipAt(order, "finalAmount") - kipAt(order, "deliveryFee")).atLeastZero();
     const QString discountCcy = textAt(order, "discountCcy");
-    const double discountKip = num(order, "discountKip");
-    const bool ccyDiscount = (discountCcy == u"THB" || discountCcy == u"LAK") && discountKip > 0;
+    const base::Money kipDiscount = kipAt(order, "discountKip");
+    const bool ccyDiscount = (discountCcy == u"THB" || discountCcy == u"LAK") && kipDiscount.isPositive();
     if (ccyDiscount)
-        paid += discountKip;
-    const double share = std::clamp(paid / allLines, 0.0, 1.0);
+        goodsPaid += kipDiscount;
+    const double share = std::clamp(goodsPaid.toDouble() / allLines, 0.0, 1.0);
     s.thbSales = share * bahtList;
     s.thbSalesKip = share * bahtLinesKip;
     // A baht discount falls wholly on the baht goods; a kip discount on the kip goods only,
     // which the share above already leaves out.
     if (ccyDiscount && discountCcy == u"THB") {
         const double native = num(order, "discountNative");
-        s.thbSales -= native > 0 ? native : discountKip * bahtList / bahtLinesKip;
-        s.thbSalesKip -= discountKip;
+        s.thbSales -= native > 0 ? native : kipDiscount.toDouble() * bahtList / bahtLinesKip;
+        s.thbSalesKip -= kipDiscount.toDouble();
     }
     s.thbSalesKip = std::max(0.0, s.thbSalesKip);
     s.thbSales = s.thbSales < 0 ? 0.0 : base::roundHalfAway(s.thbSales, 2);

@@ -97,7 +97,12 @@ QString shortOrderId(const QString &id)
 
 QString onlineMoney(double value, const QString &currency)
 {
-    return base::formatWhole(value) + QLatin1Char(' ') + ccyWord(currency);
+    return onlineMoney(shopMoney(value, currency));
+}
+
+QString onlineMoney(const base::Money &value)
+{
+    return value.format() + QLatin1Char(' ') + ccyWord(value.currency());
 }
 
 QString onlineItemsLine(const base::Json &order)

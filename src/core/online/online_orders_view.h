@@ -6,6 +6,7 @@
 // and the texts of the status and bulk actions. Pure functions over the order maps.
 
 #include "base/json.h"
+#include "base/money.h"
 #include "core/sale/cart_item.h"
 #include "core/storefront/cod_guard.h"
 
@@ -38,8 +39,10 @@ QString onlineEmptyText(int tab);
 // "#" + the id's part after its last "-" (the whole id without one), upper-cased, its last
 // 6 characters: "ab-x9y8z7w6" -> "#Y8Z7W6".
 QString shortOrderId(const QString &id);
-// "#,###" and the shop's currency word.
+// A stored amount as the money it shows (rounded once), formatted, and the shop's currency
+// word.
 QString onlineMoney(double value, const QString &currency);
+QString onlineMoney(const base::Money &value);
 // "name (variant) ×qty" of each line, joined by " · ".
 QString onlineItemsLine(const base::Json &order);
 

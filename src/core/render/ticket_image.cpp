@@ -141,11 +141,11 @@ Picture buildTicketPicture(const Ticket &ticket, const QString &currencyWord, co
     if (ticket.rate) {
         const TimeRate &rate = *ticket.rate;
         const qint64 hourly = rate.perHour < 1 ? rate.firstHour : rate.perHour;
-        d.row(QStringLiteral("ອັດຕາ"), svcMoney(double(hourly)) + u' ' + currencyWord + QStringLiteral("/ຊມ"),
+        d.row(QStringLiteral("ອັດຕາ"), svcMoney(hourly) + u' ' + currencyWord + QStringLiteral("/ຊມ"),
                 19 * s);
         d.text(rate.describe(currencyWord), 16 * s, false, false, 3);
     } else {
-        d.row(QStringLiteral("ລາຄາ"), svcMoney(double(ticket.price)) + u' ' + currencyWord, 22 * s, true);
+        d.row(QStringLiteral("ລາຄາ"), svcMoney(ticket.price) + u' ' + currencyWord, 22 * s, true);
     }
     d.line();
     d.text(parking ? QStringLiteral("ຮັກສາປີ້ໄວ້ ສະແກນຕອນອອກ") : QStringLiteral("ໃຊ້ເຂົ້າໄດ້ 1 ເທື່ອ"), 17 * s, false,
@@ -174,9 +174,9 @@ Picture buildRentReceiptPicture(const QString &currencyWord, const RentPayment &
     d.row(QStringLiteral("ເລກທີ"), payment.receiptNo(), 19 * s);
     d.row(QStringLiteral("ວັນທີ"), localTime(payment.ms), 19 * s);
     d.row(QStringLiteral("ງວດ"), periodsSummary(tenant, payment.periods), 19 * s);
-    d.row(QStringLiteral("ອັດຕາ"), svcMoney(double(tenant.rate)) + u'/' + tenant.unit(), 19 * s);
+    d.row(QStringLiteral("ອັດຕາ"), svcMoney(tenant.rate) + u'/' + tenant.unit(), 19 * s);
     d.line();
-    d.row(QStringLiteral("ລວມຮັບ"), svcMoney(double(payment.amount)) + u' ' + currencyWord, 26 * s, true);
+    d.row(QStringLiteral("ລວມຮັບ"), svcMoney(payment.amount) + u' ' + currencyWord, 26 * s, true);
     d.row(QStringLiteral("ຊຳລະ"),
             payment.method == u"Transfer" ? QStringLiteral("ໂອນ / QR") : QStringLiteral("ເງິນສົດ"), 19 * s);
     if (!payment.by.isEmpty())

@@ -129,7 +129,7 @@ QString rentPaidLine(const Tenant &tenant, const std::vector<RentPayment> &payme
         const auto top = std::max_element(paid.begin(), paid.end());
         if (top != paid.end()) {
             if (const std::optional<QDate> first = parseMonthKey(*top)) {
-                return QStringLiteral("ເດືອນລະ ") + svcMoney(double(tenant.rate)) + QStringLiteral(" · ຈ່າຍຮອດ ")
+                return QStringLiteral("ເດືອນລະ ") + svcMoney(tenant.rate) + QStringLiteral(" · ຈ່າຍຮອດ ")
                         + QString::number(first->daysInMonth()) + u' ' + loMonth(first->month());
             }
         }
@@ -152,12 +152,12 @@ QString rentStatusLine(const Tenant &tenant, const QStringList &due, RentBucket 
     switch (bucket) {
     case RentBucket::Unpaid:
         return (tenant.period == RentPeriod::Month ? QStringLiteral("ເດືອນລະ ") : QStringLiteral("ມື້ລະ "))
-                + svcMoney(double(tenant.rate));
+                + svcMoney(tenant.rate);
     case RentBucket::Arrears: {
         const QString current = rentNowKey(tenant, now);
         const auto older = qint64(std::count_if(due.begin(), due.end(), [&](const QString &k) { return k != current; }));
         return QStringLiteral("ຄ້າງ ") + QString::number(older) + u' ' + tenant.unit() + QStringLiteral(" · ")
-                + svcMoney(double(tenant.rate * older));
+                + svcMoney(tenant.rate * older);
     }
     case RentBucket::Paid:
         break;
@@ -171,7 +171,7 @@ QString rentCollectButton(const Tenant &tenant, const QStringList &due, RentBuck
     case RentBucket::Unpaid:
         return QStringLiteral("ເກັບ");
     case RentBucket::Arrears:
-        return QStringLiteral("ເກັບ ") + svcMoney(double(tenant.rate * due.size()));
+        return QStringLiteral("ເກັບ ") + svcMoney(tenant.rate * due.size());
     case RentBucket::Paid:
         break;
     }

@@ -387,7 +387,7 @@ QString rentReceiptText(const QString &currencyWord, const RentPayment &payment,
         stall += QStringLiteral(" (") + tenant.name + u')';
     lines << stall;
     lines << QStringLiteral("ງວດ: ") + periodsSummary(tenant, payment.periods);
-    lines << QStringLiteral("ຍອດ: ") + svcMoney(double(payment.amount)) + u' ' + currencyWord + QStringLiteral(" · ")
+    lines << QStringLiteral("ຍອດ: ") + svcMoney(payment.amount) + u' ' + currencyWord + QStringLiteral(" · ")
                     + (payment.method == u"Transfer" ? QStringLiteral("ໂອນ/QR") : QStringLiteral("ເງິນສົດ"));
     if (!payment.by.isEmpty())
         lines << QStringLiteral("ຜູ້ຮັບ: ") + payment.by;

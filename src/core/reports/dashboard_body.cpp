@@ -182,14 +182,15 @@ std::vector<ZoneRow> zoneRows(
     return out;
 }
 
-std::optional<CcyBlocks> ccyBlocks(const CcySplit &split, double sales, double cogs, double expensesTotal,
-        const QList<Expense> &expenses)
+std::optional<CcyBlocks> ccyBlocks(const CcySplit &split, const base::Money &sales, const base::Money &cogs,
+        const base::Money &expenseTotal, const QList<Expense> &expenses)
 {
-    double bahtExpKip = 0;
+    const QString &currency = sales.currency();
+    base::Money bahtExpKip = base::Money::ofUnits(0, currency);
     double bahtExpNative = 0;
     for (const Expense &e : expenses) {
         if (e.ccy == u"THB") {
-            bahtExpKip += e.amount;
+            bahtExpKip += shopMoney(e.amount, currency);
             bahtExpNative += e.amountNative;
         }
     }
@@ -197,7 +198,8 @@ std::optional<CcyBlocks> ccyBlocks(const CcySplit &split, double sales, double c
             && bahtExpNative == 0)
         return std::nullopt;
     CcyBlocks b;
-    b.kip = {sales - split.thbSalesKip, cogs - split.thbCogsKip, expensesTotal - bahtExpKip};
+    b.kip = {sales - shopMoney(split.thbSalesKip, currency), cogs - shopMoney(split.thbCogsKip, currency),
+            expenseTotal - bahtExpKip};
     b.baht = {split.thbSales, split.thbCogs, bahtExpNative};
     return b;
 }

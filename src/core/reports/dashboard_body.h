@@ -110,8 +110,18 @@ struct ZoneRow
 std::vector<ZoneRow> zoneRows(
         const KeyedSums<TableSums> &tbl, const QList<TableZone> &zones, const base::Money &sales);
 
-// The two currency blocks of the profit section; none when there is nothing in baht.
+// The two currency blocks of the profit section; none when there is nothing in baht. The kip
+// block is money, the baht part of each kip figure rounded once as it is taken out; the baht
+// block keeps the satang of the baht split (two decimals), which money, counting baht in whole
+// units, does not hold.
 struct CcyBlock
+{
+    base::Money sales;
+    base::Money cost;
+    base::Money expense;
+    base::Money net() const { return sales - cost - expense; }
+};
+struct BahtBlock
 {
     double sales = 0;
     double cost = 0;
@@ -121,12 +131,12 @@ struct CcyBlock
 struct CcyBlocks
 {
     CcyBlock kip;
-    CcyBlock baht;
+    BahtBlock baht;
 };
 // `split`, `sales`, `cogs`: the source the caller picked (detail with sales, live bills or
-// the rollup).
-std::optional<CcyBlocks> ccyBlocks(const CcySplit &split, double sales, double cogs, double expensesTotal,
-        const QList<Expense> &expenses);
+// the rollup); `expenses` the period's, summed as `expenseTotal`.
+std::optional<CcyBlocks> ccyBlocks(const CcySplit &split, const base::Money &sales, const base::Money &cogs,
+        const base::Money &expenseTotal, const QList<Expense> &expenses);
 
 // The all-product sheet: rows whose lower-cased name contains `query` (as typed, not
 // trimmed), by quantity or by revenue, largest first.

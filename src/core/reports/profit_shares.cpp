@@ -62,17 +62,17 @@ double fieldValue(const QString &text)
     return tryParseDouble(stripThousands(text.trimmed())).value_or(0.0);
 }
 
-double totalOf(const QStringList &percentTexts)
+double percentTotalOf(const QStringList &percentTexts)
 {
-    double sum = 0;
+    double percentSum = 0;
     for (const QString &t : percentTexts)
-        sum += fieldValue(t);
-    return sum;
+        percentSum += fieldValue(t);
+    return percentSum;
 }
 
-bool addsUpTo100(double total)
+bool addsUpTo100(double percentTotal)
 {
-    return std::abs(total - 100) <= 0.01 + 1e-9;
+    return std::abs(percentTotal - 100) <= 0.01 + 1e-9;
 }
 
 QList<ProfitShare> saved(const QStringList &names, const QStringList &percentTexts)

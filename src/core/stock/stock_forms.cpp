@@ -16,9 +16,9 @@ qint64 typedCountOrZero(const QString &text)
     return typedWholeCount(text).value_or(0);
 }
 
-double typedCost(const QString &text)
+UnitCost typedCost(const QString &text)
 {
-    return tryParseDouble(stripThousands(text.trimmed())).value_or(0);
+    return UnitCost(tryParseDouble(stripThousands(text.trimmed())).value_or(0));
 }
 
 QString stockOutPreview(double stock, qint64 pieces)
@@ -35,9 +35,9 @@ QString restockPreview(double stock, qint64 pieces)
     return QStringLiteral("+ %1 ໜ່ວຍຖານ  →  ສະຕັອກໃໝ່: %2").arg(pieces).arg(quantityText(stock + double(pieces)));
 }
 
-QString restockCostText(double cost)
+QString restockCostText(UnitCost cost)
 {
-    return cost > 0 ? groupThousands(quantityText(cost)) : QString();
+    return cost.isPositive() ? groupThousands(quantityText(cost.perUnit())) : QString();
 }
 
 LabelCopies labelCopiesOf(int mode, const QString &countText)

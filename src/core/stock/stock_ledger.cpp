@@ -75,12 +75,12 @@ qint64 StockLedgerResult::totalClosing() const
     return ledgerSum(rows, [](const StockLedgerRow &r) { return r.computedClosing(); });
 }
 
-double StockLedgerResult::totalValue() const
+base::Money StockLedgerResult::totalValue(const QString &currency) const
 {
-    double sum = 0.0;
+    base::Money value = base::Money::ofUnits(0, currency);
     for (const StockLedgerRow &r : rows)
-        sum += r.value();
-    return sum;
+        value += r.value(currency);
+    return value;
 }
 
 int StockLedgerResult::diffCount() const
@@ -139,7 +139,7 @@ StockLedgerResult buildStockLedger(bool includeIngredients, const QList<StockMov
             row.name = product->name;
             row.category = product->category;
             row.unit = product->unit;
-            row.cost = product->cost.perUnit();
+            row.cost = product->cost;
             row.isIngredient = product->isIngredient;
         } else {
             row.name = group.empty() ? keys[k] : moves[group.front()].productName;

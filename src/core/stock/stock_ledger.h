@@ -6,7 +6,9 @@
 // Pure computation over lists the caller loaded; a result is not changed after it is built.
 // Value types; any thread.
 
+#include "base/money.h"
 #include "core/catalogue/product.h"
+#include "core/money/unit_cost.h"
 #include "core/common/date_time.h"
 #include "core/stock/stock_move_entry.h"
 #include "core/stock/stock_move_kind.h"
@@ -30,7 +32,7 @@ struct StockLedgerRow
     QString name;
     QString category;
     QString unit;
-    double cost = 0; // 0 when the product is gone
+    UnitCost cost; // 0 when the product is gone
     bool isIngredient = false;
     qint64 opening = 0;
     qint64 receive = 0; // never negative
@@ -46,7 +48,8 @@ struct StockLedgerRow
 
     // What every view and export shows as the closing stock.
     qint64 computedClosing() const { return opening + receive - sale + adjust - waste; }
-    double value() const { return double(computedClosing()) * cost; }
+    // The closing stock at the cost, in `currency`, rounded once: what the row shows.
+    base::Money value(const QString &currency) const { return cost.of(double(computedClosing()), currency); }
     qint64 diff() const { return closing ? *closing - computedClosing() : 0; }
     bool hasDiff() const { return diff() != 0; }
     bool isActive() const { return receive != 0 || sale != 0 || adjust != 0 || waste != 0; }
@@ -66,7 +69,8 @@ struct StockLedgerResult
     qint64 totalAdjust() const;
     qint64 totalWaste() const;
     qint64 totalClosing() const;
-    double totalValue() const;
+    // The sum of the rows' values as they show, each rounded once.
+    base::Money totalValue(const QString &currency) const;
     int diffCount() const;
 };
 

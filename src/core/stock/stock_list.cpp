@@ -33,15 +33,20 @@ double stockOf(const Product &product)
 {
     if (product.variants.isEmpty())
         return product.stock;
-    double sum = 0;
+    double stockSum = 0;
     for (const ProductVariant &v : product.variants)
-        sum += v.stock;
-    return sum;
+        stockSum += v.stock;
+    return stockSum;
 }
 
 bool isCountedStock(const Product &product)
 {
     return product.trackStock || !product.variants.isEmpty();
+}
+
+base::Money stockValueOf(const Product &product, const QString &currency)
+{
+    return isCountedStock(product) ? product.cost.of(stockOf(product), currency) : base::Money::ofUnits(0, currency);
 }
 
 void sortForStockList(QList<Product> &products)
@@ -95,14 +100,15 @@ QList<Product> filterStockList(const QList<Product> &products, const StockListFi
     return kept;
 }
 
-StockSummary summarizeStock(const QList<Product> &products, const base::Clock &clock)
+StockSummary summarizeStock(const QList<Product> &products, const base::Clock &clock, const QString &currency)
 {
     StockSummary s;
+    s.value = base::Money::ofUnits(0, currency);
     s.products = int(products.size());
     for (const Product &p : products) {
         if (isCountedStock(p)) {
             const double stock = stockOf(p);
-            s.value += stock * p.cost.perUnit();
+            s.value += stockValueOf(p, currency);
             if (stock > 0 && stock <= double(p.lowStockThreshold))
                 ++s.low;
             if (stock < 1)
@@ -118,11 +124,11 @@ StockRowLook stockRowLook(const Product &product)
 {
     StockRowLook look;
     if (!product.variants.isEmpty()) {
-        const double sum = stockOf(product);
+        const double stockSum = stockOf(product);
         look.text = QStringLiteral("👕 %1 ໄຊ/ສີ · ລວມ %2 ອັນ")
                             .arg(product.variants.size())
-                            .arg(quantityText(sum));
-        look.tone = sum > 0 ? QStringLiteral("ok") : QStringLiteral("out");
+                            .arg(quantityText(stockSum));
+        look.tone = stockSum > 0 ? QStringLiteral("ok") : QStringLiteral("out");
     } else if (product.trackStock) {
         look.text = QStringLiteral("ສະຕ໊ອກ: ") + quantityText(product.stock);
         look.tone = product.soldOut() ? QStringLiteral("out")
@@ -216,7 +222,7 @@ StockMoveCard StockMoveCard::fromMap(const base::Json &map)
         card.date = moveDateOf(*it);
     if (const std::optional<double> q = r.numeric("quantityChange"); q && std::isfinite(*q))
         card.change = qint64(std::trunc(*q));
-    card.cost = r.numeric("cost").value_or(0);
+    card.cost = UnitCost(r.numeric("cost").value_or(0));
     if (auto it = map.find("newStock"); it != map.end())
         card.newStock = storedNumberText(*it);
     return card;

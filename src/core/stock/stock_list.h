@@ -5,6 +5,7 @@
 // model feeds them the live lists. Any thread.
 
 #include "base/json.h"
+#include "base/money.h"
 #include "core/catalogue/product.h"
 #include "core/common/date_time.h"
 
@@ -30,6 +31,10 @@ StockFilter toggledStockFilter(StockFilter current, StockFilter card);
 double stockOf(const Product &product);
 // Tracks stock or has a variant: these count in the value, low and out figures.
 bool isCountedStock(const Product &product);
+// A counted product's stock at its cost, in `currency`, rounded once (negative stock gives a
+// negative value); zero for a product that is not counted. The stock tab's value and the stock
+// workbook add these.
+base::Money stockValueOf(const Product &product, const QString &currency);
 
 // Tracked products first by their own stock ascending, then the others by name (code units);
 // stable. The stock workbook lists in the same order.
@@ -49,13 +54,13 @@ QList<Product> filterStockList(const QList<Product> &products, const StockListFi
 
 struct StockSummary
 {
-    double value = 0; // counted products' stock times cost; negative stock lowers it
+    base::Money value; // the counted products' stockValueOf summed; negative stock lowers it
     int products = 0;
     int low = 0;
     int out = 0;
     int expiry = 0; // expiry known and at most 30 days away, expired included
 };
-StockSummary summarizeStock(const QList<Product> &products, const base::Clock &clock);
+StockSummary summarizeStock(const QList<Product> &products, const base::Clock &clock, const QString &currency);
 
 // The stock line of a product row: "👕 n ໄຊ/ສີ · ລວມ s ອັນ" (tone "ok"/"out"), "ສະຕ໊ອກ: s"
 // (tone "out", "low" or "ok", with its pack breakdown and the "ໃກ້ໝົດ" badge when low), or
@@ -89,7 +94,7 @@ struct StockMoveCard
     QString supplier;
     std::optional<DateTime> date;
     qint64 change = 0; // whole part
-    double cost = 0;
+    UnitCost cost; // per piece
     QString newStock; // as stored, "" when missing
 
     static StockMoveCard fromMap(const base::Json &map);

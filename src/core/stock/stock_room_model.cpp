@@ -149,9 +149,9 @@ QList<Product> StockRoomModel::visibleProducts() const
     return filterStockList(allProducts(), _filter, _clock);
 }
 
-StockSummary StockRoomModel::summary() const
+StockSummary StockRoomModel::summary(const QString &currency) const
 {
-    return summarizeStock(allProducts(), _clock);
+    return summarizeStock(allProducts(), _clock, currency);
 }
 
 QList<Product> StockRoomModel::lowStock() const

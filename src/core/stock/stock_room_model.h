@@ -84,7 +84,8 @@ public:
     // Find by code: the product's name as search, filters back to all.
     void showOnly(const QString &name);
     QList<Product> visibleProducts() const;
-    StockSummary summary() const;
+    // The figures of every product, the value in the shop's `currency`.
+    StockSummary summary(const QString &currency) const;
     QList<Product> lowStock() const;
 
     // Movements tab.

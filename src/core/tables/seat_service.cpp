@@ -1,6 +1,7 @@
 #include "core/tables/seat_service.h"
 
 #include "base/money.h"
+#include "core/money/shop_currency.h"
 #include "core/tables/service_line.h"
 
 #include <QDateTime>
@@ -19,7 +20,7 @@ QList<CartItem> seatServiceLines(qint64 nowMs, const std::optional<TimeRate> &ra
     QList<CartItem> lines;
     if (tableCharge > 0)
         lines << serviceLine(
-                QStringLiteral("table:") + label, chargeName(label), double(tableCharge), currency);
+                QStringLiteral("table:") + label, chargeName(label), shopMoney(double(tableCharge), currency));
     if (rate && timer) {
         const Duration elapsed = timer->elapsed(nowMs);
         QString note = QStringLiteral("ເລີ່ມ ") + timeOfDay(timer->startMs);
@@ -27,7 +28,7 @@ QList<CartItem> seatServiceLines(qint64 nowMs, const std::optional<TimeRate> &ra
             note += QStringLiteral(" · ພັກ ") + durationText(Duration(timer->pausedMs));
         lines << serviceLine(QStringLiteral("time:") + label,
                 QStringLiteral("ຄ່າເວລາ %1 (%2)").arg(label, durationText(elapsed)),
-                double(rate->charge(elapsed)), currency, note);
+                shopMoney(double(rate->charge(elapsed)), currency), note);
     }
     return lines;
 }
@@ -54,11 +55,11 @@ QList<ZoneBadge> zoneServiceBadges(const TableZone &zone)
     QList<ZoneBadge> badges;
     if (zone.tableCharge > 0)
         badges << ZoneBadge{QStringLiteral("chair"),
-                chargeName(zone.name) + u' ' + svcMoney(double(zone.tableCharge))};
+                chargeName(zone.name) + u' ' + svcMoney(zone.tableCharge)};
     if (zone.timeRate) {
         const qint64 hourly = zone.timeRate->perHour > 0 ? zone.timeRate->perHour
                                                          : zone.timeRate->firstHour;
-        badges << ZoneBadge{QStringLiteral("timer"), svcMoney(double(hourly)) + QStringLiteral("/ຊມ")};
+        badges << ZoneBadge{QStringLiteral("timer"), svcMoney(hourly) + QStringLiteral("/ຊມ")};
     }
     return badges;
 }

@@ -12,19 +12,18 @@
 
 namespace core {
 
-// Whole amount, grouped ("300,000"; 0 is "0").
-inline QString svcMoney(double amount) { return base::formatWhole(amount); }
+// A whole amount of the shop's currency (kip and baht count whole units), grouped ("300,000";
+// 0 is "0"), as money formats it.
+inline QString svcMoney(qint64 wholeUnits) { return base::formatInteger(wholeUnits); }
 // The same of money, through its own format ("300,000").
 inline QString svcMoney(const base::Money &amount) { return amount.format(); }
 
 // "ຄ່າ VIP 3" for a label that begins with an ASCII letter or digit, else "ຄ່າໂຕະ 5".
 QString chargeName(const QString &label);
 
-// One line of quantity 1 at `price`.
-CartItem serviceLine(const QString &key, const QString &name, double price, const QString &currency,
-        const QString &note = {});
+// One line of quantity 1 at `price`, in its currency.
+CartItem serviceLine(const QString &key, const QString &name, const base::Money &price, const QString &note = {});
 // A counted service: product price and line total both hold unitPrice × qty.
-CartItem serviceLineQty(const QString &key, const QString &name, double unitPrice, qint64 qty,
-        const QString &currency);
+CartItem serviceLineQty(const QString &key, const QString &name, const base::Money &unitPrice, qint64 qty);
 
 } // namespace core

@@ -165,7 +165,7 @@ SpotCardState spotCardState(
     s.showClock = clockRuns;
     s.showStart = !clockRuns && hasRate && !bills.busy();
     if (zone.tableCharge > 0)
-        s.chargeLine = chargeName(zone.name) + u' ' + svcMoney(double(zone.tableCharge));
+        s.chargeLine = chargeName(zone.name) + u' ' + svcMoney(zone.tableCharge);
     if (bills.busy() || (s.active && zone.tableCharge > 0))
         s.amount = svcMoney(bills.total + base::Money::ofUnits(zone.tableCharge, bills.total.currency()))
                 + u' ' + currencyWord;

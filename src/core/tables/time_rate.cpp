@@ -121,7 +121,7 @@ qint64 segmentFee(const TimeRate &r, qint64 minutes, bool first)
 
 QString money(qint64 amount)
 {
-    return svcMoney(double(amount));
+    return svcMoney(amount);
 }
 
 QString hourly(const TimeRate &r, const QString &word)

@@ -4,8 +4,9 @@ namespace core {
 
 namespace {
 
-constexpr double kExemptTurnover = 50'000'000;
-constexpr double kVatCeiling = 400'000'000;
+// In kip, the only currency the lump sum is reckoned in.
+constexpr qint64 kExemptTurnoverKip = 50'000'000;
+constexpr qint64 kVatCeilingKip = 400'000'000;
 
 } // namespace
 
@@ -27,15 +28,15 @@ std::optional<LumpType> lumpTypeOf(const QString &key)
     return std::nullopt;
 }
 
-LumpEstimate lumpEstimate(const QString &lumpType, double revenue)
+LumpEstimate lumpEstimate(const QString &lumpType, const base::Money &revenue)
 {
     LumpEstimate e;
     e.revenue = revenue;
     const auto type = lumpTypeOf(lumpType);
     e.rate = type ? type->rate : lumpTypeOf(QStringLiteral("trade"))->rate;
-    if (revenue <= kExemptTurnover)
+    if (revenue <= base::Money::ofUnits(kExemptTurnoverKip, revenue.currency()))
         e.rate = 0;
-    e.overLimit = revenue > kVatCeiling;
+    e.overLimit = revenue > base::Money::ofUnits(kVatCeilingKip, revenue.currency());
     return e;
 }
 

@@ -4,6 +4,8 @@
 // the estimate of a year. A turnover of 50,000,000 or less pays none; above 400,000,000 the
 // shop has to move to VAT. Stateless; any thread.
 
+#include "base/money.h"
+
 #include <QList>
 #include <QString>
 
@@ -24,12 +26,12 @@ std::optional<LumpType> lumpTypeOf(const QString &key);
 
 struct LumpEstimate
 {
-    double revenue = 0;
+    base::Money revenue; // in kip
     double rate = 0; // percent that applies
     bool overLimit = false;
 };
 
 // Any other type takes the rate of "trade".
-LumpEstimate lumpEstimate(const QString &lumpType, double revenue);
+LumpEstimate lumpEstimate(const QString &lumpType, const base::Money &revenue);
 
 } // namespace core

@@ -15,7 +15,7 @@ namespace {
 
 struct OrderValues
 {
-    double finalAmount = 0;
+    base::Money billAmount;
     double value = 0;
     double exempt = 0;
 };
@@ -32,7 +32,7 @@ double numberAt(const base::Json &row, std::string_view key)
 }
 
 template <class Rows>
-VatReport vatReportOver(const Rows &rows, const TaxSettings &settings, int decimals)
+VatReport vatReportOver(const Rows &rows, const TaxSettings &settings, const QString &currency)
 {
     // Per order in first-seen order. The rows of an order mostly come together: the place is
     // looked up again only when the id changes.
@@ -58,34 +58,43 @@ VatReport vatReportOver(const Rows &rows, const TaxSettings &settings, int decim
             lastId = std::move(id);
         }
         OrderValues &v = byPlace[size_t(last)];
-        v.finalAmount = numberAt(row, "final_amount");
+        v.billAmount = base::Money::fromDouble(numberAt(row, "final_amount"), currency);
         const double value = numberAt(row, "value");
         v.value += value;
         if (anyExempt && settings.exempt().contains(rowText(row, "product_id")))
             v.exempt += value;
     }
+    // A bill's VAT to the decimals its receipt shows, added in hundredths so the sum is exact;
+    // the sums, whole in a kip shop, become money once.
+    const int decimals = currency == u"LAK" ? 0 : 2;
+    const auto hundredths = [](double x) { return qint64(base::roundHalfAway(x * 100, 0)); };
     VatReport report;
+    report.totalSales = base::Money::ofUnits(0, currency);
+    qint64 exemptHundredths = 0;
+    qint64 vatHundredths = 0;
     for (const OrderValues &v : byPlace) {
-        report.totalSales += v.finalAmount;
+        report.totalSales += v.billAmount;
         const VatSplit split =
-                vatIncluded(decimals, v.exempt, v.finalAmount, v.value, settings.vatRate());
-        report.exemptTotal += split.exempt;
-        report.vatTotal += split.vat;
+                vatIncluded(decimals, v.exempt, v.billAmount.toDouble(), v.value, settings.vatRate());
+        exemptHundredths += hundredths(split.exempt);
+        vatHundredths += hundredths(split.vat);
     }
+    report.exemptTotal = base::Money::fromDouble(double(exemptHundredths) / 100, currency);
+    report.vatTotal = base::Money::fromDouble(double(vatHundredths) / 100, currency);
     report.orders = qint64(byPlace.size());
     return report;
 }
 
 } // namespace
 
-VatReport vatReport(const QList<base::Json> &rows, const TaxSettings &settings, int decimals)
+VatReport vatReport(const QList<base::Json> &rows, const TaxSettings &settings, const QString &currency)
 {
-    return vatReportOver(rows, settings, decimals);
+    return vatReportOver(rows, settings, currency);
 }
 
-VatReport vatReport(const std::vector<base::Json> &rows, const TaxSettings &settings, int decimals)
+VatReport vatReport(const std::vector<base::Json> &rows, const TaxSettings &settings, const QString &currency)
 {
-    return vatReportOver(rows, settings, decimals);
+    return vatReportOver(rows, settings, currency);
 }
 
 } // namespace core

@@ -138,9 +138,9 @@ QString TicketType::priceText(const QString &currencyWord) const
 {
     if (kind == TicketKind::Parking && rate) {
         const qint64 hourly = rate->perHour >= 1 ? rate->perHour : rate->firstHour;
-        return svcMoney(double(hourly)) + QStringLiteral("/ຊມ");
+        return svcMoney(hourly) + QStringLiteral("/ຊມ");
     }
-    return svcMoney(double(price)) + u' ' + currencyWord;
+    return svcMoney(price) + u' ' + currencyWord;
 }
 
 TicketType TicketType::copyWith(const TicketTypeChanges &c) const

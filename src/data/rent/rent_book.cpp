@@ -3,6 +3,7 @@
 #include "base/clock.h"
 #include "base/error.h"
 #include "core/rent/rent_board.h"
+#include "core/money/shop_currency.h"
 #include "core/tables/service_line.h"
 #include "data/orders/service_sale.h"
 #include "data/store/pos_repository.h"
@@ -91,7 +92,7 @@ core::RentPayment RentBook::collect(const core::Tenant &tenant, const QStringLis
         for (qsizetype i = 0; i < sales.size(); ++i) {
             const QString &k = payment.periods.at(i);
             const core::CartItem line = core::serviceLineQty(QStringLiteral("rent:") + tenant.id,
-                    core::rentLineName(tenant, {k}), double(tenant.rate), 1, currency);
+                    core::rentLineName(tenant, {k}), core::shopMoney(double(tenant.rate), currency), 1);
             const base::Json extra = {{"rentPaymentId", base::toStd(payment.id)},
                     {"tenantId", base::toStd(tenant.id)}, {"rentPeriod", base::toStd(k)}};
             ServiceSale(_repo).record(by, extra, sales.at(i), {line}, payment.method, shiftId);

@@ -58,7 +58,7 @@ QString IngredientBook::add(const Form &form)
     core::Product p(QString(), form.name.trimmed(), 0, QStringLiteral("ingredient"), QString());
     p.unit = form.unit.trimmed();
     p.stock = double(form.stock);
-    p.cost = core::UnitCost(form.cost);
+    p.cost = form.cost;
     p.lowStockThreshold = form.lowStockThreshold;
     p.isIngredient = true;
     p.trackStock = true;
@@ -79,7 +79,7 @@ void IngredientBook::edit(const core::Product &shown, const Form &form)
         };
         set(p.name, form.name.trimmed(), shown.name);
         set(p.unit, form.unit.trimmed(), shown.unit);
-        set(p.cost, core::UnitCost(form.cost), shown.cost);
+        set(p.cost, form.cost, shown.cost);
         set(p.lowStockThreshold, form.lowStockThreshold, shown.lowStockThreshold);
         if (changed)
             _repo.catalogue().saveProduct(p);
@@ -89,18 +89,18 @@ void IngredientBook::edit(const core::Product &shown, const Form &form)
 }
 
 IngredientBook::Moved IngredientBook::change(const QString &id, double delta,
-        const std::function<std::optional<double>(const core::Product &)> &costOf, const QString &reason,
+        const std::function<std::optional<core::UnitCost>(const core::Product &)> &costOf, const QString &reason,
         bool writeZero)
 {
     Moved moved;
     _repo.atomically([&] {
         core::Product p = storedIngredient(_repo, id);
         moved.previous = p.stock;
-        moved.change = delta;
+        moved.delta = delta;
         moved.next = p.stock + delta;
-        const std::optional<double> newCost = costOf ? costOf(p) : std::nullopt;
-        if (newCost && core::UnitCost(*newCost) != p.cost) {
-            p.cost = core::UnitCost(*newCost);
+        const std::optional<core::UnitCost> averaged = costOf ? costOf(p) : std::nullopt;
+        if (averaged && *averaged != p.cost) {
+            p.cost = *averaged;
             _repo.catalogue().saveProduct(p); // a save keeps the stored stock
         }
         StockMovement m(id, p.name, delta, p.stock, reason, _user);
@@ -118,15 +118,15 @@ IngredientBook::Moved IngredientBook::change(const QString &id, double delta,
     return moved;
 }
 
-IngredientBook::Moved IngredientBook::receive(const QString &id, qint64 received, double totalPaid)
+IngredientBook::Moved IngredientBook::receive(const QString &id, qint64 received, const base::Money &paid)
 {
     if (received <= 0)
         return {};
     return change(id, double(received),
-            [&](const core::Product &p) -> std::optional<double> {
-                if (!(totalPaid > 0))
+            [&](const core::Product &p) -> std::optional<core::UnitCost> {
+                if (!paid.isPositive())
                     return std::nullopt;
-                return core::receivedUnitCost(p.stock, p.cost.perUnit(), received, totalPaid);
+                return core::receivedUnitCost(p.stock, p.cost, received, paid);
             },
             receiveReason(), false);
 }

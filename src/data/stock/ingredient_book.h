@@ -37,7 +37,7 @@ public:
         QString name;
         QString unit;
         qint64 stock = 0;
-        double cost = 0;
+        core::UnitCost cost;
         qint64 lowStockThreshold = 5;
     };
     // What a change did, as the movement records it.
@@ -45,7 +45,7 @@ public:
     {
         double previous = 0;
         double next = 0;
-        double change = 0;
+        double delta = 0;
     };
 
     // `user` is the acting name written as each movement's userId.
@@ -61,8 +61,8 @@ public:
     // count. Throws base::Error when the ingredient is gone.
     void edit(const core::Product &shown, const Form &form);
 
-    // `received` above 0; the cost is averaged when `totalPaid` is above 0.
-    Moved receive(const QString &id, qint64 received, double totalPaid);
+    // `received` above 0; the cost is averaged when `paid` is above 0.
+    Moved receive(const QString &id, qint64 received, const base::Money &paid);
     // The stock set to `counted`: the movement is written also for no change, the audit entry
     // only for one.
     Moved count(const QString &id, qint64 counted);
@@ -77,7 +77,7 @@ public:
 private:
     // `costOf` gives the new unit cost from the stored product, or none to keep it.
     Moved change(const QString &id, double delta,
-            const std::function<std::optional<double>(const core::Product &)> &costOf, const QString &reason,
+            const std::function<std::optional<core::UnitCost>(const core::Product &)> &costOf, const QString &reason,
             bool writeZero);
 
     PosRepository &_repo;

@@ -73,7 +73,7 @@ StockDesk::Change StockDesk::stockOut(
 }
 
 StockDesk::Change StockDesk::restock(const QString &productId, qint64 count, const std::optional<Pack> &pack,
-        double unitCost, const QString &supplier)
+        core::UnitCost unitCost, const QString &supplier)
 {
     const qint64 pieces = piecesOf(count, pack);
     if (pieces <= 0)
@@ -89,15 +89,16 @@ StockDesk::Change StockDesk::restock(const QString &productId, qint64 count, con
         StockMovement m(productId, stored.name, double(pieces), stored.stock,
                 pack ? QStringLiteral("ຮັບເຂົ້າ ") + packText(count, *pack) : QStringLiteral("ຮັບເຂົ້າ (Restock)"),
                 user());
-        if (unitCost > 0)
+        if (unitCost.isPositive())
             m.cost = unitCost;
         m.supplier = from;
         StockBook book(_repo, user());
         book.record(m, [&] {
-            if (unitCost > 0) {
+            if (unitCost.isPositive()) {
                 const double held = stored.stock > 0 ? stored.stock : 0;
                 core::Product costed = stored;
-                costed.cost = core::UnitCost((held * stored.cost.perUnit() + double(pieces) * unitCost) / (held + double(pieces)));
+                costed.cost = core::UnitCost((held * stored.cost.perUnit() + double(pieces) * unitCost.perUnit())
+                        / (held + double(pieces)));
                 _repo.catalogue().saveProduct(
                         costed); // the stock field moves only by the change above
             }
@@ -108,7 +109,7 @@ StockDesk::Change StockDesk::restock(const QString &productId, qint64 count, con
 }
 
 StockDesk::UnitOutcome StockDesk::receiveUnit(const QString &productId, const QString &imei,
-        const QString &variantLabel, double cost, qint64 warrantyMonths)
+        const QString &variantLabel, core::UnitCost cost, qint64 warrantyMonths)
 {
     const QString code = imei.trimmed();
     if (code.isEmpty())
@@ -125,7 +126,7 @@ StockDesk::UnitOutcome StockDesk::receiveUnit(const QString &productId, const QS
         unit.productName = stored.name;
         unit.variantLabel = variantLabel.trimmed();
         unit.imei = code;
-        unit.cost = cost;
+        unit.cost = cost.perUnit();
         unit.receivedMs = _clock.nowMs();
         unit.warrantyMonths = warrantyMonths;
         _repo.documents().addDoc(QStringLiteral("units"), unit.toJson());

@@ -53,13 +53,13 @@ public:
     // average of the stock held (0 when not above 0) and the goods received, per base unit, and is
     // written on the movement; a supplier is written when given.
     Change restock(const QString &productId, qint64 count, const std::optional<Pack> &pack,
-            double unitCost, const QString &supplier);
+            core::UnitCost unitCost, const QString &supplier);
 
     enum class UnitOutcome { Added, Duplicate };
     // One serial unit into stock (+1), refused when a unit of the shop with this IMEI (trimmed)
     // is in stock. The unit document, the stock, its audit entry and the movement are one write.
     UnitOutcome receiveUnit(const QString &productId, const QString &imei, const QString &variantLabel,
-            double cost, qint64 warrantyMonths);
+            core::UnitCost cost, qint64 warrantyMonths);
     // Removes a unit in stock: the document, the stock by −1 and its movement together.
     void removeUnit(const QString &unitId);
 

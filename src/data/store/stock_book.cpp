@@ -39,16 +39,16 @@ void StockBook::write(PosRepository &repo, const StockMovement &m)
     base::Json doc = base::Json::object();
     doc["productId"] = base::toStd(m.productId);
     doc["productName"] = base::toStd(m.productName);
-    doc["quantityChange"] = base::jQuantity(m.change);
+    doc["quantityChange"] = base::jQuantity(m.stockChange);
     if (m.previous) {
         doc["previousStock"] = base::jQuantity(*m.previous);
-        doc["newStock"] = base::jQuantity(*m.previous + m.change);
+        doc["newStock"] = base::jQuantity(*m.previous + m.stockChange);
     }
     doc["reason"] = base::toStd(m.reason);
     doc["date"] = base::toStd((m.at ? *m.at : core::DateTime::now(repo.clock())).toIso());
     doc["userId"] = base::toStd(m.user);
-    if (m.cost && *m.cost > 0)
-        doc["cost"] = base::jQuantity(*m.cost);
+    if (m.cost && m.cost->isPositive())
+        doc["cost"] = base::jQuantity(m.cost->perUnit());
     if (!m.supplier.isEmpty())
         doc["supplier"] = base::toStd(m.supplier);
     if (m.docId.isEmpty())
@@ -87,7 +87,7 @@ void StockBook::writeOnce(const StockMovement &m, const QString &variantLabel, c
 
 void StockBook::record(StockMovement m, const std::function<void()> &alongside)
 {
-    if (m.productId.isEmpty() || m.change == 0)
+    if (m.productId.isEmpty() || m.stockChange == 0)
         return;
     if (m.user.isEmpty())
         m.user = _user;
@@ -98,7 +98,7 @@ void StockBook::record(StockMovement m, const std::function<void()> &alongside)
             m.previous = stored ? stored->stock : 0.0; // invariant 1
         }
         const QString once = nextOnce(m.productId, {});
-        _repo.stock().adjustStock(m.productId, m.change, _sale, once);
+        _repo.stock().adjustStock(m.productId, m.stockChange, _sale, once);
         if (alongside)
             alongside();
         writeOnce(m, {}, once);
@@ -106,14 +106,14 @@ void StockBook::record(StockMovement m, const std::function<void()> &alongside)
     _touched.insert(m.productId);
 }
 
-void StockBook::move(const QString &productId, const QString &productName, double change,
+void StockBook::move(const QString &productId, const QString &productName, double stockChange,
         const QString &reason, double fallbackPrevious)
 {
-    if (productId.isEmpty() || change == 0)
+    if (productId.isEmpty() || stockChange == 0)
         return;
     const std::optional<RepositoryStock::StoredStock> stored = _repo.stock().storedStock(productId);
     // invariant 1
-    record({productId, productName, change, stored ? stored->stock : fallbackPrevious, reason,
+    record({productId, productName, stockChange, stored ? stored->stock : fallbackPrevious, reason,
             _user});
 }
 

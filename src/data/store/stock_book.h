@@ -16,6 +16,7 @@
 // Borrows the repository, which must outlive it; event-loop thread.
 
 #include "core/common/date_time.h"
+#include "core/money/unit_cost.h"
 #include "core/sale/cart_item.h"
 
 #include <QHash>
@@ -35,21 +36,21 @@ struct StockMovement
 {
     QString productId;
     QString productName;
-    double change = 0; // signed; positive puts stock back
+    double stockChange = 0; // signed; positive puts stock back
     std::optional<double> previous; // none: the document carries no previousStock/newStock
     QString reason;
     QString user;
-    std::optional<double> cost; // a restock's unit cost; written only when above 0
+    std::optional<core::UnitCost> cost; // a restock's cost per piece; written only when above 0
     QString supplier; // a restock's supplier; written only when given
     std::optional<core::DateTime> at; // none: now; a stock count gives all its movements one
     QString docId; // empty: a new id
 
     StockMovement() = default;
-    StockMovement(QString productId, QString productName, double change,
+    StockMovement(QString productId, QString productName, double stockChange,
             std::optional<double> previous, QString reason, QString user)
         : productId(std::move(productId))
         , productName(std::move(productName))
-        , change(change)
+        , stockChange(stockChange)
         , previous(previous)
         , reason(std::move(reason))
         , user(std::move(user))
@@ -73,7 +74,7 @@ public:
     // Whole amounts are written as integers, fractions as reals.
     static void write(PosRepository &repo, const StockMovement &movement);
 
-    // One recorded change of a product's stock: the stock moves by `movement.change`,
+    // One recorded change of a product's stock: the stock moves by `movement.stockChange`,
     // `alongside` runs (the writer's audit entry, a cost update), and the movement is
     // written, in one transaction (invariant 2). With `movement.previous` none the stored
     // stock is taken (invariant 1), 0 for a product the store does not hold. The movement's
@@ -81,9 +82,9 @@ public:
     // empty product id or a zero change.
     void record(StockMovement movement, const std::function<void()> &alongside = {});
 
-    // Changes the product's stock by `change` and writes its movement (invariant 1);
+    // Changes the product's stock by `stockChange` and writes its movement (invariant 1);
     // `fallbackPrevious` stands for the stored stock of a product the store does not hold.
-    void move(const QString &productId, const QString &productName, double change,
+    void move(const QString &productId, const QString &productName, double stockChange,
             const QString &reason, double fallbackPrevious = 0);
 
     // Each ingredient of `recipe` by its quantity for `size` times `quantity` (negative takes

@@ -2,6 +2,7 @@
 
 #include "base/json_reader.h"
 #include "base/random.h"
+#include "core/money/shop_currency.h"
 #include "core/tables/service_line.h"
 #include "data/orders/service_sale.h"
 #include "data/store/pos_repository.h"
@@ -79,7 +80,7 @@ std::vector<core::Ticket> TicketBook::sell(
             if (!plate.isEmpty())
                 name += QStringLiteral(" (") + plate + QStringLiteral(")");
             const core::CartItem line = core::serviceLineQty(
-                    QStringLiteral("ticket:") + r.type.id, name, double(r.type.price), count, currency);
+                    QStringLiteral("ticket:") + r.type.id, name, core::shopMoney(double(r.type.price), currency), count);
             ServiceSale(_repo).record(r.by, base::Json{{"tickets", codes}}, QStringLiteral("TKT-") + batch, {line},
                     r.method, r.shiftId);
         }
@@ -172,7 +173,7 @@ std::optional<core::Ticket> TicketBook::settleExit(const Exit &exit, const QStri
         write(t, exit.offline);
         if (exit.fee > 0) {
             const core::CartItem line = core::serviceLineQty(
-                    QStringLiteral("parking:") + t.typeId, exit.lineName, double(exit.fee), 1, currency);
+                    QStringLiteral("parking:") + t.typeId, exit.lineName, core::shopMoney(double(exit.fee), currency), 1);
             ServiceSale(_repo).record(exit.by, base::Json{{"tickets", base::Json::array({base::toStd(t.code)})}},
                     QStringLiteral("PRK-") + t.code, {line}, exit.method, exit.shiftId);
         }

@@ -330,9 +330,11 @@ void CloseShiftDialog::refresh()
 {
     const QString ccy = core::ccyWord(_summary.currency);
     for (auto it = _kip.begin(); it != _kip.end(); ++it)
-        _subtotals[it.value()]->setText(base::formatWhole(double(pieces(it.value())) * it.key()));
+        _subtotals[it.value()]->setText(amount(
+                base::Money::fromDouble(double(it.key()), _summary.currency).times(double(pieces(it.value())))));
     for (auto it = _baht.begin(); it != _baht.end(); ++it)
-        _subtotals[it.value()]->setText(base::formatWhole(double(pieces(it.value())) * it.key()));
+        _subtotals[it.value()]->setText(
+                amount(base::Money::fromDouble(double(it.key()), kBaht).times(double(pieces(it.value())))));
     _counted->setText(amount(counted()) + u' ' + ccy);
     showResult(_result, counted(), expected(), {}, ccy);
     if (_bahtCounted) {

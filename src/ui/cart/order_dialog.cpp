@@ -139,7 +139,7 @@ OrderDialog::OrderDialog(core::Product product, const QList<core::Product> &topp
             tile->setObjectName(u"orderTopping%1"_s.arg(i));
             tile->setCheckable(true);
             tile->addLabel(topping.name, u"strong"_s);
-            tile->addLabel(u"+"_s + base::formatWhole(topping.priceM), u"accent"_s);
+            tile->addLabel(u"+"_s + core::shopMoney(topping.priceM, _currency).format(), u"accent"_s);
             connect(tile, &QPushButton::clicked, this, [this, topping] {
                 _options.toggleTopping(topping);
                 refresh();
@@ -215,7 +215,7 @@ void OrderDialog::refresh()
     for (int i = 0; i < _toppingTiles.size(); ++i)
         static_cast<ChoiceTile *>(_toppingTiles[i])->setChosen(_options.isSelected(offered[i]));
     _stepper->setState(_options.quantity(), _options.canLower(), true);
-    _total->setText(base::formatWhole(_options.lineTotal()) + u' ' + core::ccySign(_currency));
+    _total->setText(core::shopMoney(_options.lineTotal(), _currency).format() + u' ' + core::ccySign(_currency));
 }
 
 } // namespace ui

@@ -622,7 +622,7 @@ void PaymentDialog::refreshQr()
     if (dynamic) {
         if (const std::optional<QImage> img = core::crispQr(payload, 240))
             _qrCode->setPixmap(QPixmap::fromImage(*img));
-        _qrAmount->setText(base::formatWhole(double(s.roundedDue())) + QLatin1Char(' ')
+        _qrAmount->setText(core::shopMoney(double(s.roundedDue()), s.inputs().currency).format() + QLatin1Char(' ')
                 + core::ccyWord(s.inputs().currency));
         _qrCaption->setText(QStringLiteral("ສະແກນຈ່າຍ — ຍອດຂຶ້ນເອງ (BCEL / LDB / JDB / Lao QR)"));
         _qrPlaceholder->hide();

@@ -140,7 +140,7 @@ void PendingPaymentScreen::refresh()
         if (o.queueNumber)
             top->addWidget(pendingLabel(o.badge(), QStringLiteral("chipHold"), card));
         top->addWidget(pendingLabel(o.metaLine(), QStringLiteral("caption"), card), 1);
-        auto *amount = pendingLabel(base::formatWhole(o.finalAmount) + QLatin1Char(' ')
+        auto *amount = pendingLabel(core::shopMoney(o.finalAmount, _model->currency()).format() + QLatin1Char(' ')
                         + core::ccyWord(_model->currency()),
                 QStringLiteral("cartTotal"), card);
         top->addWidget(amount);

@@ -27,7 +27,7 @@ qint64 deliveryOrderMs(const base::Json &o)
 
 QString deliveryAmount(double v, const QString &currency)
 {
-    return base::formatWhole(v) + QLatin1Char(' ') + core::ccySign(currency);
+    return core::shopMoney(v, currency).format() + QLatin1Char(' ') + core::ccySign(currency);
 }
 
 } // namespace
@@ -118,7 +118,7 @@ QCoro::Task<> DeliveryMonitorModel::setFee(base::Json order)
     QPointer<DeliveryMonitorModel> self(this);
     const double current = order.contains("deliveryFee") && order["deliveryFee"].is_number() ? order["deliveryFee"].get<double>() : 0;
     const double goods = order.contains("totalAmount") && order["totalAmount"].is_number() ? order["totalAmount"].get<double>() : 0;
-    auto ask = _prompts.feeText(current > 0 ? base::formatWhole(current) : QString(),
+    auto ask = _prompts.feeText(current > 0 ? core::shopMoney(current, currency()).format() : QString(),
             QStringLiteral("ຄ່າສິນຄ້າ: ") + deliveryAmount(goods, currency()));
     const std::optional<QString> text = co_await ask;
     if (!text || !self)

@@ -40,15 +40,16 @@ namespace ui {
 
 namespace {
 
-QString deliveryMoney(double v, const QString &currency)
+QString deliveryMoney(const base::Money &v)
 {
-    return base::formatWhole(v) + QLatin1Char(' ') + core::ccySign(currency);
+    return v.format() + QLatin1Char(' ') + core::ccySign(v.currency());
 }
 
-double deliveryField(const base::Json &o, const char *key)
+// A stored amount of the order as the money it shows, rounded once.
+base::Money deliveryField(const base::Json &o, const char *key, const QString &currency)
 {
     const base::Json *v = base::jFind(o, key);
-    return v ? base::jNumberOf(*v).value_or(0) : 0;
+    return core::shopMoney(v ? base::jNumberOf(*v).value_or(0) : 0, currency);
 }
 
 // A row that runs `tapped` when clicked (none: a plain row).
@@ -419,12 +420,12 @@ QWidget *DeliveryMonitorScreen::buildCard(const base::Json &order, QWidget *pare
     card->body()->addWidget(addressRow);
 
     auto *fee = new QLabel(QStringLiteral("ຄ່າຈັດສົ່ງ: ")
-                    + deliveryMoney(deliveryField(order, "deliveryFee"), _model->currency()),
+                    + deliveryMoney(deliveryField(order, "deliveryFee", _model->currency())),
             card);
     fee->setObjectName(QStringLiteral("delivery-fee"));
     card->body()->addWidget(fee);
     auto *total = new QLabel(QStringLiteral("ລວມທັງໝົດ: ")
-                    + deliveryMoney(deliveryField(order, "finalAmount"), _model->currency()),
+                    + deliveryMoney(deliveryField(order, "finalAmount", _model->currency())),
             card);
     total->setObjectName(QStringLiteral("delivery-total"));
     kit::setRole(total, QStringLiteral("strong"));
@@ -441,9 +442,9 @@ QWidget *DeliveryMonitorScreen::buildCard(const base::Json &order, QWidget *pare
     });
     buttons->addWidget(bill);
     if (!core::deliveryClosed(status)) {
-        const double feeValue = deliveryField(order, "deliveryFee");
-        auto *feeButton = kit::makeButton(feeValue > 0 ? kit::ButtonKind::Secondary : kit::ButtonKind::Primary,
-                feeValue > 0 ? QStringLiteral("ຄ່າສົ່ງ: ") + base::formatWhole(feeValue) : QStringLiteral("ໃສ່ຄ່າສົ່ງ"), card);
+        const base::Money fee = deliveryField(order, "deliveryFee", _model->currency());
+        auto *feeButton = kit::makeButton(fee.isPositive() ? kit::ButtonKind::Secondary : kit::ButtonKind::Primary,
+                fee.isPositive() ? QStringLiteral("ຄ່າສົ່ງ: ") + fee.format() : QStringLiteral("ໃສ່ຄ່າສົ່ງ"), card);
         feeButton->setObjectName(QStringLiteral("delivery-fee-button"));
         connect(feeButton, &QPushButton::clicked, this,
                 [this, order] { base::spawn(_model->setFee(order), QStringLiteral("delivery fee")); });

@@ -274,7 +274,8 @@ QWidget *ExpenseScreen::makeTile(const core::ExpenseRow &row, QWidget *parent)
 
     const core::ExpenseShownAmount shown = core::expenseShownAmount(e, _s.finance.code());
     auto *right = new QVBoxLayout;
-    auto *amount = new QLabel(QStringLiteral("-") + base::formatWhole(shown.amount), tile);
+    const QString shownCurrency = e.ccy == core::ShopCurrency::baht ? e.ccy : _s.finance.code();
+    auto *amount = new QLabel(QStringLiteral("-") + core::shopMoney(shown.amount, shownCurrency).format(), tile);
     amount->setObjectName(QStringLiteral("expenseTileAmount"));
     amount->setAlignment(Qt::AlignRight);
     kit::setRole(amount, QStringLiteral("errorText"));
@@ -338,7 +339,7 @@ QCoro::Task<> ExpenseScreen::runDelete(core::ExpenseRow row)
     options.closeLabel = QStringLiteral("ຍົກເລີກ");
     options.color = AppColors::errorRed();
     const QString message = row.expense.title + QStringLiteral(" · ")
-            + base::formatWhole(row.expense.amount) + QStringLiteral(" ") + _s.finance.word();
+            + _s.finance.money(row.expense.amount).format() + QStringLiteral(" ") + _s.finance.word();
     QPointer<ExpenseScreen> self(this);
     QPointer<ModalDialog> dialog = showActionDialog(this, QStringLiteral("delete_outline"), message,
             QStringLiteral("ລຶບລາຍຈ່າຍ?"), options);

@@ -146,12 +146,12 @@ QList<HoldItemRow> HoldListModel::itemRows(const core::HoldTicket &ticket)
     for (const base::Json &item : ticket.items) {
         QString name;
         double qty = 1;
-        double amount = 0;
+        base::Money amount = base::Money::ofUnits(0, ticket.total.currency());
         try {
             const core::CartItem line = core::CartItem::fromJson(item, ticket.total.currency());
             name = line.product.name;
             qty = double(line.quantity);
-            amount = line.totalPrice.toDouble();
+            amount = line.totalPrice;
         } catch (const std::exception &) {
             // A line this version cannot read still shows what it can.
             name = u"—"_s;
@@ -167,10 +167,10 @@ QList<HoldItemRow> HoldListModel::itemRows(const core::HoldTicket &ticket)
                     qty = q->get<double>();
                 const auto a = item.find("totalPrice");
                 if (a != item.end() && a->is_number())
-                    amount = a->get<double>();
+                    amount = core::shopMoney(a->get<double>(), ticket.total.currency());
             }
         }
-        rows.push_back({QString::number(qty, 'g', 12) + u" × "_s + name, base::formatWhole(amount)});
+        rows.push_back({QString::number(qty, 'g', 12) + u" × "_s + name, amount.format()});
     }
     return rows;
 }

@@ -4,6 +4,7 @@
 #include "base/money.h"
 #include "core/catalogue/lists/ingredient_rules.h"
 #include "core/common/date_time.h"
+#include "core/money/shop_currency.h"
 #include "data/stock/ingredient_book.h"
 #include "ui/kit/theme/app_colors.h"
 #include "ui/kit/inputs/buttons.h"
@@ -21,10 +22,12 @@
 
 namespace ui {
 
-IngredientReportScreen::IngredientReportScreen(data::IngredientBook &book, const base::Clock &clock, QWidget *parent)
+IngredientReportScreen::IngredientReportScreen(
+        data::IngredientBook &book, const base::Clock &clock, QString currency, QWidget *parent)
     : QWidget(parent)
     , _book(book)
     , _clock(clock)
+    , _currency(std::move(currency))
 {
     setObjectName(QStringLiteral("ingredientReportScreen"));
     auto *layout = new QVBoxLayout(this);
@@ -121,21 +124,23 @@ void IngredientReportScreen::rebuild()
         if (menu.recipe.isEmpty())
             continue;
         anyMenu = true;
-        const double cost = core::portionCost(menu, ingredients);
-        const double profit = menu.priceM - cost;
+        // A portion's cost and price as shown, and the profit between the two.
+        const base::Money cost = core::portionCost(menu, ingredients).of(1, _currency);
+        const base::Money price = core::shopMoney(menu.priceM, _currency);
+        const base::Money profit = price - cost;
         auto *row = new QWidget(page);
         row->setObjectName(QStringLiteral("ingredientReportMenu"));
         row->setProperty("productId", menu.id);
         auto *h = new QHBoxLayout(row);
         auto *text = new QVBoxLayout;
         text->addWidget(kit::namedLabel(menu.name, "ingredientReportMenuName", row, "strong"));
-        text->addWidget(kit::namedLabel(QStringLiteral("ຕົ້ນທຶນ %1 · ຂາຍ %2").arg(base::formatWhole(cost), base::formatWhole(menu.priceM)),
+        text->addWidget(kit::namedLabel(QStringLiteral("ຕົ້ນທຶນ %1 · ຂາຍ %2").arg(cost.format(), price.format()),
                 "ingredientReportMenuCost", row, "muted"));
         h->addLayout(text, 1);
         auto *right = new QVBoxLayout;
-        QLabel *gain = kit::namedLabel((profit >= 0 ? QStringLiteral("+") : QString()) + base::formatWhole(profit),
-                "ingredientReportProfit", row, profit >= 0 ? "success" : "errorText");
-        gain->setProperty("loss", profit < 0);
+        QLabel *gain = kit::namedLabel((profit.isNegative() ? QString() : QStringLiteral("+")) + profit.format(),
+                "ingredientReportProfit", row, profit.isNegative() ? "errorText" : "success");
+        gain->setProperty("loss", profit.isNegative());
         right->addWidget(gain);
         right->addWidget(kit::namedLabel(QStringLiteral("ກຳໄລ/ຈານ"), "ingredientReportProfitCaption", row, "muted"));
         h->addLayout(right);

@@ -24,8 +24,9 @@ class IngredientReportScreen : public QWidget
 {
     Q_OBJECT
 public:
-    // `book` must outlive the screen.
-    IngredientReportScreen(data::IngredientBook &book, const base::Clock &clock, QWidget *parent = nullptr);
+    // `book` must outlive the screen; `currency` is the shop's, of the costs and profits.
+    IngredientReportScreen(data::IngredientBook &book, const base::Clock &clock, QString currency,
+            QWidget *parent = nullptr);
 
     // Sets the period to whole days and rebuilds.
     void setDays(QDate from, QDate to);
@@ -36,6 +37,7 @@ private:
 
     data::IngredientBook &_book;
     const base::Clock &_clock;
+    QString _currency;
     QString _fromIso;
     QString _toIso;
     QDate _fromDay;

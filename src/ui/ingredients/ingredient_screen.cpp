@@ -244,7 +244,7 @@ IngredientDialog *IngredientScreen::openEdit(std::optional<core::Product> edited
         form.unit = unit->text();
         form.stock = core::tryParseInt(stock->text().trimmed()).value_or(0);
         form.lowStockThreshold = core::tryParseInt(low->text().trimmed()).value_or(5);
-        form.cost = ingredientNumber(cost->text());
+        form.cost = core::UnitCost(ingredientNumber(cost->text()));
         if (edited)
             _book->edit(*edited, form);
         else
@@ -274,14 +274,14 @@ IngredientDialog *IngredientScreen::openReceive(const core::Product &p)
         const std::optional<double> m = core::tryParseDouble(per->text().trimmed());
         return core::receivedUnits(q, m.value_or(1));
     };
-    const auto refresh = [=] {
+    const auto refresh = [=, this] {
         const qint64 n = units();
-        const double total = ingredientNumber(paid->text());
+        const base::Money paidMoney = _s.finance.money(ingredientNumber(paid->text()));
         received->setText(QStringLiteral("= ຮັບເຂົ້າ %1 %2").arg(ingredientFigure(double(n)), p.unit));
-        unitCost->setVisible(total > 0 && n > 0);
-        if (total > 0 && n > 0)
+        unitCost->setVisible(paidMoney.isPositive() && n > 0);
+        if (paidMoney.isPositive() && n > 0)
             unitCost->setText(QStringLiteral("≈ %1 %2/%3 · ຕົ້ນທຶນສະເລ່ຍປັບໃຫ້ອັດຕະໂນມັດ")
-                                      .arg(ingredientFigure(total / double(n)), word, p.unit));
+                                      .arg(ingredientFigure(paidMoney.toDouble() / double(n)), word, p.unit));
     };
     for (QLineEdit *e : {quantity, per, paid})
         connect(e, &QLineEdit::textChanged, d, refresh);
@@ -290,7 +290,7 @@ IngredientDialog *IngredientScreen::openReceive(const core::Product &p)
         const qint64 n = units();
         if (n <= 0)
             return false;
-        _book->receive(id, n, ingredientNumber(paid->text()));
+        _book->receive(id, n, _s.finance.money(ingredientNumber(paid->text())));
         return true;
     });
     d->setInitialFocus(quantity);
@@ -337,7 +337,7 @@ IngredientDialog *IngredientScreen::openWaste(const core::Product &p)
 void IngredientScreen::openReport()
 {
     if (Navigator *nav = Navigator::of(this))
-        nav->push(new IngredientReportScreen(*_book, _s.clock));
+        nav->push(new IngredientReportScreen(*_book, _s.clock, _s.finance.code()));
 }
 
 void IngredientScreen::maybeIntro()

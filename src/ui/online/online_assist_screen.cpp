@@ -140,7 +140,7 @@ OnlineAssistScreen::OnlineAssistScreen(OnlineAssistArgs args, QString currency, 
 
 QString OnlineAssistScreen::money(double v) const
 {
-    return base::formatWhole(v) + QLatin1Char(' ') + core::ccyWord(_model->currency());
+    return money(core::shopMoney(v, _model->currency()));
 }
 
 QString OnlineAssistScreen::money(const base::Money &v) const

@@ -6,6 +6,7 @@
 #include "core/common/phone_links.h"
 #include "core/online/couriers.h"
 #include "core/online/online_order.h"
+#include "core/money/shop_currency.h"
 #include "core/online/online_orders_view.h"
 #include "core/online/order_status.h"
 #include "core/print/transport/system_printing.h"
@@ -615,8 +616,9 @@ QWidget *OnlineOrderDetail::buildBody(QWidget *parent)
                     : mode == QLatin1String("free") ? QStringLiteral("ສົ່ງຟຣີ (ຮ້ານອອກ)")
                                                     : QStringLiteral("ຈ່າຍປາຍທາງ"),
             false, body);
-    const double total = detailNumber(o, "total");
-    detailRow(column, QStringLiteral("ລວມ"), core::onlineMoney(total, _model.currency()), true,
+    // The total as it shows; what the courier collects is that less the deposit.
+    const base::Money total = core::shopMoney(detailNumber(o, "total"), _model.currency());
+    detailRow(column, QStringLiteral("ລວມ"), core::onlineMoney(total), true,
             body, QStringLiteral("detail-total"));
 
     // Payment.
@@ -633,7 +635,7 @@ QWidget *OnlineOrderDetail::buildBody(QWidget *parent)
                 core::onlineMoney(double(deposit), _model.currency()), false, body,
                 QStringLiteral("detail-deposit"));
         detailRow(column, QStringLiteral("ຂົນສົ່ງເກັບປາຍທາງ"),
-                core::onlineMoney(total - double(deposit), _model.currency()), true, body,
+                core::onlineMoney(total - core::shopMoney(double(deposit), _model.currency())), true, body,
                 QStringLiteral("detail-collect"));
     }
     if (const QString dup = base::jAnyText(o, "dupSlipOf"); !dup.isEmpty()) {

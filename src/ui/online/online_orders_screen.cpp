@@ -410,8 +410,8 @@ QWidget *OnlineOrdersScreen::buildCard(const base::Json &order, QWidget *parent)
     auto *bottom = new QHBoxLayout;
     card->body()->addLayout(bottom);
     bottom->addWidget(onlinePillRows(core::onlineCardChips(order, _model->buyerOf(order), _model->nowMs()), card), 1);
-    const std::optional<double> total = base::jNumberOf(order.value("total", base::Json()));
-    auto *amount = new QLabel(core::onlineMoney(total.value_or(0), _model->currency()), card);
+    auto *amount = new QLabel(
+            core::onlineMoney(base::jNumberOf(order.value("total", base::Json())).value_or(0), _model->currency()), card);
     amount->setObjectName(QStringLiteral("online-card-total"));
     kit::setRole(amount, QStringLiteral("accentTitle"));
     bottom->addWidget(amount, 0, Qt::AlignBottom);

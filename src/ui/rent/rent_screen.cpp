@@ -44,7 +44,7 @@ namespace {
 
 QString rentUnitWord(const core::Tenant &t) { return t.period == core::RentPeriod::Month ? u"ເດືອນ"_s : u"ມື້"_s; }
 
-QString rentMoney(qint64 amount) { return core::svcMoney(double(amount)); }
+QString rentMoney(qint64 amount) { return core::svcMoney(amount); }
 
 QLabel *rentText(const QString &key, const QString &text, kit::Tone tone, QWidget *parent)
 {

@@ -58,8 +58,33 @@ private:
     double _radius;
 };
 
-QWidget *ccyBlockView(const char *name, const QString &unit, const QColor &color, const core::dashboard::CcyBlock &b,
-        bool decimals, QWidget *parent)
+// A block's four figures as shown, with whether cost and expense take a minus and the net is a
+// loss.
+struct CcyBlockTexts
+{
+    QString sales;
+    QString cost;
+    QString expense;
+    QString net;
+    bool hasCost = false;
+    bool hasExpense = false;
+    bool netAtLeastZero = true;
+};
+
+CcyBlockTexts ccyBlockTexts(const core::dashboard::CcyBlock &b)
+{
+    return {b.sales.format(), b.cost.format(), b.expense.format(), b.net().format(), !b.cost.isZero(),
+            !b.expense.isZero(), !b.net().isNegative()};
+}
+
+CcyBlockTexts ccyBlockTexts(const core::dashboard::BahtBlock &b)
+{
+    const auto fmt = [](double v) { return base::formatNumber(v, u"#,##0.##"); };
+    return {fmt(b.sales), fmt(b.cost), fmt(b.expense), fmt(b.net()), b.cost != 0, b.expense != 0, b.net() >= 0};
+}
+
+QWidget *ccyBlockView(const char *name, const QString &unit, const QColor &color, const CcyBlockTexts &b,
+        QWidget *parent)
 {
     auto *box = new CardOutlineBox(report::surface(), report::faded(color, 0.35), 16, parent);
     box->setObjectName(QLatin1String(name));
@@ -77,25 +102,24 @@ QWidget *ccyBlockView(const char *name, const QString &unit, const QColor &color
     head->addWidget(reportLabel(QStringLiteral("ສະຫຼຸບເປັນ") + unit, box, report::muted(), 12));
     head->addStretch(1);
     col->addLayout(head);
-    const auto fmt = [decimals](double v) { return base::formatNumber(v, decimals ? u"#,##0.##" : u"#,###"); };
-    const auto line = [&](const QString &label, double value, bool big, const QColor &c, const QString &sign,
+    const auto line = [&](const QString &label, const QString &value, bool big, const QColor &c, const QString &sign,
                               const char *key) {
         auto *row = new QHBoxLayout;
         row->addWidget(reportLabel(label, box, report::strong(), big ? 15 : 13, big));
         row->addStretch(1);
-        auto *amount = reportLabel(sign + fmt(value) + QLatin1Char(' ') + unit, box, c, big ? 20 : 15, true);
+        auto *amount = reportLabel(sign + value + QLatin1Char(' ') + unit, box, c, big ? 20 : 15, true);
         amount->setObjectName(QLatin1String(key));
         row->addWidget(amount);
         col->addLayout(row);
     };
     line(QStringLiteral("ຍອດຂາຍ"), b.sales, false, kCardGreen, {}, "ccySales");
-    line(QStringLiteral("ຕົ້ນທຶນສິນຄ້າ"), b.cost, false, kCardCost, b.cost == 0 ? QString() : QStringLiteral("− "),
+    line(QStringLiteral("ຕົ້ນທຶນສິນຄ້າ"), b.cost, false, kCardCost, b.hasCost ? QStringLiteral("− ") : QString(),
             "ccyCost");
-    line(QStringLiteral("ລາຍຈ່າຍ"), b.expense, false, kCardRed, b.expense == 0 ? QString() : QStringLiteral("− "),
+    line(QStringLiteral("ລາຍຈ່າຍ"), b.expense, false, kCardRed, b.hasExpense ? QStringLiteral("− ") : QString(),
             "ccyExpense");
     auto *divider = new ShareBarWidget(0, color, report::faded(color, 0.30), 1, box);
     col->addWidget(divider);
-    line(QStringLiteral("ກຳໄລສຸດທິ"), b.net(), true, b.net() >= 0 ? kCardGreen : kCardRed, {}, "ccyNet");
+    line(QStringLiteral("ກຳໄລສຸດທິ"), b.net, true, b.netAtLeastZero ? kCardGreen : kCardRed, {}, "ccyNet");
     return box;
 }
 
@@ -174,8 +198,8 @@ CcyProfitSection::CcyProfitSection(const core::dashboard::CcyBlocks &blocks, QWi
             this, report::muted(), 12);
     note->setWordWrap(true);
     col->addWidget(note);
-    _kip = ccyBlockView("ccyBlockKip", QStringLiteral("ກີບ"), report::orange(), blocks.kip, false, this);
-    _baht = ccyBlockView("ccyBlockBaht", QStringLiteral("ບາດ"), kCardTeal, blocks.baht, true, this);
+    _kip = ccyBlockView("ccyBlockKip", QStringLiteral("ກີບ"), report::orange(), ccyBlockTexts(blocks.kip), this);
+    _baht = ccyBlockView("ccyBlockBaht", QStringLiteral("ບາດ"), kCardTeal, ccyBlockTexts(blocks.baht), this);
     auto *holder = new QWidget(this);
     _grid = new QGridLayout(holder);
     _grid->setContentsMargins(0, 0, 0, 0);

@@ -267,7 +267,7 @@ void SalesDashboardScreen::rebuild()
             split = stats->ccy;
         }
         if (const auto blocks = core::dashboard::ccyBlocks(
-                    split, sales.toDouble(), cogs.toDouble(), f.expenseTotal.toDouble(), expenses))
+                    split, sales, cogs, f.expenseTotal, expenses))
             d.extraSections.append(new CcyProfitSection(*blocks));
         // The shares split the net profit: shown only to whom may see it.
         QPointer<SalesDashboardScreen> self(this);

@@ -87,12 +87,12 @@ ProfitShareDialog::ProfitShareDialog(const QList<core::ProfitShare> &shares)
     render();
 }
 
-double ProfitShareDialog::total() const
+double ProfitShareDialog::percentTotal() const
 {
     QStringList percents;
     for (const Line &l : _lines)
         percents << l.percent->text();
-    return core::shares::totalOf(percents);
+    return core::shares::percentTotalOf(percents);
 }
 
 void ProfitShareDialog::addLine(const QString &name, const QString &percent)
@@ -147,9 +147,9 @@ void ProfitShareDialog::render()
 {
     for (const Line &l : std::as_const(_lines))
         l.remove->setEnabled(_lines.size() >= 2);
-    const double sum = total();
-    const bool balanced = core::shares::addsUpTo100(sum);
-    _total->setText(QStringLiteral("ລວມ ") + base::formatNumber(sum, u"#,###") + QStringLiteral("%"));
+    const double percentSum = percentTotal();
+    const bool balanced = core::shares::addsUpTo100(percentSum);
+    _total->setText(QStringLiteral("ລວມ ") + base::formatNumber(percentSum, u"#,###") + QStringLiteral("%"));
     _total->setProperty("balanced", balanced);
     tintText(_total, balanced ? report::green() : report::orange());
     relayout();

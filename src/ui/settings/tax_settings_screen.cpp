@@ -159,21 +159,22 @@ void TaxSettingsScreen::rebuild()
         col->addWidget(taxCard(QStringLiteral("ອາກອນເໝົາໂດຍປະມານ · ປີ ") + QString::number(now.date().year()), _body, &c));
         if (_finance.code() == u"LAK") {
             const base::Json summary = _shop.reports().summary(year);
-            const double sales = summary.is_object() && summary.contains("sales") && summary["sales"].is_number()
-                    ? summary["sales"].get<double>()
-                    : 0.0;
+            const base::Money sales = _finance.money(summary.is_object() && summary.contains("sales")
+                                    && summary["sales"].is_number()
+                            ? summary["sales"].get<double>()
+                            : 0.0);
             const core::LumpEstimate est = core::lumpEstimate(_t.lumpType(), sales);
             auto *form = new QFormLayout;
-            figureRow(form, QStringLiteral("ຍອດຂາຍແຕ່ 1 ມັງກອນ"), money(_finance.money(sales)), QStringLiteral("lump-sales"));
+            figureRow(form, QStringLiteral("ຍອດຂາຍແຕ່ 1 ມັງກອນ"), money(sales), QStringLiteral("lump-sales"));
             figureRow(form, QStringLiteral("ອັດຕາ"),
-                    core::taxForm::fmtRate(est.rate) + u'%' + (sales <= 50000000 ? QStringLiteral(" (ບໍ່ເກີນ 50 ລ້ານ)") : QString()),
+                    core::taxForm::fmtRate(est.rate) + u'%' + (sales <= _finance.money(50000000) ? QStringLiteral(" (ບໍ່ເກີນ 50 ລ້ານ)") : QString()),
                     QStringLiteral("lump-rate"));
-            figureRow(form, QStringLiteral("ອາກອນໂດຍປະມານ"), money(_finance.money(sales).percent(est.rate)), QStringLiteral("lump-tax"));
+            figureRow(form, QStringLiteral("ອາກອນໂດຍປະມານ"), money(sales.percent(est.rate)), QStringLiteral("lump-tax"));
             c->addLayout(form);
             QString warning;
             if (est.overLimit)
                 warning = QStringLiteral("ຍອດຂາຍເກີນ 400 ລ້ານ/ປີ — ຕາມກົດໝາຍຕ້ອງເຂົ້າລະບົບ VAT · ປຶກສາສ່ວຍສາອາກອນ ແລ້ວປ່ຽນເປັນ VAT");
-            else if (sales > 320000000)
+            else if (sales > _finance.money(320000000))
                 warning = QStringLiteral("ໃກ້ 400 ລ້ານ/ປີ ແລ້ວ — ຖ້າເກີນ ຕ້ອງເຂົ້າລະບົບ VAT");
             if (!warning.isEmpty()) {
                 QLabel *w = kit::makeNote(QStringLiteral("⚠ ") + warning, _body, QStringLiteral("noticeOrange"));
@@ -217,16 +218,15 @@ void TaxSettingsScreen::rebuild()
         c->addLayout(months);
         const core::TaxSettings reportSettings = core::taxForm::withReportRate(_t, _rate->text());
         const std::vector<base::Json> rows = _shop.reports().orderProductValues(period);
-        const core::VatReport report = core::vatReport(rows,
-                reportSettings, _finance.code() == u"LAK" ? 0 : 2);
+        const core::VatReport report = core::vatReport(rows, reportSettings, _finance.code());
         auto *figures = new QFormLayout;
         figureRow(figures, QStringLiteral("ຈຳນວນບິນ"), QString::number(report.orders), QStringLiteral("vat-orders"));
         // Each figure as it shows, rounded once; the net is worked from the shown two.
-        const base::Money sold = _finance.money(report.totalSales);
-        const base::Money vatTaken = _finance.money(report.vatTotal);
+        const base::Money &sold = report.totalSales;
+        const base::Money &vatTaken = report.vatTotal;
         figureRow(figures, QStringLiteral("ຍອດຂາຍລວມ"), money(sold), QStringLiteral("vat-sales"));
-        if (report.exemptTotal > 0)
-            figureRow(figures, QStringLiteral("ສິນຄ້າຍົກເວັ້ນ"), money(_finance.money(report.exemptTotal)), QStringLiteral("vat-exempt-total"));
+        if (report.exemptTotal.isPositive())
+            figureRow(figures, QStringLiteral("ສິນຄ້າຍົກເວັ້ນ"), money(report.exemptTotal), QStringLiteral("vat-exempt-total"));
         figureRow(figures, QStringLiteral("ຍອດກ່ອນ VAT"), money(sold - vatTaken), QStringLiteral("vat-net"));
         QLabel *vat = figureRow(figures,
                 QStringLiteral("VAT ທີ່ເກັບໄດ້ (") + core::taxForm::fmtRate(reportSettings.vatRate()) + QStringLiteral("%)"),

@@ -162,8 +162,8 @@ ModalDialog *ShopConfigDialog::bahtConvertDialog(const QList<base::Json> &produc
         if (!plan.samples.isEmpty())
             lines << QStringLiteral("ຕົວຢ່າງ (ເກົ່າ → ໃໝ່):");
         for (const core::BahtConvertPlan::Sample &s : plan.samples)
-            lines << QStringLiteral("• ") + s.name + QStringLiteral(": ") + grouped(s.oldPrice) + QStringLiteral(" → ")
-                            + grouped(s.newPrice) + QStringLiteral(" ບາດ");
+            lines << QStringLiteral("• ") + s.name + QStringLiteral(": ") + s.oldPrice.format() + QStringLiteral(" → ")
+                            + s.newPrice.format() + QStringLiteral(" ບາດ");
         samples->setText(lines.join(u'\n'));
         samples->setVisible(!lines.isEmpty());
         confirm->setEnabled(!(tick->isChecked() && !(r > 0)));

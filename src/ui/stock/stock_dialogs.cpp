@@ -205,7 +205,7 @@ void StockDialogs::restock(QWidget *screen, const core::Product &product)
             core::ThousandsFormatter::Decimals::Allowed, content);
     layout->addWidget(qty);
     layout->addWidget(roleLabel(QStringLiteral("ຕົ້ນທຶນ/ໜ່ວຍ (ລາຄາຊື້) — ບໍ່ບັງຄັບ"), "fieldLabel", content));
-    const QString openingCost = core::restockCostText(product.cost.perUnit());
+    const QString openingCost = core::restockCostText(product.cost);
     QLineEdit *cost = numberField(QStringLiteral("restock-cost"), openingCost,
             core::ThousandsFormatter::Decimals::Allowed, content);
     layout->addWidget(cost);
@@ -232,12 +232,12 @@ void StockDialogs::restock(QWidget *screen, const core::Product &product)
         // A field left as it opened stands for the product's own cost, to the last decimal.
         const core::UnitCost unitCost = cost->text() == openingCost && product.cost.isPositive()
                 ? product.cost
-                : core::UnitCost(core::typedCost(cost->text()));
+                : core::typedCost(cost->text());
         const QString from = supplier->text();
         const qint64 n = figures.pieces();
         dialog->done(true);
         runStockSave(alive, QStringLiteral("ເກີດຂໍ້ຜິດພາດ"),
-                [&] { data::StockDesk(self->_repo, self->_clock).restock(product.id, count, unit, unitCost.perUnit(), from); },
+                [&] { data::StockDesk(self->_repo, self->_clock).restock(product.id, count, unit, unitCost, from); },
                 [n, alive] { showMessageBar(alive, QStringLiteral("✅ ຮັບເຂົ້າ +%1 ສຳເລັດ!").arg(n), MessageKind::Success); });
     });
     dialog->open(screen);

@@ -70,9 +70,9 @@ QWidget *cardLine(const QString &name, const QString &label, const QString &valu
     return line;
 }
 
-QString moneyWord(double value, const QString &currency)
+QString moneyWord(const base::Money &value)
 {
-    return base::formatWhole(value) + QLatin1Char(' ') + core::ccyWord(currency);
+    return value.format() + QLatin1Char(' ') + core::ccyWord(value.currency());
 }
 
 } // namespace
@@ -236,7 +236,7 @@ QWidget *StockLedgerScreen::header(const core::StockLedgerResult &result)
     stats->addWidget(ledgerStat(QStringLiteral("closing"), QStringLiteral("ຄົງເຫຼືອ"), core::ledgerFigure(result.totalClosing()), "closing", true, box));
     v->addLayout(stats);
     auto *value = roleLabel(
-            QStringLiteral("💰 ມູນຄ່າສະຕັອກຄົງເຫຼືອ: ") + moneyWord(result.totalValue(), _currency),
+            QStringLiteral("💰 ມູນຄ່າສະຕັອກຄົງເຫຼືອ: ") + moneyWord(result.totalValue(_currency)),
             "rowTitle", box);
     value->setObjectName(QStringLiteral("ledger-value"));
     v->addWidget(value);
@@ -298,8 +298,8 @@ QWidget *StockLedgerScreen::rowCard(const core::StockLedgerRow &row, int index)
     h->addLayout(texts, 1);
     auto *right = new QVBoxLayout;
     right->addWidget(kindLabel(core::ledgerFigure(row.computedClosing()), "closing", QStringLiteral("ledger-row-closing"), card));
-    if (row.cost > 0)
-        right->addWidget(kindLabel(moneyWord(row.value(), _currency), "plain",
+    if (row.cost.isPositive())
+        right->addWidget(kindLabel(moneyWord(row.value(_currency)), "plain",
                 QStringLiteral("ledger-row-value"), card));
     h->addLayout(right);
     card->setMinimumHeight(h->sizeHint().height() + 8);
@@ -366,9 +366,9 @@ void StockLedgerScreen::showStockCard(const core::StockLedgerRow &row)
                 QStringLiteral("\u2212") + core::ledgerFigure(row.waste), "waste", false, body));
     v->addWidget(cardLine(QStringLiteral("stock-card-closing"), QStringLiteral("ຍອດຄົງເຫຼືອ (ຍົກໄປ)"),
             core::ledgerFigure(row.computedClosing()), "closing", true, body));
-    if (row.cost > 0)
+    if (row.cost.isPositive())
         v->addWidget(cardLine(QStringLiteral("stock-card-value"), QStringLiteral("ມູນຄ່າຄົງເຫຼືອ"),
-                moneyWord(row.value(), _currency), nullptr, false, body));
+                moneyWord(row.value(_currency)), nullptr, false, body));
     if (const QString diff = core::stockCardDiffText(row); !diff.isEmpty()) {
         auto *box = roleLabel(diff, "errorBox", body);
         box->setObjectName(QStringLiteral("stock-card-diff"));

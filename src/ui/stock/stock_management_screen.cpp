@@ -349,7 +349,7 @@ void StockManagementScreen::refreshSummary()
     _summary->setVisible(_model->productsLoaded());
     if (!_model->productsLoaded())
         return;
-    const core::StockSummary s = _model->summary();
+    const core::StockSummary s = _model->summary(_services.finance.code());
     const core::StockFilter current = _model->filter().stock;
     auto card = [&](const QString &key, const QString &title, const QString &value, const QString &tone,
                         core::StockFilter filter, bool wide) {
@@ -364,7 +364,7 @@ void StockManagementScreen::refreshSummary()
     };
     if (_rights.seeCost())
         card(QStringLiteral("value"), QStringLiteral("💰 ມູນຄ່າສະຕັອກ"),
-                base::formatWhole(s.value) + QLatin1Char(' ') + _services.finance.sign(),
+                s.value.format() + QLatin1Char(' ') + _services.finance.sign(),
                 QStringLiteral("green"), core::StockFilter::All, true);
     card(QStringLiteral("products"), QStringLiteral("📦 ສິນຄ້າ"), QString::number(s.products),
             QStringLiteral("blueGrey"), core::StockFilter::All, false);
@@ -620,8 +620,8 @@ void StockManagementScreen::refreshMovements()
         title->setObjectName(QStringLiteral("stock-move-title"));
         texts->addWidget(title);
         texts->addWidget(roleLabel(QStringLiteral("ເຫດຜົນ: ") + m.reason, "hint", row));
-        if (seeCost && m.cost > 0) {
-            QString line = QStringLiteral("ຕົ້ນທຶນ/ໜ່ວຍ: ") + base::formatWhole(m.cost);
+        if (seeCost && m.cost.isPositive()) {
+            QString line = QStringLiteral("ຕົ້ນທຶນ/ໜ່ວຍ: ") + base::formatWhole(m.cost.perUnit());
             if (!m.supplier.isEmpty())
                 line += QStringLiteral(" · ຈາກ: ") + m.supplier;
             auto *cost = roleLabel(line, "moveCost", row);

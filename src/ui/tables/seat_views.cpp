@@ -123,7 +123,7 @@ void SeatClock::refresh()
     const core::Duration elapsed = _timer.elapsed(_ticker.now());
     _clock->setText(core::clockText(elapsed));
     if (_fee)
-        _fee->setText(core::svcMoney(double(_rate->charge(elapsed))));
+        _fee->setText(core::svcMoney(_rate->charge(elapsed)));
 }
 
 // --- SeatServiceRows
@@ -173,7 +173,7 @@ void SeatServiceRows::rebuild()
                 color, row));
         auto *name = new QLabel(line.product.name, row);
         name->setObjectName(QStringLiteral("seat-service-name"));
-        auto *amount = new QLabel(core::svcMoney(line.totalPrice.toDouble()), row);
+        auto *amount = new QLabel(core::svcMoney(line.totalPrice), row);
         amount->setObjectName(QStringLiteral("seat-service-amount"));
         h->addWidget(name, 1);
         h->addWidget(amount);
@@ -195,7 +195,7 @@ void SeatServiceRows::refresh()
     }
     for (int i = 0; i < lines.size(); ++i) {
         _rows[i].name->setText(lines[i].product.name);
-        _rows[i].amount->setText(core::svcMoney(lines[i].totalPrice.toDouble()));
+        _rows[i].amount->setText(core::svcMoney(lines[i].totalPrice));
     }
 }
 
@@ -309,7 +309,7 @@ void SeatTimerPanel::refresh()
     const core::Duration elapsed = _timer->elapsed(_ticker.now());
     _clock->setText(core::clockText(elapsed));
     const qint64 fee = _zone.timeRate ? _zone.timeRate->charge(elapsed) : 0;
-    _fee->setText(core::svcMoney(double(fee)) + u' ' + core::ccyWord(_currency));
+    _fee->setText(core::svcMoney(fee) + u' ' + core::ccyWord(_currency));
 }
 
 // --- badges

@@ -226,7 +226,7 @@ void ZoneServiceFields::refresh()
         const QList<qint64> &minutes = ZoneServiceFieldsModel::exampleMinutes();
         for (int i = 0; i < minutes.size(); ++i)
             _exampleFees[i]->setText(
-                    core::svcMoney(double(rate->charge(std::chrono::minutes(minutes[i])))) + u' '
+                    core::svcMoney(rate->charge(std::chrono::minutes(minutes[i]))) + u' '
                     + core::ccyWord(_currency));
     }
 }

@@ -59,7 +59,7 @@ TicketSellSheet::TicketSellSheet(core::TicketType type, QString currency)
     titles->addWidget(
             ticketLabel(sellsByTime(_type) ? _type.rate->describe(core::ccyWord(_currency))
                                     + QStringLiteral(" · ຈ່າຍຕອນອອກ")
-                                           : core::svcMoney(double(_type.price)) + u' '
+                                           : core::svcMoney(_type.price) + u' '
                                     + core::ccyWord(_currency) + QStringLiteral(" / ໃບ"),
                     QStringLiteral("ticket-sell-price"), body, QStringLiteral("muted")));
     head->addLayout(titles, 1);
@@ -158,7 +158,7 @@ void TicketSellSheet::refresh()
         kit::selectChip(chip, method == _method);
     _total->setText(sellsByTime(_type)
                     ? QStringLiteral("ເກັບຕອນອອກ · ") + _type.priceText(core::ccyWord(_currency))
-                    : QStringLiteral("ລວມ · ") + core::svcMoney(double(total)) + u' '
+                    : QStringLiteral("ລວມ · ") + core::svcMoney(total) + u' '
                             + core::ccyWord(_currency));
 }
 
@@ -196,7 +196,7 @@ TicketFace::TicketFace(const core::Ticket &t, const QString &shopId, const QStri
     QString line = (t.kind == core::TicketKind::Parking ? QStringLiteral("ເຂົ້າ ") : QStringLiteral("ອອກ "))
             + ticketDayTime(t.issuedMs);
     if (!t.rate)
-        line += QStringLiteral(" · ") + core::svcMoney(double(t.price));
+        line += QStringLiteral(" · ") + core::svcMoney(t.price);
     centred(line, "ticket-face-line", QStringLiteral("muted"));
 }
 
@@ -298,7 +298,7 @@ TicketDetailSheet::TicketDetailSheet(
                 ticketDayTime(t.usedMs) + (t.usedBy.isEmpty() ? QString() : QStringLiteral(" · ") + t.usedBy),
                 "ticket-detail-used");
     if (t.fee > 0)
-        kv(QStringLiteral("ຄ່າຈອດ"), core::svcMoney(double(t.fee)) + u' ' + core::ccyWord(currency),
+        kv(QStringLiteral("ຄ່າຈອດ"), core::svcMoney(t.fee) + u' ' + core::ccyWord(currency),
                 "ticket-detail-fee");
     if (!t.by.isEmpty())
         kv(QStringLiteral("ຄົນອອກປີ້"), t.by, "ticket-detail-by");

@@ -65,7 +65,7 @@ std::vector<std::pair<QString, QString>> TicketTypeForm::example(const QString &
     for (const qint64 minutes : {8, 70, 190, 600}) {
         const core::Duration stay = std::chrono::minutes(minutes);
         rows.emplace_back(QStringLiteral("ຈອດ ") + core::durationText(stay),
-                core::svcMoney(double(r->charge(stay))) + u' ' + currencyWord);
+                core::svcMoney(r->charge(stay)) + u' ' + currencyWord);
     }
     return rows;
 }

@@ -51,7 +51,7 @@ QString typeLine(const core::TicketType &t, const QString &currency)
     if (t.kind == core::TicketKind::Parking && t.rate)
         line += t.rate->describe(core::ccyWord(currency));
     else
-        line += core::svcMoney(double(t.price)) + u' ' + core::ccyWord(currency);
+        line += core::svcMoney(t.price) + u' ' + core::ccyWord(currency);
     if (!t.active)
         line += QStringLiteral(" · ປິດຢູ່");
     return line;

@@ -344,7 +344,7 @@ QWidget *TicketsScreen::makeResultCard(const TicketsModel::ScanView &v)
                                                               : QStringLiteral("ຄ່າຈອດ"),
                                "ticketResultRate", card, "noticeText"),
                 1);
-        fee->addWidget(ticketLabel(core::svcMoney(double(amount)) + QStringLiteral(" ")
+        fee->addWidget(ticketLabel(core::svcMoney(amount) + QStringLiteral(" ")
                         + core::ccyWord(_model->currency()),
                 "ticketResultFee", card, "noticeTextBold"));
         col->addLayout(fee);
@@ -373,7 +373,7 @@ QWidget *TicketsScreen::makeResultCard(const TicketsModel::ScanView &v)
     col->addLayout(methods);
     auto *collect = kit::makeButton(kit::ButtonKind::OnBrand,
             amount < 1 ? QStringLiteral("ຟຣີ · ປ່ອຍລົດ")
-                       : QStringLiteral("ຮັບເງິນ ") + core::svcMoney(double(amount)) + QStringLiteral(" · ປ່ອຍລົດ"),
+                       : QStringLiteral("ຮັບເງິນ ") + core::svcMoney(amount) + QStringLiteral(" · ປ່ອຍລົດ"),
             card);
     collect->setObjectName(QStringLiteral("ticketCollect"));
     collect->setEnabled(!_model->busy());
@@ -604,7 +604,7 @@ void TicketsScreen::reloaded()
     _statSold->setText(QString::number(_stats.sold));
     _statUsed->setText(QString::number(_stats.used));
     _statInside->setText(QString::number(_stats.inside));
-    _statMoney->setText(core::svcMoney(double(_stats.money)));
+    _statMoney->setText(core::svcMoney(_stats.money));
     const bool parkingType = std::any_of(_model->types().begin(), _model->types().end(),
             [](const core::TicketType &t) { return t.kind == core::TicketKind::Parking; });
     _insideCell->setVisible(parkingType || _stats.inside >= 1);
@@ -686,7 +686,7 @@ void TicketsScreen::tickLive()
     for (const LiveLine &line : _live)
         if (line.label)
             line.label->setText(core::durationText(core::Duration(now - line.ticket.issuedMs))
-                    + QStringLiteral(" · ") + core::svcMoney(double(line.ticket.feeAt(now))) + u' '
+                    + QStringLiteral(" · ") + core::svcMoney(line.ticket.feeAt(now)) + u' '
                     + core::ccyWord(_model->currency()));
 }
 
@@ -733,7 +733,7 @@ QWidget *TicketsScreen::makeTicketRow(const core::Ticket &t)
     statusLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     right->addWidget(statusLabel);
     if (!t.rate || !t.open()) {
-        QLabel *amount = ticketLabel(core::svcMoney(double(t.price + t.fee)), QStringLiteral("ticket-row-amount"), row,
+        QLabel *amount = ticketLabel(core::svcMoney(t.price + t.fee), QStringLiteral("ticket-row-amount"), row,
                 QStringLiteral("muted"));
         amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         right->addWidget(amount);

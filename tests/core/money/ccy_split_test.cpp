@@ -93,6 +93,10 @@ TEST(BahtConversion, KipProductsDividedByRate)
             R"({"priceM":38.0,"cost":20.0,"priceS":31.0,"variants":[{"size":"M","price":40.0},{"size":"L"},5],"priceCurrency":"LAK","priceForeign":0.0,"costForeign":0.0})");
     EXPECT_FALSE(productToBahtBase(p, false, 650));
     EXPECT_FALSE(productToBahtBase(p, true, 0));
+
+    // A cost is a rate per piece: 1,000 kip at 650 is 1.54 baht a piece, not 2.
+    p["cost"] = 1000;
+    EXPECT_EQ((*productToBahtBase(p, true, 650))["cost"], 1.54);
 }
 
 TEST(BahtConversion, BahtProductsKeepTheirOwnPriceAndRatio)
@@ -105,6 +109,8 @@ TEST(BahtConversion, BahtProductsKeepTheirOwnPriceAndRatio)
     EXPECT_EQ((*out)["priceM"], 30.0);
     EXPECT_EQ((*out)["priceS"], 24.0);
     EXPECT_EQ((*out)["cost"], 15.0);
+    p["costForeign"] = 75.5; // a box of 24 at 1,812 baht keeps its 75.5 a piece
+    EXPECT_EQ((*productToBahtBase(p, false, 650))["cost"], 75.5);
     EXPECT_TRUE(isBahtPriced(p));
     p["priceForeign"] = 0;
     EXPECT_FALSE(isBahtPriced(p));
@@ -124,8 +130,8 @@ TEST(BahtConversion, PlanCountsSkipsIngredientsAndTakesFiveSamples)
     EXPECT_TRUE(plan.looksKip);
     ASSERT_EQ(plan.samples.size(), 5);
     EXPECT_EQ(plan.samples[0].name, QStringLiteral("p0"));
-    EXPECT_EQ(plan.samples[0].oldPrice, 1000);
-    EXPECT_EQ(plan.samples[0].newPrice, 2);
+    EXPECT_EQ(plan.samples[0].oldPrice, base::Money::ofUnits(1000, QStringLiteral("LAK")));
+    EXPECT_EQ(plan.samples[0].newPrice, base::Money::ofUnits(2, QStringLiteral("THB")));
 
     const BahtConvertPlan small = BahtConvertPlan::of(
             {Json{{"priceM", 15}}, Json{{"priceM", 20}}, Json{{"priceM", 2000}}}, false, 650);

@@ -179,17 +179,19 @@ TEST(DashboardCards, ZonesCurrencyBlocksAndCategories)
     EXPECT_EQ(zones[1].percent, 30);
     EXPECT_DOUBLE_EQ(zones[1].share, 0.3);
 
-    EXPECT_FALSE(ccyBlocks({}, 1000, 100, 50, {}));
-    core::CcySplit split{100, 70000, 20, 14000};
+    EXPECT_FALSE(ccyBlocks({}, kip(1000), kip(100), kip(50), {}));
+    core::CcySplit split{100, 70000.4, 20, 14000.5};
     core::Expense baht;
     baht.ccy = QStringLiteral("THB");
     baht.amount = 7000;
     baht.amountNative = 10;
-    const auto blocks = ccyBlocks(split, 200000, 50000, 20000, {baht});
+    const auto blocks = ccyBlocks(split, kip(200000), kip(50000), kip(20000), {baht});
     ASSERT_TRUE(blocks);
-    EXPECT_EQ(blocks->kip.sales, 130000);
-    EXPECT_EQ(blocks->kip.cost, 36000);
-    EXPECT_EQ(blocks->kip.expense, 13000);
+    // The baht part of each kip figure is rounded once as it is taken out, as the kip block shows.
+    EXPECT_EQ(blocks->kip.sales, kip(130000));
+    EXPECT_EQ(blocks->kip.cost, kip(35999));
+    EXPECT_EQ(blocks->kip.expense, kip(13000));
+    EXPECT_EQ(blocks->kip.net(), kip(130000 - 35999 - 13000));
     EXPECT_EQ(blocks->baht.net(), 100 - 20 - 10);
 
     core::Expense a;
@@ -229,7 +231,7 @@ TEST(ProfitShareFields, TextsTotalsAndSave)
     EXPECT_EQ(fieldText(0), QString());
     EXPECT_EQ(fieldText(60), QStringLiteral("60"));
     EXPECT_EQ(fieldText(12.5), QStringLiteral("12.5"));
-    EXPECT_EQ(totalOf({QStringLiteral(" 1,000 "), QStringLiteral("abc"), QString()}), 1000);
+    EXPECT_EQ(percentTotalOf({QStringLiteral(" 1,000 "), QStringLiteral("abc"), QString()}), 1000);
     EXPECT_TRUE(addsUpTo100(99.995));
     EXPECT_TRUE(addsUpTo100(100.005));
     EXPECT_FALSE(addsUpTo100(99.9));

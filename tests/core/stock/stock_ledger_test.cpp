@@ -148,7 +148,7 @@ TEST(StockLedger, RowsKeysNamesAndOrder)
     EXPECT_EQ(cup->diff(), 2);
     EXPECT_TRUE(cup->hasDiff());
     const auto *gone = rowNamed(without, u"moved gone"_s);
-    EXPECT_EQ(gone->cost, 0);
+    EXPECT_EQ(gone->cost, core::UnitCost(0));
     EXPECT_EQ(gone->category, QString());
     EXPECT_EQ(rowNamed(without, u"Shirt"_s)->opening, 7);
     const auto *zed = rowNamed(without, u"Zed"_s);
@@ -158,7 +158,7 @@ TEST(StockLedger, RowsKeysNamesAndOrder)
 
     EXPECT_EQ(without.diffCount(), 1);
     EXPECT_EQ(without.totalSale(), 4);
-    EXPECT_DOUBLE_EQ(without.totalValue(), 48 * 1.5 + 7 * 2);
+    EXPECT_EQ(without.totalValue(u"LAK"_s), base::Money::ofUnits(48 * 3 / 2 + 7 * 2, u"LAK"_s));
     EXPECT_EQ(without.totalClosing(), 48 + 3 + 7 + 7);
 
     const auto with = build(moves, products, true);
@@ -169,7 +169,7 @@ TEST(StockLedger, RowsKeysNamesAndOrder)
 TEST(StockLedger, NegativeClosingHasANegativeValue)
 {
     const auto r = build({mv(u"a"_s, -5, u"ຂາຍ"_s, 1, 2, -3)}, {tracked(u"a"_s, u"A"_s, -3, 100)});
-    EXPECT_DOUBLE_EQ(r.totalValue(), -300);
+    EXPECT_EQ(r.totalValue(u"LAK"_s), base::Money::ofUnits(-300, u"LAK"_s));
 }
 
 TEST(StockMoveEntry, ReadsDocumentsLeniently)

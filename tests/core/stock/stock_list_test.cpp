@@ -60,7 +60,7 @@ TEST(StockList, FiltersLookAtOwnStockWhileCardsCountVariants)
             expired,
     };
 
-    const core::StockSummary s = core::summarizeStock(products, clock);
+    const core::StockSummary s = core::summarizeStock(products, clock, u"LAK"_s);
     EXPECT_EQ(s.products, 5);
     EXPECT_EQ(s.low, 2); // the threshold itself and the untracked variant product
     EXPECT_EQ(s.out, 1); // 0 is out, not low
@@ -114,7 +114,8 @@ TEST(StockList, CardsToggleAndValueSumsCountedStockTimesCost)
     c.cost = core::UnitCost(10);
     core::Product d = stockItem(u"d"_s, u"D"_s, false, 50); // not counted
     d.cost = core::UnitCost(1000);
-    EXPECT_DOUBLE_EQ(core::summarizeStock({a, b, c, d}, clock).value, 1500 - 200 + 70);
+    EXPECT_EQ(core::summarizeStock({a, b, c, d}, clock, u"LAK"_s).value,
+            base::Money::ofUnits(1500 - 200 + 70, u"LAK"_s));
 }
 
 TEST(StockList, LowStockListsTrackedAtOrBelowThresholdLowestFirst)

@@ -139,7 +139,7 @@ TEST(TimeRate, Describe)
 
 TEST(ServiceLine, Lines)
 {
-    const CartItem one = serviceLine("table:VIP 3", "ຄ່າ VIP 3", 50000, ShopCurrency::kip, "ໝາຍເຫດ");
+    const CartItem one = serviceLine("table:VIP 3", "ຄ່າ VIP 3", shopMoney(50000, ShopCurrency::kip), "ໝາຍເຫດ");
     EXPECT_EQ(base::dumpJson(one.product.toJson()),
             base::dumpJson(Product("svc_table:VIP 3", "ຄ່າ VIP 3", 50000, "Service", "").toJson()));
     EXPECT_EQ(one.product.priceCurrency, "LAK");
@@ -153,7 +153,7 @@ TEST(ServiceLine, Lines)
     EXPECT_EQ(one.note, QStringLiteral("ໝາຍເຫດ"));
     EXPECT_EQ(one.unitQty, 1);
 
-    const CartItem counted = serviceLineQty("ticket:adult", "ປີ້", 20000, 3, ShopCurrency::kip);
+    const CartItem counted = serviceLineQty("ticket:adult", "ປີ້", shopMoney(20000, ShopCurrency::kip), 3);
     EXPECT_EQ(counted.quantity, 3);
     EXPECT_EQ(counted.totalPrice.toDouble(), 60000);
     EXPECT_EQ(counted.product.priceM, 60000);

@@ -4,11 +4,14 @@
 #include "core/tax/tax_settings.h"
 #include "core/tax/vat_report.h"
 #include "core/tax/vat_split.h"
+#include "support/money_values.h"
 
 #include <gtest/gtest.h>
 
 using namespace core;
 using base::Json;
+using testmoney::baht;
+using testmoney::kip;
 
 namespace {
 
@@ -122,25 +125,59 @@ TEST(Vat, ReportGroupsRowsByOrder)
     };
     // The report uses the rate even when the mode is not VAT.
     const TaxSettings s = vatAt(10, {"free"}).copyWith({.mode = QStringLiteral("none")});
-    const VatReport r = vatReport(rows, s, 0);
+    const VatReport r = vatReport(rows, s, testmoney::lak);
     EXPECT_EQ(r.orders, 3);
-    EXPECT_EQ(r.totalSales, 385);
-    EXPECT_EQ(r.exemptTotal, 55);
-    EXPECT_EQ(r.vatTotal, 15 + 10 + 5);
-    const VatReport same = vatReport(std::vector<Json>(rows.begin(), rows.end()), s, 0);
+    EXPECT_EQ(r.totalSales, kip(385));
+    EXPECT_EQ(r.exemptTotal, kip(55));
+    EXPECT_EQ(r.vatTotal, kip(15 + 10 + 5));
+    const VatReport same = vatReport(std::vector<Json>(rows.begin(), rows.end()), s, testmoney::lak);
     EXPECT_EQ(same.orders, 3);
     EXPECT_EQ(same.vatTotal, r.vatTotal);
 }
 
+TEST(Vat, ReportTotalsAreTheSumsOfTheBillsAsTheyShow)
+{
+    // Stored fractional amounts: each bill shows 101 kip, and its VAT is worked from that.
+    const QList<Json> rows = {
+            Json::parse(R"({"order_id":"o1","final_amount":100.5,"product_id":"a","value":100.5})"),
+            Json::parse(R"({"order_id":"o2","final_amount":100.5,"product_id":"a","value":100.5})"),
+            Json::parse(R"({"order_id":"o3","final_amount":"55.4","product_id":"free","value":55.4})"),
+    };
+    const TaxSettings s = vatAt(10, {"free"});
+    const VatReport r = vatReport(rows, s, testmoney::lak);
+    base::Money billVat;
+    for (int bills = 0; bills < 2; ++bills) {
+        Order bill;
+        bill.items = {lineOf("a", 101)};
+        bill.finalAmount = kip(101);
+        billVat += shopMoney(vatOfOrder(bill, s, 0).vat, testmoney::lak);
+    }
+    EXPECT_EQ(r.totalSales, kip(101 + 101 + 55)); // not the 256 of the raw numbers' sum
+    EXPECT_EQ(r.vatTotal, billVat);
+    EXPECT_EQ(r.vatTotal, kip(18));
+    EXPECT_EQ(r.exemptTotal, kip(55));
+    EXPECT_EQ(r.totalSales - r.vatTotal, kip(92 + 92 + 55)); // the net the bills show
+
+    // A baht shop's bills carry VAT to the satang, as their receipts do; the total is their sum
+    // rounded once, not ten bills rounded each.
+    QList<Json> bahtRows;
+    for (int i = 0; i < 10; ++i)
+        bahtRows.append(Json{{"order_id", i}, {"final_amount", 100}, {"product_id", "a"}, {"value", 100}});
+    const VatReport b = vatReport(bahtRows, s, QStringLiteral("THB"));
+    EXPECT_EQ(b.totalSales, baht(1000));
+    EXPECT_EQ(b.vatTotal, baht(91)); // 10 x 9.09
+    EXPECT_EQ(b.exemptTotal, baht(0));
+}
+
 TEST(LumpEstimate, ThresholdsAndRates)
 {
-    EXPECT_EQ(lumpEstimate("service", 50'000'000).rate, 0);
-    EXPECT_EQ(lumpEstimate("service", 50'000'001).rate, 3.0);
-    EXPECT_EQ(lumpEstimate("production", 60'000'000).rate, 1.0);
-    EXPECT_EQ(lumpEstimate("retail", 60'000'000).rate, 2.0);
-    EXPECT_FALSE(lumpEstimate("trade", 400'000'000).overLimit);
-    EXPECT_TRUE(lumpEstimate("trade", 400'000'001).overLimit);
-    EXPECT_EQ(lumpEstimate("trade", 400'000'001).revenue, 400'000'001);
+    EXPECT_EQ(lumpEstimate("service", kip(50'000'000)).rate, 0);
+    EXPECT_EQ(lumpEstimate("service", kip(50'000'001)).rate, 3.0);
+    EXPECT_EQ(lumpEstimate("production", kip(60'000'000)).rate, 1.0);
+    EXPECT_EQ(lumpEstimate("retail", kip(60'000'000)).rate, 2.0);
+    EXPECT_FALSE(lumpEstimate("trade", kip(400'000'000)).overLimit);
+    EXPECT_TRUE(lumpEstimate("trade", kip(400'000'001)).overLimit);
+    EXPECT_EQ(lumpEstimate("trade", kip(400'000'001)).revenue, kip(400'000'001));
     ASSERT_EQ(lumpTypes().size(), 3);
     EXPECT_EQ(lumpTypes()[2].label, QStringLiteral("ບໍລິການ / ຮ້ານອາຫານ"));
 }

@@ -104,7 +104,7 @@ TEST_F(StockBookTest, AMovementThatCannotBeWrittenLeavesTheStockAsItWas)
     // Without the fault: one transaction writes the stock, the movement with its restock
     // fields and its given time.
     exec("DROP TRIGGER no_movements");
-    restock.cost = 4500;
+    restock.cost = core::UnitCost(4500);
     restock.supplier = QStringLiteral("ຮ້ານ ສົມໃຈ");
     restock.at = core::DateTime::parseIso(u"2025-03-01T08:00:00.000");
     book.record(restock);

@@ -45,9 +45,10 @@ TEST(IngredientRules, ReceivedUnitsAndCost)
     const Case cases[] = {{2, 6, 12}, {1.5, 3, 5}, {0.4, 1, 0}, {3, 0, 3}, {3, -2, 3}};
     for (const Case &c : cases)
         EXPECT_EQ(core::receivedUnits(c.quantity, c.multiplier), c.units) << c.quantity << "x" << c.multiplier;
-    EXPECT_DOUBLE_EQ(core::receivedUnitCost(10, 1000, 20, 50000), 2000);
-    EXPECT_DOUBLE_EQ(core::receivedUnitCost(-5, 3000, 10, 10000), 1000);
-    EXPECT_DOUBLE_EQ(core::receivedUnitCost(10, 1000, 20, 0), 1000);
+    const auto kip = [](qint64 units) { return base::Money::ofUnits(units, QStringLiteral("LAK")); };
+    EXPECT_DOUBLE_EQ(core::receivedUnitCost(10, core::UnitCost(1000), 20, kip(50000)).perUnit(), 2000);
+    EXPECT_DOUBLE_EQ(core::receivedUnitCost(-5, core::UnitCost(3000), 10, kip(10000)).perUnit(), 1000);
+    EXPECT_DOUBLE_EQ(core::receivedUnitCost(10, core::UnitCost(1000), 20, kip(0)).perUnit(), 1000);
 }
 
 TEST(IngredientRules, UsesLowUsageAndPortionCost)
@@ -73,7 +74,7 @@ TEST(IngredientRules, UsesLowUsageAndPortionCost)
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown[0].name, QStringLiteral("Cup"));
     QHash<QString, core::Product> byId{{milk.id, milk}, {cup.id, cup}};
-    EXPECT_DOUBLE_EQ(core::portionCost(latte, byId), 10000); // 2.5 x 4,000; a gone ingredient adds 0
+    EXPECT_DOUBLE_EQ(core::portionCost(latte, byId).perUnit(), 10000); // 2.5 x 4,000; a gone ingredient adds 0
 
     const auto move = [](const char *id, double q, const char *reason) {
         return base::Json{{"productId", id}, {"quantityChange", q}, {"reason", reason}};
@@ -93,7 +94,7 @@ TEST_F(IngredientBookTest, ReceiveCountAndWasteMoveFromTheStoredStock)
 {
     stockedIngredient("fish", 10, 1000);
     auto b = book();
-    const auto r = b.receive(QStringLiteral("fish"), 20, 50000);
+    const auto r = b.receive(QStringLiteral("fish"), 20, base::Money::ofUnits(50000, QStringLiteral("LAK")));
     EXPECT_DOUBLE_EQ(r.next, 30);
     core::Product fish = *shop->catalogue().productById(QStringLiteral("fish"));
     EXPECT_DOUBLE_EQ(fish.stock, 30);
@@ -103,7 +104,7 @@ TEST_F(IngredientBookTest, ReceiveCountAndWasteMoveFromTheStoredStock)
     shop->stock().adjustStock(QStringLiteral("fish"), -4);
     const auto c = b.count(QStringLiteral("fish"), 20);
     EXPECT_DOUBLE_EQ(c.previous, 26);
-    EXPECT_DOUBLE_EQ(c.change, -6);
+    EXPECT_DOUBLE_EQ(c.delta, -6);
     EXPECT_DOUBLE_EQ(shop->catalogue().productById(QStringLiteral("fish"))->stock, 20);
 
     b.count(QStringLiteral("fish"), 20); // equal: a movement of 0 all the same
@@ -121,7 +122,7 @@ TEST_F(IngredientBookTest, ReceiveCountAndWasteMoveFromTheStoredStock)
 
     // A negative stock counts as none for the average cost.
     stockedIngredient("milk", -5, 3000);
-    b.receive(QStringLiteral("milk"), 10, 10000);
+    b.receive(QStringLiteral("milk"), 10, base::Money::ofUnits(10000, QStringLiteral("LAK")));
     EXPECT_DOUBLE_EQ(shop->catalogue().productById(QStringLiteral("milk"))->cost.perUnit(), 1000);
     EXPECT_DOUBLE_EQ(shop->catalogue().productById(QStringLiteral("milk"))->stock, 5);
 }
@@ -137,7 +138,7 @@ TEST_F(IngredientBookTest, EditWritesOnlyWhatChangedAndAddStoresTheWholeMap)
     shop->stock().adjustStock(QStringLiteral("egg"), -2); // sold meanwhile
 
     auto b = book();
-    b.edit(shown, {QStringLiteral("Eggs"), shown.unit, 12, 500, 5});
+    b.edit(shown, {QStringLiteral("Eggs"), shown.unit, 12, core::UnitCost(500), 5});
     const core::Product after = *shop->catalogue().productById(QStringLiteral("egg"));
     EXPECT_EQ(after.name, QStringLiteral("Eggs"));
     EXPECT_DOUBLE_EQ(after.priceM, 3000);
@@ -146,11 +147,11 @@ TEST_F(IngredientBookTest, EditWritesOnlyWhatChangedAndAddStoresTheWholeMap)
     EXPECT_DOUBLE_EQ(after.stock, 10); // the sale is kept: no stock written
     EXPECT_TRUE(movesOf("egg").empty());
 
-    b.edit(after, {QStringLiteral("Eggs"), QString(), 7, 500, 5}); // a changed stock is a count
+    b.edit(after, {QStringLiteral("Eggs"), QString(), 7, core::UnitCost(500), 5}); // a changed stock is a count
     EXPECT_DOUBLE_EQ(shop->catalogue().productById(QStringLiteral("egg"))->stock, 7);
     EXPECT_EQ(movesOf("egg").size(), 1u);
 
-    const QString id = b.add({QStringLiteral("  Rice "), QString(), 0, 0, 5});
+    const QString id = b.add({QStringLiteral("  Rice "), QString(), 0, core::UnitCost(), 5});
     const core::Product rice = *shop->catalogue().productById(id);
     EXPECT_EQ(rice.name, QStringLiteral("Rice"));
     EXPECT_EQ(rice.category, QStringLiteral("ingredient"));

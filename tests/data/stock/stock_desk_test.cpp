@@ -55,7 +55,7 @@ TEST_F(StockDeskTest, RestockAveragesTheCostOverTheStockHeld)
         p.cost = core::UnitCost(c.cost);
         shop->catalogue().saveProduct(p);
         clearOutbox();
-        desk().restock(p.id, c.count, c.pack, c.unitCost, {});
+        desk().restock(p.id, c.count, c.pack, core::UnitCost(c.unitCost), {});
         const core::Product after = *shop->catalogue().productById(p.id);
         EXPECT_DOUBLE_EQ(after.cost.perUnit(), c.wantCost) << c.reason << c.unitCost;
         EXPECT_DOUBLE_EQ(after.stock, c.wantStock);
@@ -69,7 +69,7 @@ TEST_F(StockDeskTest, RestockAveragesTheCostOverTheStockHeld)
 
     shop->catalogue().saveProduct(tracked("s", "Rice", 2));
     clearOutbox();
-    desk().restock(QStringLiteral("s"), 4, std::nullopt, 0, QStringLiteral("  Mr Keo "));
+    desk().restock(QStringLiteral("s"), 4, std::nullopt, core::UnitCost(), QStringLiteral("  Mr Keo "));
     EXPECT_EQ(movements()[0]["supplier"], "Mr Keo");
     EXPECT_EQ(movements()[0]["reason"], "ຮັບເຂົ້າ (Restock)");
 }
@@ -105,14 +105,14 @@ TEST_F(StockDeskTest, FiguresComeFromTheStoredProductAndAGoneProductWritesNothin
     shop->catalogue().saveProduct(tracked("a", "Eggs", 5));
     shop->stock().adjustStock(QStringLiteral("a"), -2); // a sale since the dialog opened on 5
     clearOutbox();
-    desk().restock(QStringLiteral("a"), 1, std::nullopt, 0, {});
+    desk().restock(QStringLiteral("a"), 1, std::nullopt, core::UnitCost(), {});
     EXPECT_EQ(chain(), QStringList{QStringLiteral("3→4")});
 
     const QString before = snapshot();
     for (auto op : {std::function<void()>([&] { desk().stockOut(QStringLiteral("gone"), 1, std::nullopt, QStringLiteral("ອື່ນໆ")); }),
-                 std::function<void()>([&] { desk().restock(QStringLiteral("gone"), 1, std::nullopt, 100, {}); }),
+                 std::function<void()>([&] { desk().restock(QStringLiteral("gone"), 1, std::nullopt, core::UnitCost(100), {}); }),
                  std::function<void()>([&] { desk().setVariantCounts(QStringLiteral("gone"), {{QStringLiteral("M"), 3}}); }),
-                 std::function<void()>([&] { desk().receiveUnit(QStringLiteral("gone"), QStringLiteral("111"), {}, 0, 0); })}) {
+                 std::function<void()>([&] { desk().receiveUnit(QStringLiteral("gone"), QStringLiteral("111"), {}, core::UnitCost(), 0); })}) {
         EXPECT_THROW(op(), base::Error);
         EXPECT_EQ(snapshot(), before);
     }
@@ -127,11 +127,11 @@ TEST_F(StockDeskTest, SerialUnitsMoveTheStockOneByOneWithTheirMovements)
             {{"productId", "other"}, {"imei", "SOLD1"}, {"status", "sold"}});
     clearOutbox();
 
-    EXPECT_EQ(desk().receiveUnit(QStringLiteral("ph"), QStringLiteral(" 111 "), QStringLiteral("Black"), 1500, 12),
+    EXPECT_EQ(desk().receiveUnit(QStringLiteral("ph"), QStringLiteral(" 111 "), QStringLiteral("Black"), core::UnitCost(1500), 12),
             data::StockDesk::UnitOutcome::Added);
-    EXPECT_EQ(desk().receiveUnit(QStringLiteral("ph"), QStringLiteral("111"), {}, 0, 0),
+    EXPECT_EQ(desk().receiveUnit(QStringLiteral("ph"), QStringLiteral("111"), {}, core::UnitCost(), 0),
             data::StockDesk::UnitOutcome::Duplicate);
-    EXPECT_EQ(desk().receiveUnit(QStringLiteral("ph"), QStringLiteral("SOLD1"), {}, 0, 0),
+    EXPECT_EQ(desk().receiveUnit(QStringLiteral("ph"), QStringLiteral("SOLD1"), {}, core::UnitCost(), 0),
             data::StockDesk::UnitOutcome::Added); // only a sold unit holds it
     const QList<core::StockedUnit> units = core::stockedUnits(
             shop->documents().docs(QStringLiteral("units")), QStringLiteral("ph"));
@@ -140,7 +140,7 @@ TEST_F(StockDeskTest, SerialUnitsMoveTheStockOneByOneWithTheirMovements)
     EXPECT_EQ(units[0].unit.cost, 1500);
     EXPECT_EQ(units[0].unit.warrantyMonths, 12);
     desk().removeUnit(units[0].id);
-    desk().receiveUnit(QStringLiteral("ph"), QStringLiteral("222"), {}, 0, 0);
+    desk().receiveUnit(QStringLiteral("ph"), QStringLiteral("222"), {}, core::UnitCost(), 0);
 
     EXPECT_EQ(chain(), (QStringList{QStringLiteral("0→1"), QStringLiteral("1→2"), QStringLiteral("2→1"),
                                QStringLiteral("1→2")}));

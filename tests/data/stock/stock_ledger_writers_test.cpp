@@ -74,7 +74,7 @@ TEST_F(StockLedgerWriters, EveryStockChangeLandsInItsColumnAndClosesAtTheStoredS
     later();
     // The stock screen: a restock of 10, a write-off of 2 and a recount taking 1 off.
     data::StockDesk desk(*shop, clock);
-    desk.restock(QStringLiteral("tea"), 10, std::nullopt, 0, QString());
+    desk.restock(QStringLiteral("tea"), 10, std::nullopt, core::UnitCost(), QString());
     later();
     desk.stockOut(QStringLiteral("tea"), 2, std::nullopt, data::StockDesk::outReasons()[0]);
     later();
@@ -96,7 +96,7 @@ TEST_F(StockLedgerWriters, EveryStockChangeLandsInItsColumnAndClosesAtTheStoredS
     later();
     // Ingredients: 5 received, 1 spoilt, then counted at 30.
     data::IngredientBook ingredients(*shop, QStringLiteral("Noy"));
-    ingredients.receive(QStringLiteral("milk"), 5, 0);
+    ingredients.receive(QStringLiteral("milk"), 5, base::Money::ofUnits(0, QStringLiteral("LAK")));
     later();
     ingredients.waste(QStringLiteral("milk"), 1, QString());
     later();

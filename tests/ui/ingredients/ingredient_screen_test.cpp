@@ -193,8 +193,14 @@ TEST_F(IngredientScreenTest, ReportUsageAndPortionProfit)
     latte.recipe = {core::RecipeLine(u"milk"_s, u"Milk"_s, 3, 0, 0, u"both"_s)};
     core::Product tea(u"tea"_s, u"Tea"_s, 10000, u"Drink"_s, QString());
     tea.recipe = {core::RecipeLine(u"cup"_s, u"Cup"_s, 7, 0, 0, u"both"_s)};
+    // A portion cost below the kip: 3 x 1.5 shows as 5, and the profit is the shown price less
+    // that, not the unrounded 9,995.5 shown as 9,996.
+    ingredient("sugar", "Sugar", 50, 5, 1.5);
+    core::Product juice(u"juice"_s, u"Juice"_s, 10000, u"Drink"_s, QString());
+    juice.recipe = {core::RecipeLine(u"sugar"_s, u"Sugar"_s, 3, 0, 0, u"both"_s)};
     shop->catalogue().saveProduct(latte);
     shop->catalogue().saveProduct(tea);
+    shop->catalogue().saveProduct(juice);
     const auto move = [&](const char *id, const char *product, double q, const char *reason,
                               const char *date) {
         shop->documents().setDoc(u"stock_movements"_s, QString::fromLatin1(id),
@@ -214,7 +220,8 @@ TEST_F(IngredientScreenTest, ReportUsageAndPortionProfit)
     EXPECT_EQ(texts("ingredientReportUseQty"), (QStringList{u"2 ກຣາມ"_s, u"1 ກຣາມ"_s}));
     QStringList profits = texts("ingredientReportProfit");
     profits.sort();
-    EXPECT_EQ(profits, (QStringList{u"+3,000"_s, u"-2,000"_s}));
+    EXPECT_EQ(profits, (QStringList{u"+3,000"_s, u"+9,995"_s, u"-2,000"_s}));
+    EXPECT_TRUE(texts("ingredientReportMenuCost").contains(u"ຕົ້ນທຶນ 5 · ຂາຍ 10,000"_s));
 
     auto *report = root->findChild<ui::IngredientReportScreen *>();
     report->setDays(QDate(2025, 6, 17), QDate(2025, 6, 17)); // the last half second of the day counts

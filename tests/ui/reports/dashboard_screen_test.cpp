@@ -403,7 +403,7 @@ TEST(DashboardCardsScreen, SharesAndCurrencyBlocks)
     EXPECT_EQ(shares->findChild<QLabel *>(u"shareWarning"_s), nullptr);
 
     core::dashboard::CcyBlocks blocks;
-    blocks.kip = {1000, 200, 0};
+    blocks.kip = {testmoney::kip(1000), testmoney::kip(200), testmoney::kip(0)};
     blocks.baht = {10, 0, 2.5};
     ui::CcyProfitSection section(blocks);
     section.resize(721, 400);

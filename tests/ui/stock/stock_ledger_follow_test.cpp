@@ -53,7 +53,7 @@ TEST_F(StockLedgerFollow, ARestockAndAWriteOffShowInTheOpenLedger)
     const qint64 wasted = ledger->model().result()->totalWaste() + ledger->model().result()->totalAdjust();
 
     data::StockDesk desk(shop, clock);
-    desk.restock(u"p1"_s, 3, std::nullopt, 0, QString());
+    desk.restock(u"p1"_s, 3, std::nullopt, core::UnitCost(), QString());
     EXPECT_TRUE(testsupport::spinUntil(
             [&] { return loaded() && ledger->model().result()->totalReceive() == received + 3; }, 5000))
             << "the restock shows without leaving the screen";
@@ -85,7 +85,7 @@ TEST_F(StockLedgerFollow, TheListTheLedgerAndItsStockCardNameACategoryByItsLabel
     old.trackStock = true;
     old.stock = 1;
     shop.catalogue().saveProduct(old);
-    data::StockDesk(shop, clock).restock(u"p1"_s, 2, std::nullopt, 0, QString());
+    data::StockDesk(shop, clock).restock(u"p1"_s, 2, std::nullopt, core::UnitCost(), QString());
 
     QWidget *page = openStockRoom();
     const auto rowCategory = [&](const char *id) {

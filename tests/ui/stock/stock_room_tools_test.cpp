@@ -188,7 +188,7 @@ TEST_F(StockTools, ExportOfAnEmptyShopSavesTheHeaderAndTotalWorkbook)
     data::FileShare share(&shareUi, dir.path());
     docs::ExcelService excel(share, clock, firestore);
     open([&](QList<core::Product> products) -> QCoro::Task<> {
-        auto t = excel.exportStock(std::move(products));
+        auto t = excel.exportStock(std::move(products), QStringLiteral("LAK"));
         co_await t;
     });
     click(u"stock-action-export"_s);

@@ -49,14 +49,14 @@ qint64 receivedUnits(double quantity, double multiplier)
     return qint64(base::roundHalfAway(quantity * multiplier));
 }
 
-double receivedUnitCost(double stock, double cost, qint64 received, double totalPaid)
+UnitCost receivedUnitCost(double stock, UnitCost cost, qint64 received, const base::Money &paid)
 {
-    if (!(totalPaid > 0))
+    if (!paid.isPositive())
         return cost;
     const double s = std::max(stock, 0.0);
     if (s + double(received) <= 0)
         return cost;
-    return (s * cost + totalPaid) / (s + double(received));
+    return UnitCost((s * cost.perUnit() + paid.toDouble()) / (s + double(received)));
 }
 
 QList<IngredientUse> ingredientUsage(const QList<Product> &products, const std::vector<base::Json> &movements)
@@ -92,13 +92,13 @@ QList<IngredientUse> ingredientUsage(const QList<Product> &products, const std::
     return out;
 }
 
-double portionCost(const Product &menu, const QHash<QString, Product> &ingredientsById)
+UnitCost portionCost(const Product &menu, const QHash<QString, Product> &ingredientsById)
 {
-    double cost = 0;
+    double perPortion = 0;
     for (const RecipeLine &line : menu.recipe)
         if (const auto it = ingredientsById.constFind(line.ingredientId); it != ingredientsById.cend())
-            cost += line.qty * it->cost.perUnit();
-    return cost;
+            perPortion += line.qty * it->cost.perUnit();
+    return UnitCost(perPortion);
 }
 
 } // namespace core

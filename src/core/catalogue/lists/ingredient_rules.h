@@ -27,9 +27,9 @@ bool ingredientIsLow(const Product &ingredient);
 // Quantity × multiplier (a multiplier of 0 or below counts as 1), to the nearest whole number,
 // halves away from zero.
 qint64 receivedUnits(double quantity, double multiplier);
-// The average unit cost after receiving `received` units for `totalPaid`, counting a negative
-// stock as none; the old cost when nothing was paid.
-double receivedUnitCost(double stock, double cost, qint64 received, double totalPaid);
+// The average unit cost after receiving `received` units for `paid`, counting a negative stock
+// as none; the old cost when nothing was paid.
+UnitCost receivedUnitCost(double stock, UnitCost cost, qint64 received, const base::Money &paid);
 
 // What sales used of each ingredient: the negative movements of ingredients whose reason holds
 // "Sale" or "ຂາຍ", as positive quantities, largest first.
@@ -40,7 +40,8 @@ struct IngredientUse
 };
 QList<IngredientUse> ingredientUsage(const QList<Product> &products, const std::vector<base::Json> &movements);
 
-// The ingredient cost of one standard portion of `menu`; lines naming no ingredient add 0.
-double portionCost(const Product &menu, const QHash<QString, Product> &ingredientsById);
+// The ingredient cost of one standard portion of `menu`, a rate like a piece's cost (money once
+// a number of portions is priced); lines naming no ingredient add 0.
+UnitCost portionCost(const Product &menu, const QHash<QString, Product> &ingredientsById);
 
 } // namespace core
