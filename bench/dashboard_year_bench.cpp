@@ -71,7 +71,7 @@ BENCHMARK(FirstFigures)->Unit(benchmark::kMillisecond);
 void DetailLoad(benchmark::State &state)
 {
     YearShop &y = yearShop();
-    data::DashboardLoader loader(y.s.firestore, *y.s.stats, *y.count, QStringLiteral("s1"), {});
+    data::DashboardLoader loader(y.s.firestore, *y.s.stats, *y.count, QStringLiteral("s1"), {}, y.s.clock);
     loader.setPeriod(QStringLiteral("Year"), core::DayRange{{2025, 1, 1}, {2025, 12, 31}},
             QDateTime(QDate(2025, 12, 31), QTime(12, 0)));
     QCoro::waitFor(loader.loadStats(QStringLiteral("LAK"))); // sets the load key

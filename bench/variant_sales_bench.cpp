@@ -132,7 +132,7 @@ BENCHMARK(BM_ReadOrders)->Unit(benchmark::kMillisecond);
 void BM_LoadReport(benchmark::State &state)
 {
     Fixture &f = fixture();
-    data::VariantSalesReader reader(f.firestore);
+    data::VariantSalesReader reader(f.firestore, f.clock);
     for (auto _ : state) {
         const QList<core::VarAgg> rows = QCoro::waitFor(
                 reader.load(QStringLiteral("shop1"), f.period, QStringLiteral("LAK")));
@@ -173,7 +173,7 @@ double variantSecondsOf(const std::function<void()> &fn)
 void BM_VariantReportRatio(benchmark::State &state)
 {
     Fixture &f = fixture();
-    data::VariantSalesReader reader(f.firestore);
+    data::VariantSalesReader reader(f.firestore, f.clock);
     double ratio = 0;
     std::size_t rows = 0;
     for (auto _ : state) {

@@ -24,12 +24,12 @@ QCoro::Task<QList<core::VarAgg>> VariantSalesReader::load(
         try {
             const base::Json &data = doc.data();
             if (data.contains("id")) {
-                tally.addOrder(core::Order::fromJson(data, currency));
+                tally.addOrder(core::Order::fromJson(data, currency, *_clock));
             } else {
                 // An order map stored without its own id takes the document's.
                 base::Json withId = data;
                 withId["id"] = doc.id().toStdString();
-                tally.addOrder(core::Order::fromJson(withId, currency));
+                tally.addOrder(core::Order::fromJson(withId, currency, *_clock));
             }
         } catch (const std::exception &) {
             // An order that does not read is left out of the report.

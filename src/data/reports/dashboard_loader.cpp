@@ -68,10 +68,10 @@ bool countedDocument(const Json &doc)
 }
 
 // The document read as an order with its line images blanked; none when it cannot be read.
-std::optional<core::Order> orderOf(const Json &doc, const QString &currency)
+std::optional<core::Order> orderOf(const Json &doc, const QString &currency, const base::Clock &clock)
 {
     try {
-        return core::Order::fromJson(local_core::OrdersStore::stripOrderImages(doc), currency);
+        return core::Order::fromJson(local_core::OrdersStore::stripOrderImages(doc), currency, clock);
     } catch (const std::exception &e) {
         base::logLine(QStringLiteral("dashboard: order skipped: ") + base::errorText(e));
         return std::nullopt;
@@ -82,14 +82,15 @@ std::optional<core::Order> orderOf(const Json &doc, const QString &currency)
 // none) in `byBranch`, made by default on its first sale.
 template <typename Figures, typename Add>
 void sumByBranch(const core::QuerySnapshot &docs,
-        std::vector<std::pair<QString, Figures>> &byBranch, Add add, const QString &currency)
+        std::vector<std::pair<QString, Figures>> &byBranch, Add add, const QString &currency,
+        const base::Clock &clock)
 {
     QHash<QString, size_t> index;
     for (const core::DocumentSnapshot &d : docs.docs()) {
         const Json &doc = d.data();
         if (!countedDocument(doc))
             continue;
-        const std::optional<core::Order> order = orderOf(doc, currency);
+        const std::optional<core::Order> order = orderOf(doc, currency, clock);
         if (!order)
             continue;
         const QString branch = order->branchId.value_or(QString());
@@ -105,13 +106,14 @@ void sumByBranch(const core::QuerySnapshot &docs,
 } // namespace
 
 DashboardLoader::DashboardLoader(core::FirebaseFirestore &docs, LocalStats &stats, OrderStats &count, QString shopId,
-        QList<core::Product> products, QObject *parent)
+        QList<core::Product> products, const base::Clock &clock, QObject *parent)
     : QObject(parent)
     , _docs(docs)
     , _rollup(stats)
     , _count(count)
     , _shopId(std::move(shopId))
     , _products(std::move(products))
+    , _clock(clock)
     , _now(QDateTime::currentDateTime())
 { }
 
@@ -207,7 +209,7 @@ QCoro::Task<> DashboardLoader::loadDetail(
             [&](core::DetailFigures &set, const Json &doc, const core::Order &order) {
                 core::dashboard::addToDetail(set, doc, order, costs, foreign);
             },
-            currency);
+            currency, _clock);
     if (_shown && _loadKey == key) {
         _detailByBranch = std::move(byBranch);
         _detailKey = key;
@@ -233,7 +235,7 @@ QCoro::Task<> DashboardLoader::loadPrev(qint64 startMs, qint64 endMs, QString ke
                 for (const core::CartItem &line : order.items)
                     f.cogs += core::dashboard::lineCost(costs, line);
             },
-            currency);
+            currency, _clock);
     if (_shown && _loadKey == key) {
         _prevByBranch = std::move(byBranch);
         _prevKey = key;

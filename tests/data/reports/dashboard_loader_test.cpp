@@ -26,7 +26,7 @@ protected:
         tea.name = QStringLiteral("Tea");
         tea.cost = core::UnitCost(1000);
         loader = std::make_unique<data::DashboardLoader>(
-                firestore, *stats, *count, QStringLiteral("s1"), QList<core::Product>{tea});
+                firestore, *stats, *count, QStringLiteral("s1"), QList<core::Product>{tea}, clock);
     }
     void TearDown() override
     {
