@@ -86,7 +86,7 @@ TEST_F(ShiftServer, AShiftClosedOnOneDeviceShowsInTheOthersOpenHistory)
 {
     firestore.useBackend(second.facade);
     ui::ShiftHistoryScreen history({owner.shopId, QStringLiteral("Shop"), std::nullopt, QStringLiteral("58")},
-            firestore, {});
+            firestore, clock, {});
     Prompts onFirst;
     auto a = managerOn(first, onFirst);
     a->watch();
