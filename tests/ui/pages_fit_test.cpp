@@ -142,7 +142,11 @@ protected:
         // searches nothing outside the test.
         printingServices = uitest::onThisComputer({&prefs, &fakePrinting, &fakeUrls, &testsupport::systemClock(), &fakeNet,
                 nullptr, &printRelay});
+        // The pages again, over the report services as the program hands them down.
         reports = std::make_unique<app::ReportServices>(prefs, clock, firestore, runtime);
+        app::registerPages(pages, {runtime, firestore, ticker, staff, signInServices, staffAuth, printingServices,
+                                          counterShared, notifiers, finance, clock, pageRandom,
+                                          pageTools.tools, nullptr, reports.get()});
         owner.username = u"owner@shop.la"_s;
         owner.name = u"Owner"_s;
         owner.role = u"Admin"_s;
