@@ -95,7 +95,7 @@ struct Counter
     {
         // The counter's own clock, as at a till: its list takes a first pull's products
         // every quarter second of real time.
-        lists = std::make_unique<ui::CounterLists>(*shop, base::Clock::system(), kShop, finance);
+        lists = std::make_unique<ui::CounterLists>(*shop, systemClock, kShop, finance);
         QObject::connect(lists.get(), &ui::CounterLists::productsChanged, &grids[0], [this] {
             for (ui::ProductGridModel &g : grids)
                 g.setCatalogue(lists->products());
@@ -118,6 +118,7 @@ struct Counter
 
     QTemporaryDir dir;
     base::ManualClock clock;
+    base::SystemClock systemClock;
     base::SeededRandom random{1};
     std::unique_ptr<PosRepository> device;
     PosRepository *shop = nullptr;

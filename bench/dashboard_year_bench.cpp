@@ -76,7 +76,7 @@ BENCHMARK(FirstFigures)->Unit(benchmark::kMillisecond);
 std::unique_ptr<data::DashboardLoader> yearLoader(YearShop &y, core::FirebaseFirestore &docs)
 {
     auto loader = std::make_unique<data::DashboardLoader>(
-            docs, *y.s.stats, *y.count, QStringLiteral("s1"), QList<core::Product>{});
+            docs, *y.s.stats, *y.count, QStringLiteral("s1"), QList<core::Product>{}, y.s.clock);
     loader->setPeriod(QStringLiteral("Year"), core::DayRange{{2025, 1, 1}, {2025, 12, 31}},
             QDateTime(QDate(2025, 12, 31), QTime(12, 0)));
     QCoro::waitFor(loader->loadStats(QStringLiteral("LAK")));

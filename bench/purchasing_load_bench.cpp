@@ -148,9 +148,10 @@ void BM_Load(benchmark::State &state)
     PurchasingShop &s = purchasingShop();
     QTemporaryDir dir;
     base::FilePrefs prefs(dir.filePath(QStringLiteral("prefs.json")));
+    base::SystemClock clock;
     const QString token = QString::fromStdString(s.token);
     data::PurchasingApi api(QStringLiteral("http://127.0.0.1:%1").arg(s.port), QString::fromStdString(s.shop),
-                            [token] { return std::optional(token); }, prefs, base::Clock::system());
+                            [token] { return std::optional(token); }, prefs, clock);
     double total = 0;
     int runs = 0;
     for (auto _ : state) {

@@ -3,14 +3,17 @@
 
 #include "core/staff/staff_pin.h"
 
+#include "base/random.h"
+
 #include <benchmark/benchmark.h>
 
 namespace {
 
 void BM_CheckCurrentPin(benchmark::State &state)
 {
-    const QString hash =
-            core::pinHash(QStringLiteral("shop1"), QStringLiteral("u1"), QStringLiteral("1234"));
+    base::SecureRandom secure;
+    const QString hash = core::pinHash(
+            QStringLiteral("shop1"), QStringLiteral("u1"), QStringLiteral("1234"), secure);
     const base::Json config = {
             {"staffPins", {{"u1", {{"name", "N"}, {"pin", hash.toStdString()}}}}}};
     for (auto _ : state)

@@ -74,8 +74,7 @@ struct Store
     // One run of a card's query against this store.
     int query() const
     {
-        const data::TableRounds rounds(firestore, shopId);
-        return rounds.pendingOf(QStringLiteral("Table 5")).snapshotNow().size();
+        return data::TableRounds::pendingIn(firestore, shopId, QStringLiteral("Table 5")).snapshotNow().size();
     }
 
     QTemporaryDir dir;

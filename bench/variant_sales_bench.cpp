@@ -156,7 +156,7 @@ BENCHMARK(BM_ReadOrders)->Unit(benchmark::kMillisecond);
 void BM_LoadReport(benchmark::State &state)
 {
     Fixture &f = fixture();
-    data::VariantSalesReader reader(f.firestore);
+    data::VariantSalesReader reader(f.firestore, f.clock);
     for (auto _ : state) {
         const QList<core::VarAgg> rows = QCoro::waitFor(
                 reader.load(QStringLiteral("shop1"), f.period, QStringLiteral("LAK")));
@@ -197,8 +197,8 @@ double variantSecondsOf(const std::function<void()> &fn)
 void BM_VariantReportRatio(benchmark::State &state)
 {
     Fixture &f = fixture();
-    data::VariantSalesReader reader(f.firestore);
-    data::VariantSalesReader throughFacade(f.facadeOnly);
+    data::VariantSalesReader reader(f.firestore, f.clock);
+    data::VariantSalesReader throughFacade(f.facadeOnly, f.clock);
     double ratio = 0;
     double facadeRatio = 0;
     std::size_t rows = 0;

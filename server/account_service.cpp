@@ -295,7 +295,7 @@ base::Json AccountService::signIn(const base::Json &body, const std::string &add
     _limiter.succeeded(address, key);
     // Kept for the vendor console's "last seen"; a failure to note it never fails a sign-in.
     try {
-        _store.noteSignIn(record->value("id", std::string()), base::Clock::system().nowMs());
+        _store.noteSignIn(record->value("id", std::string()), _store.clock().nowMs());
     } catch (const std::exception &) {
     }
     // The session remembers the device it was opened on, for what the device writes later.

@@ -42,7 +42,7 @@ void AuditRoutes::install(HttpServer &http)
                 throw ApiError::invalidField("entries", "validation_invalid_value", "All entries must be of one shop.");
             const base::Json id = e.value("id", base::Json());
             base::Json entry = e;
-            stampAuditEntry(entry, user);
+            stampAuditEntry(entry, user, _ctx.clock.nowMs());
             records.emplace_back(id.is_string() ? id.get<std::string>() : std::string(), std::move(entry));
         }
         if (shop != user.shopId)

@@ -5,7 +5,7 @@
 
 namespace server {
 
-void stampAuditEntry(base::Json &entry, const AuthUser &writer)
+void stampAuditEntry(base::Json &entry, const AuthUser &writer, qint64 nowMs)
 {
     entry["account_uid"] = writer.uid;
     entry["account_email"] = writer.email;
@@ -14,7 +14,7 @@ void stampAuditEntry(base::Json &entry, const AuthUser &writer)
         entry["device_at"] = *claimed;
     else
         entry.erase("device_at");
-    entry["at"] = base::Clock::system().nowMs();
+    entry["at"] = nowMs;
 }
 
 } // namespace server

@@ -518,7 +518,7 @@ struct LiveRoutes::Impl
 LiveRoutes::LiveRoutes(ServerContext &ctx)
     : _ctx(ctx)
     , _impl(std::make_unique<Impl>(ctx.dataDir))
-    , _claimRate(base::Clock::system(), kClaimsPerWindow, kClaimWindowMs)
+    , _claimRate(ctx.clock, kClaimsPerWindow, kClaimWindowMs)
 {}
 
 LiveRoutes::~LiveRoutes() = default;
@@ -526,7 +526,7 @@ LiveRoutes::~LiveRoutes() = default;
 void LiveRoutes::install(HttpServer &http)
 {
     using M = HttpServer::Method;
-    const base::Clock *clock = &base::Clock::system();
+    const base::Clock *clock = &_ctx.clock;
 
     http.route(M::Get, "/api/live", [this](const Request &req, Response &res) {
         const AuthUser user = _ctx.auth.require(req.header("authorization"));

@@ -86,7 +86,7 @@ void PurchasingRoutes::install(HttpServer &http)
         const RecordStore::BatchOutcome listed = _ctx.store.transact(user.shopId, {}, [&](RecordStore::Batch &batch) {
             // The sales the devices pushed since come off the lots before the list is read.
             if (_enabled)
-                PurchasingBook::settleSales(batch, base::Clock::system().nowMs());
+                PurchasingBook::settleSales(batch, _ctx.clock.nowMs());
             Json items = Json::array();
             for (Json &item : batch.page(purchasingCollection(), qint64(page - 1) * size, size))
                 items.push_back(purchasingRecord(std::move(item)));
@@ -119,7 +119,7 @@ void PurchasingRoutes::install(HttpServer &http)
         const std::string key = "purchasing/" + requestId->get<std::string>();
         const RecordStore::BatchOutcome done =
                 _ctx.store.transact(user.shopId, key, [&](RecordStore::Batch &batch) {
-                    PurchasingBook book(batch, base::Clock::system().nowMs());
+                    PurchasingBook book(batch, _ctx.clock.nowMs());
                     return Json{{"fingerprint", fingerprint}, {"reply", book.run(name, *body)}};
                 });
         const auto reply = done.outcome.find("reply");

@@ -184,7 +184,7 @@ void RecordRoutes::install(HttpServer &http)
                 saleGuard = std::unique_lock(saleLock(user.shopId, sale->get<std::string>()));
         WriteRules(_ctx.store).check(user, c, WriteRules::Write::Create, std::nullopt, body);
         if (&c == &auditCollection())
-            stampAuditEntry(body, user);
+            stampAuditEntry(body, user, _ctx.clock.nowMs());
         std::string id;
         if (auto it = body.find("id"); it != body.end() && it->is_string())
             id = it->get<std::string>();

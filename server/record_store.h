@@ -108,6 +108,8 @@ public:
 
     // Opens (creating when needed) the database at `path`. Throws base::SqlError.
     RecordStore(const QString &path, const base::Clock &clock);
+    // The clock given at construction.
+    const base::Clock &clock() const { return _wall; }
     ~RecordStore();
 
     // Called under the write lock right after each commit; must be quick and must not call

@@ -81,18 +81,18 @@ struct ServerApp::Impl
     explicit Impl(ServerOptions o)
         : options(std::move(o)),
           dataDir(preparedDataDir(options.dataDir)),
-          store(QDir(dataDir).filePath(QStringLiteral("vexlo-server.db")), base::Clock::system()),
+          store(QDir(dataDir).filePath(QStringLiteral("vexlo-server.db")), clock),
           hasher(options.passwordStrength),
-          tokens(TokenSigner::loadKey(dataDir, options.tokenKeyFile), base::Clock::system()),
+          tokens(TokenSigner::loadKey(dataDir, options.tokenKeyFile), clock),
           auth(tokens, store),
-          limiter(base::Clock::system(), signInLimits(options)),
+          limiter(clock, signInLimits(options)),
           accounts(store, hasher, tokens, limiter),
           // Event streams get at most half the workers; the rest serve ordinary requests.
           hub(std::chrono::milliseconds(options.keepAliveMs), 20000, size_t(std::max(4, options.maxThreads / 2)),
               size_t(std::clamp(options.maxThreads / 8, 4, 32))),
           faults(options.enableFaults ? std::make_unique<FaultInjector>() : nullptr),
           ctx{store, accounts, auth, hub, faults.get(), dataDir,
-              options.contract == ServerOptions::Contract::Field},
+              options.contract == ServerOptions::Contract::Field, clock},
           http(options.maxThreads),
           records(ctx),
           authRoutes(ctx),
@@ -152,6 +152,7 @@ struct ServerApp::Impl
         }
     }
 
+    base::SystemClock clock; // the one clock of the server, before everything that reads it
     ServerOptions options;
     QString dataDir;
     RecordStore store;

@@ -4,6 +4,10 @@
 
 #include <QString>
 
+namespace base {
+class Clock;
+}
+
 namespace server {
 
 class AccountService;
@@ -22,6 +26,8 @@ struct ServerContext
     QString dataDir;
     // --contract field: the write headers Idempotency-Key and If-Match are ignored.
     bool fieldContract = false;
+    // The server's real clock, of the stamps, the lots' settlements and the rate limits.
+    base::Clock &clock;
 };
 
 } // namespace server

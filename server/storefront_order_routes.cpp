@@ -307,7 +307,7 @@ const char *assistCourierName(const std::string &code)
 } // namespace
 
 StorefrontOrderRoutes::StorefrontOrderRoutes(ServerContext &ctx)
-    : _ctx(ctx), _orderRate(base::Clock::system(), kAssistOrdersPerWindow, kAssistOrderWindowMs)
+    : _ctx(ctx), _orderRate(ctx.clock, kAssistOrdersPerWindow, kAssistOrderWindowMs)
 {}
 
 void StorefrontOrderRoutes::install(HttpServer &http)

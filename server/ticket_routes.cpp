@@ -229,7 +229,7 @@ void TicketRoutes::install(HttpServer &http)
             }
             base::Json next = found->ticket;
             next["status"] = "used";
-            next["usedMs"] = base::Clock::system().nowMs();
+            next["usedMs"] = _ctx.clock.nowMs();
             next["usedBy"] = gate.empty() ? accountName(_ctx.store, user) : gate;
             if (fee && *fee > 0)
                 next["fee"] = *fee;

@@ -4,8 +4,10 @@
 # `X::get()`, `X::platform()`, `X::system()`, `X::secure()`, `X::installed()`,
 # `BluetoothLink::install(...)` or `ServiceRegistry::current()` anywhere under src/ but src/app fails the
 # check (the definition of a const member named get() or instance() is no such call), and so
-# does state kept in a function-static or a file-static of a source (`static Cache cache;`,
-# `static auto *loader = new ...;`; a `static const` or `static constexpr` is no state).
+# does state kept in a function-static or a file-static of a source, or in a static of a
+# header (an inline function's, or a class's static data member): `static Cache cache;`,
+# `static auto *loader = new ...;`, `static X &x = *new X;`; a `static const` or
+# `static constexpr` is no state.
 # tests/global_access_allowed.txt lists the sources that still reach one, with how many
 # times: a source not listed, or one reaching more often than listed, fails; one reaching
 # less often than listed fails too, until its figure is lowered (the list only shrinks).
@@ -27,8 +29,9 @@ foreach(_source ${_sources})
     list(FILTER _uses EXCLUDE REGEX "const$")
     # Factories that make a new object at each call hold nothing process-wide.
     list(FILTER _uses EXCLUDE REGEX "^(DisplayWake|LocationSource)::platform")
-    # State held by a static of a source: indented in a function, or at the top of the file.
-    if(_source MATCHES "\\.cpp$")
+    # State held by a static: indented in a function or a class, or at the top of the file.
+    # A static member function's declaration is followed by its parameters, not matched.
+    if(_source MATCHES "\\.(cpp|h)$")
         string(REGEX MATCHALL "\n[ \t]*static[ \t]+[A-Za-z_][A-Za-z_0-9:<>, ]*[ \t*&]+[A-Za-z_][A-Za-z_0-9]*[ \t]*(;|=|{)" _statics "${_text}")
         list(FILTER _statics EXCLUDE REGEX "static[ \t]+(const|constexpr|inline)[ \t]")
         foreach(_static ${_statics})

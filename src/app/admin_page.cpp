@@ -13,16 +13,16 @@
 
 namespace app {
 
-void registerAdminPage(ui::PageRegistry &pages, data::LegacyRuntime &runtime, core::UrlOpener &urls)
+void registerAdminPage(ui::PageRegistry &pages, data::LegacyRuntime &runtime, core::UrlOpener &urls,
+        base::Clock &clock, base::Random &random, QNetworkAccessManager &consoleNetwork)
 {
-    pages.add(ui::pages::admin, [&runtime, &urls](const ui::ShopArgs &) -> QWidget * {
-        static QNetworkAccessManager consoleNetwork;
+    pages.add(ui::pages::admin, [&runtime, &urls, &clock, &random, &consoleNetwork](const ui::ShopArgs &) -> QWidget * {
         const data::ServerSettings &settings = runtime.serverSettings();
         ui::AdminPanelTools tools;
         tools.api = std::make_shared<const data::AdminApi>(
                 runtime.serverUrl(), runtime.serverAccess().token, consoleNetwork);
-        tools.clock = &base::Clock::system();
-        tools.random = &base::Random::secure();
+        tools.clock = &clock;
+        tools.random = &random;
         tools.urls = &urls;
         tools.downloadUrl = settings.appDownloadUrl;
         tools.chatLinkUrl = settings.chatLinkUrl;

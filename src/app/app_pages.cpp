@@ -34,13 +34,15 @@ void registerPages(ui::PageRegistry &pages, const PageServices &services)
     registerStaffPages(pages, services);
     registerReportPages(pages, services);
     registerMemberPages(pages, services);
-    registerTableMonitorPage(pages, runtime, docs, ticker, printing);
-    registerStockPages(pages, runtime, docs, staff, printing, finance);
+    registerTableMonitorPage(pages, runtime, docs, ticker, services.clock, printing);
+    registerStockPages(pages, services);
     registerRentPage(pages, runtime, staff.cashier, printing, finance);
-    registerAdminPage(pages, runtime, *printing.urls);
+    registerAdminPage(pages, runtime, *printing.urls, services.clock, services.random,
+            services.tools.consoleNetwork);
     registerDocumentPages(pages, runtime, printing, notifiers.shopId);
-    registerDashboardPages(pages, runtime, docs, staff.perms, printing, notifiers.locale, finance);
-    registerTicketsPages(pages, runtime, ticker, staff, printing, finance);
+    registerDashboardPages(pages, runtime, docs, staff.perms, printing, notifiers.locale, finance,
+            services.clock, services.reports);
+    registerTicketsPages(pages, runtime, ticker, staff, printing, finance, services.clock, services.random);
 }
 
 } // namespace app

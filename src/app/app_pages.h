@@ -4,6 +4,11 @@
 // make them: every id of ui::pages that names a screen of the program (the settings screen's
 // shop configuration and local data rows stay placeholders until theirs exist).
 
+namespace base {
+class Clock;
+class Random;
+} // namespace base
+
 namespace core {
 class FirebaseAuth;
 class FirebaseFirestore;
@@ -13,11 +18,16 @@ struct TillStaff;
 } // namespace core
 
 namespace data {
+class ImageLoader;
 class LegacyRuntime;
-}
+class NetImageCache;
+} // namespace data
+
+class QNetworkAccessManager;
 
 namespace ui {
 class GameSounds;
+class LocationSource;
 class PageRegistry;
 struct CounterShared;
 struct PrintingServices;
@@ -27,6 +37,8 @@ struct SignInServices;
 
 namespace app {
 
+class ReportServices;
+
 // What the program's pages are made with, all borrowed from the composition root and
 // outliving the registry. The pages open over the repositories, preferences and server of
 // `runtime`, read and write the shop's documents through `docs`, show live seat clocks on
@@ -34,8 +46,21 @@ namespace app {
 // sale pages work with `signIn` (read when a page is made); the staff page makes logins
 // through the staff-login auth facade `staffAuth`; the printing pages print with `printing`,
 // and the sale screen shares `counter` with every counter; the pages follow and set the
-// program's theme, language and current shop in `notifiers`; the reward games play through
+// program's theme, language and current shop in `notifiers`; they read the time from `clock`
+// and draw codes and ids from `random`; the reward games play through
 // `sounds` when given, else silently.
+// The program's objects the pages share beside the services: the network pictures' cache and
+// the shop pictures' loader over it, the network access of the vendor console and of the
+// staff logins, and the device's position source (none: the shop settings find no position).
+struct PageTools
+{
+    data::NetImageCache &netImages;
+    data::ImageLoader &shopImages;
+    QNetworkAccessManager &consoleNetwork;
+    QNetworkAccessManager &staffNetwork;
+    ui::LocationSource *location = nullptr;
+};
+
 struct PageServices
 {
     data::LegacyRuntime &runtime;
@@ -48,7 +73,13 @@ struct PageServices
     const ui::CounterShared &counter;
     ui::ShellNotifiers &notifiers;
     core::ShopFinance &finance; // the shop's money settings the pages read and set
+    base::Clock &clock; // the program's clock
+    base::Random &random; // the program's secure random source
+    PageTools tools;
     ui::GameSounds *sounds = nullptr;
+    // The rollup, the live count and the local orders' switch; none (tests that build pages
+    // without the program's): the pages over them refuse to open.
+    ReportServices *reports = nullptr;
 };
 
 void registerPages(ui::PageRegistry &pages, const PageServices &services);

@@ -1,7 +1,6 @@
 #include "app/app_services.h"
 
 #include "app/app_pages.h"
-#include "app/shop_pictures.h"
 #include "app/window_placement.h"
 #include "base/clock.h"
 #include "base/paths.h"
@@ -12,6 +11,7 @@
 #include "data/staff/staff_login.h"
 #include "ui/services/qt_sound_player.h"
 #include "ui/kit/pages/root_window.h"
+#include "ui/shopconfig/location_source.h"
 #include "ui/signin/signin_services.h"
 #include "ui/signin/splash_screen.h"
 
@@ -20,14 +20,16 @@
 namespace app {
 
 AppServices::AppServices()
-    : _clock(base::Clock::system())
-    , _random(base::Random::secure())
-    , _prefs(base::appDataPath(QStringLiteral("prefs.json")))
+    : _prefs(base::appDataPath(QStringLiteral("prefs.json")))
+    , _shopImages(&_netImages)
     , _staffAuth(data::kStaffLoginApp, _auth)
     , _reports(_prefs, _clock, _docs, _runtime)
     , _sounds(_prefs, ui::QtSoundPlayer::factory(), _haptics)
     , _ticker(_clock)
     , _network(std::make_unique<QNetworkAccessManager>())
+    , _consoleNetwork(std::make_unique<QNetworkAccessManager>())
+    , _staffNetwork(std::make_unique<QNetworkAccessManager>())
+    , _location(ui::LocationSource::platform())
     , _systemPrinting(core::SystemPrinting::makePlatform())
     , _urls(core::UrlOpener::makePlatform())
     , _net(core::NetConnector::makePlatform())
@@ -39,7 +41,9 @@ AppServices::AppServices()
 {
     registerPages(_pages,
             {_runtime, _docs, _ticker, _staff, _signIn, _staffAuth, _printing, _counter, _notifiers,
-                    _finance, &_sounds});
+                    _finance, _clock, _random, {_netImages, _shopImages, *_consoleNetwork, *_staffNetwork,
+                            _location.get()},
+                    &_sounds, &_reports});
 }
 
 AppServices::~AppServices()
@@ -62,9 +66,9 @@ QCoro::Task<> AppServices::initRuntime()
     options.cashier = &_staff.cashier;
     // The pictures every page shows: the runtime lets them reach the shop server's private
     // files with the session's token, and the repositories load a pulled shop's pictures.
-    options.images = &netImages();
+    options.images = &_netImages;
     co_await _runtime.init(std::move(options));
-    _signIn = ui::SignInServices::fromRuntime(_runtime, _secrets, _auth, _docs, _staff);
+    _signIn = ui::SignInServices::fromRuntime(_runtime, _secrets, _clock, _auth, _docs, _staff);
     _signIn.notifiers = &_notifiers;
 }
 

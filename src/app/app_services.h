@@ -1,8 +1,10 @@
 #pragma once
 
 // The composition root: the services of the process, made here once and handed down. The
-// clock, random source, preferences, credential store, the document facade, the auth facades
-// (the default one and the staff-login one), network access, Bluetooth printer link, sounds,
+// clock, random source, preferences, credential store, the pictures (the network picture
+// cache and the shop pictures' loader), the document facade, the auth facades (the default
+// one and the staff-login one), network access (the runtime's, the vendor console's and the
+// staff logins'), the device's position source, Bluetooth printer link, sounds,
 // the seat clocks' ticker, who is at the till (with their rights), the runtime and the page
 // registry are members; the runtime (device repository, the document facade's backend, the
 // auth facade's configuration, the change log its repositories record in) is opened over them
@@ -13,13 +15,17 @@
 #include "app/qt_bluetooth_link.h"
 #include "app/report_services.h"
 #include "app/startup_steps.h"
+#include "base/clock.h"
 #include "base/prefs.h"
+#include "base/random.h"
 #include "base/secrets.h"
 #include "core/auth/firebase_auth.h"
 #include "core/docstore/firebase_firestore.h"
 #include "core/money/shop_finance.h"
 #include "core/print/relay/print_relay.h"
 #include "core/staff/till_staff.h"
+#include "data/images/image_loader.h"
+#include "data/images/net_image_cache.h"
 #include "data/runtime/legacy_runtime.h"
 #include "core/tables/seat_ticker.h"
 #include "ui/cart/counter_settings.h"
@@ -36,10 +42,9 @@
 
 class QNetworkAccessManager;
 
-namespace base {
-class Clock;
-class Random;
-} // namespace base
+namespace ui {
+class LocationSource;
+}
 
 namespace app {
 
@@ -67,10 +72,16 @@ private:
     QCoro::Task<> initRuntime();
     QCoro::Task<> initBoxStore();
 
-    base::Clock &_clock;
-    base::Random &_random;
+    base::SystemClock _clock;
+    base::SecureRandom _random;
     base::FilePrefs _prefs;
     base::KeychainSecretStore _secrets;
+    // The one cache of network pictures and the loader of the pictures the shop's documents
+    // name, which fetches web addresses through it. Before the runtime, which loads pulled
+    // shops' pictures into the cache, and kept to the end (work a closed page started may
+    // still finish on them).
+    data::NetImageCache _netImages;
+    data::ImageLoader _shopImages;
     // The shop's money settings: the counters apply the configuration into it, and the
     // printing, the pages and the counters read it. Before everything that borrows it.
     core::ShopFinance _finance;
@@ -90,6 +101,9 @@ private:
     core::SeatTicker _ticker; // the live seat clocks' second, for every screen showing one
     core::TillStaff _staff; // who is signed in and at the till, and what they may do
     std::unique_ptr<QNetworkAccessManager> _network;
+    std::unique_ptr<QNetworkAccessManager> _consoleNetwork; // the vendor console's client
+    std::unique_ptr<QNetworkAccessManager> _staffNetwork; // the staff logins' server calls
+    std::unique_ptr<ui::LocationSource> _location; // the shop settings' position
     QtBluetoothLink _bluetooth; // the printers' Bluetooth link of the process
     // The operating system's printing, its default programs and its sockets.
     std::unique_ptr<core::SystemPrinting> _systemPrinting;

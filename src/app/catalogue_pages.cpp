@@ -1,6 +1,5 @@
 #include "app/area_pages.h"
 
-#include "app/shop_pictures.h"
 #include "base/clock.h"
 #include "base/error.h"
 #include "base/prefs.h"
@@ -38,22 +37,24 @@ void registerCataloguePages(ui::PageRegistry &pages, const PageServices &service
     const core::TillStaff &staff = services.staff;
     const ui::PrintingServices &printing = services.printing;
     core::ShopFinance &finance = services.finance;
+    base::Clock &clock = services.clock;
+    data::ImageLoader &shopImages = services.tools.shopImages;
     // The readers below are made once with the registry, over its `docs`.
     pages.add(ui::pages::expiryOverview,
-            [products = std::make_shared<data::ShopProductWatch>(docs)](const ui::ShopArgs &args) -> QWidget * {
-        return new ui::ExpiryScreen(args.user.shopId, *products);
+            [products = std::make_shared<data::ShopProductWatch>(docs), &clock](const ui::ShopArgs &args) -> QWidget * {
+        return new ui::ExpiryScreen(args.user.shopId, *products, clock);
     });
     pages.add(ui::pages::variantSales,
-            [reader = std::make_shared<data::VariantSalesReader>(docs), &finance](
+            [reader = std::make_shared<data::VariantSalesReader>(docs, clock), &finance, &clock](
                     const ui::ShopArgs &args) -> QWidget * {
-                return new ui::VariantSalesScreen(args.user.shopId, finance.code(), *reader);
+                return new ui::VariantSalesScreen(args.user.shopId, finance.code(), *reader, clock);
             });
     pages.add(ui::pages::categoryManager,
             [categories = std::make_shared<data::ShopCategoryStore>(docs)](const ui::ShopArgs &args) -> QWidget * {
         return new ui::CategoryManagerScreen(args.user.shopId, *categories);
     });
-    pages.add(ui::pages::agri, [&docs](const ui::ShopArgs &args) -> QWidget * {
-        return new ui::AgriBuyingScreen(docs, args.user.shopId, args.user.name, base::Clock::system());
+    pages.add(ui::pages::agri, [&docs, &clock](const ui::ShopArgs &args) -> QWidget * {
+        return new ui::AgriBuyingScreen(docs, args.user.shopId, args.user.name, clock);
     });
     pages.add(ui::pages::excelImport,
             [&staff, &runtime, &finance](const ui::ExcelImportArgs &args) -> QWidget * {
@@ -63,14 +64,14 @@ void registerCataloguePages(ui::PageRegistry &pages, const PageServices &service
                 return new ui::ExcelImportScreen(
                         {runtime.repoFor(args.shopId), staff.perms, finance}, args.categories);
             });
-    pages.add(ui::pages::labelPrint, [&printing, &runtime](const ui::LabelPrintArgs &args) -> QWidget * {
+    pages.add(ui::pages::labelPrint, [&printing, &runtime, &shopImages](const ui::LabelPrintArgs &args) -> QWidget * {
         if (args.shopId.isEmpty())
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("label printing without a shop"));
         return new ui::LabelPrintScreen(
-                {runtime.repoFor(args.shopId), printing, &shopImages()},
+                {runtime.repoFor(args.shopId), printing, &shopImages},
                 args.categories);
     });
-    pages.add(ui::pages::catalog, [&printing, &runtime](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::catalog, [&printing, &runtime, &shopImages](const ui::ShopArgs &args) -> QWidget * {
         ui::BrandCatalogScreen::Input in;
         const std::optional<ui::CounterTools> &tools = args.counterTools;
         if (tools && tools->products) {
@@ -88,23 +89,22 @@ void registerCataloguePages(ui::PageRegistry &pages, const PageServices &service
         in.shopName = core::shopPrefs::shopName.read(prefs);
         in.phone = core::shopPrefs::shopPhone.read(prefs).value_or(QString());
         in.logo = core::shopPrefs::shopLogoPath.read(prefs).value_or(QString());
-        return new ui::BrandCatalogScreen({printing, nullptr, &shopImages()}, std::move(in));
+        return new ui::BrandCatalogScreen({printing, nullptr, &shopImages}, std::move(in));
     });
     pages.add(ui::pages::ingredients,
-            [&staff, &runtime, &finance](const ui::ShopArgs &args) -> QWidget * {
+            [&staff, &runtime, &finance, &clock](const ui::ShopArgs &args) -> QWidget * {
                 const QString cashier = staff.cashier.name();
                 return new ui::IngredientScreen(
-                        {runtime.repoFor(args.user.shopId), runtime.prefs(), base::Clock::system(),
+                        {runtime.repoFor(args.user.shopId), runtime.prefs(), clock,
                                 finance},
                         cashier.isEmpty() ? args.user.name : cashier);
             });
     pages.add(ui::pages::purchasing,
-            [&printing, &runtime, &finance](const ui::ShopArgs &args) -> QWidget * {
+            [&printing, &runtime, &finance, &clock](const ui::ShopArgs &args) -> QWidget * {
                 auto api = std::make_unique<data::PurchasingApi>(runtime.serverUrl(),
-                        args.user.shopId, runtime.serverAccess().token, runtime.prefs(),
-                        base::Clock::system());
+                        args.user.shopId, runtime.serverAccess().token, runtime.prefs(), clock);
                 auto *screen = new ui::PurchasingScreen(runtime.repoFor(args.user.shopId),
-                        std::move(api), base::Clock::system(), finance.code());
+                        std::move(api), clock, finance.code());
                 screen->setPrinter([&printing](core::PageDocument doc, QString job) {
                     return core::printDocumentPdf(
                             std::move(doc), std::move(job), printing.system());

@@ -32,15 +32,16 @@ void registerCounterPages(ui::PageRegistry &pages, const PageServices &services)
     const core::TillStaff &staff = services.staff;
     const ui::PrintingServices &printing = services.printing;
     core::ShopFinance &finance = services.finance;
+    base::Clock &clock = services.clock;
     pages.add(ui::pages::pendingPayments,
             [&docs, &staff, &runtime, &finance](const ui::ShopArgs &args) -> QWidget * {
                 return new ui::PendingPaymentScreen(args.user.shopId, finance.code(),
                         &runtime.repoFor(args.user.shopId), args.user.name, docs, staff.perms);
             });
     pages.add(
-            ui::pages::backdatedSale, [&runtime, &finance](const ui::ShopArgs &args) -> QWidget * {
-                return new ui::BackdatedSaleScreen(&runtime.repoFor(args.user.shopId),
-                        args.user.name, finance.code(), base::Clock::system());
+            ui::pages::backdatedSale, [&runtime, &finance, &clock](const ui::ShopArgs &args) -> QWidget * {
+                return new ui::BackdatedSaleScreen(
+                        &runtime.repoFor(args.user.shopId), args.user.name, finance.code(), clock);
             });
     pages.add(ui::pages::kitchen, [&docs, &printing, &runtime](const ui::ShopArgs &args) -> QWidget * {
         data::PosRepository *repo = nullptr;
@@ -53,11 +54,11 @@ void registerCounterPages(ui::PageRegistry &pages, const PageServices &services)
     });
     pages.add(ui::pages::holds,
             [](const ui::HoldListContext &context) -> QWidget * { return new ui::HoldListScreen(context); });
-    pages.add(ui::pages::promotions, [&runtime, &finance](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::promotions, [&runtime, &finance, &clock](const ui::ShopArgs &args) -> QWidget * {
         data::PosRepository &repo = runtime.repoFor(args.user.shopId);
         const std::vector<core::Product> products = repo.catalogue().loadProducts();
         return new ui::PromotionManagementDialog(&repo,
-                QList<core::Product>(products.begin(), products.end()), base::Clock::system(),
+                QList<core::Product>(products.begin(), products.end()), clock,
                 finance.code());
     });
     pages.add(ui::pages::menuEditor,

@@ -50,10 +50,10 @@ public:
 void registerDashboardPages(ui::PageRegistry &pages, data::LegacyRuntime &runtime,
         core::FirebaseFirestore &docs, const core::Perms &perms,
         const ui::PrintingServices &printing, const ui::LocaleNotifier &locale,
-        const core::ShopFinance &finance)
+        const core::ShopFinance &finance, base::Clock &clock, ReportServices *reports)
 {
     pages.add(ui::pages::bill,
-            [&perms, &printing, &runtime, &finance](const ui::BillArgs &args) -> QWidget * {
+            [&perms, &printing, &runtime, &finance, &clock](const ui::BillArgs &args) -> QWidget * {
                 ui::BillArgs bill = args;
                 if (!bill.order) {
                     if (!bill.user)
@@ -65,19 +65,17 @@ void registerDashboardPages(ui::PageRegistry &pages, data::LegacyRuntime &runtim
                         throw base::Error(QStringLiteral("ບໍ່ພົບບິນ ") + bill.orderId,
                                 QStringLiteral("no such bill"));
                     bill.order = core::Order::fromJson(
-                            local_core::OrdersStore::stripOrderImages(*doc), finance.code());
+                            local_core::OrdersStore::stripOrderImages(*doc), finance.code(), clock);
                 }
                 return new ui::ReceiptDialog(std::move(bill), printing, perms);
             });
     pages.add(ui::pages::salesDashboard,
-            [&docs, &perms, &printing, &locale, &runtime, &finance](
+            [&docs, &perms, &printing, &locale, &runtime, &finance, &clock, reports](
                     const ui::ShopArgs &args) -> QWidget * {
-                ReportServices *reports = ReportServices::installed();
                 if (!reports)
                     throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"),
                             QStringLiteral("sales dashboard without a shop"));
                 data::PosRepository &repo = runtime.repoFor(args.user.shopId);
-                base::Clock &clock = base::Clock::system();
                 auto parts = std::make_unique<DashboardParts>();
                 parts->source = std::make_unique<data::DashboardSource>(
                         repo, docs, clock, args.user.shopId);

@@ -78,7 +78,7 @@ void openBillDocument(data::LegacyRuntime &runtime, ui::Navigator *nav, const ui
     docs::DocHostSources sources;
     sources.repo = &runtime.repoFor(shopId);
     sources.prefs = &runtime.prefs();
-    sources.clock = &base::Clock::system();
+    sources.clock = printing.clock;
     sources.products = [products = std::move(products)] { return products; };
     sources.server = runtime.serverAccess();
     ui::DocEditorArgs editor;
@@ -119,7 +119,8 @@ void registerDocumentPages(ui::PageRegistry &pages, data::LegacyRuntime &runtime
         QObject::connect(screen, &QObject::destroyed, [live] {});
         // A chosen live opens its control page; the home reads again when that page closes.
         core::UrlOpener *urls = printing.urls;
-        QObject::connect(screen, &ui::LiveHomeScreen::liveChosen, screen, [screen, live, repo, urls](const QString &key) {
+        base::Clock *clock = printing.clock;
+        QObject::connect(screen, &ui::LiveHomeScreen::liveChosen, screen, [screen, live, repo, urls, clock](const QString &key) {
             ui::Navigator *nav = ui::Navigator::of(screen);
             if (!nav)
                 return;
@@ -132,7 +133,7 @@ void registerDocumentPages(ui::PageRegistry &pages, data::LegacyRuntime &runtime
             };
             out.urls = urls;
             auto *control = new ui::LiveControlScreen(
-                    *live, base::Clock::system(), key, std::move(out), screen->currency());
+                    *live, *clock, key, std::move(out), screen->currency());
             outputs->setParent(control);
             QPointer<ui::LiveHomeScreen> home(screen);
             QObject::connect(control, &QObject::destroyed, [live] {});

@@ -7,31 +7,21 @@
 
 namespace app {
 
-namespace {
-
-GuardedApplication::ErrorHandler &handler()
-{
-    static GuardedApplication::ErrorHandler h;
-    return h;
-}
-
-void report(QObject *receiver, const std::exception &e)
-{
-    if (const auto &h = handler())
-        h(receiver, e);
-    else
-        base::logLine(QStringLiteral("uncaught in event handler: ") + base::errorText(e));
-}
-
-} // namespace
-
 GuardedApplication::GuardedApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 { }
 
 void GuardedApplication::setErrorHandler(ErrorHandler h)
 {
-    handler() = std::move(h);
+    _handler = std::move(h);
+}
+
+void GuardedApplication::report(QObject *receiver, const std::exception &e) const
+{
+    if (_handler)
+        _handler(receiver, e);
+    else
+        base::logLine(QStringLiteral("uncaught in event handler: ") + base::errorText(e));
 }
 
 bool GuardedApplication::notify(QObject *receiver, QEvent *event)

@@ -18,9 +18,14 @@ public:
 
     GuardedApplication(int &argc, char **argv);
 
-    static void setErrorHandler(ErrorHandler handler);
+    void setErrorHandler(ErrorHandler handler);
 
     bool notify(QObject *receiver, QEvent *event) override;
+
+private:
+    void report(QObject *receiver, const std::exception &e) const;
+
+    ErrorHandler _handler; // none: the error is logged
 };
 
 } // namespace app

@@ -16,7 +16,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(app::version());
     base::installAppFonts();
     // The boot log outlives everything that logs: the services and the start-up sequence.
-    base::BootLog bootLog(base::Clock::system());
+    base::SystemClock bootClock;
+    base::BootLog bootLog(bootClock);
     bootLog.installAsLogSink();
 
     app::AppServices services;

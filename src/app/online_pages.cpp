@@ -1,7 +1,6 @@
 #include "app/area_pages.h"
 
 #include "app/document_pages.h"
-#include "app/shop_pictures.h"
 #include "base/clock.h"
 #include "base/error.h"
 #include "base/json_reader.h"
@@ -76,21 +75,15 @@ private:
     std::unique_ptr<core::SystemLabelOutput> _labels;
 };
 
-// The network pictures of the online pages: the process's one cache.
-data::NetImageCache *onlineNetImages()
-{
-    return &netImages();
-}
-
 QWidget *makeOnlineOrdersScreen(data::LegacyRuntime &runtime,
         const std::shared_ptr<OnlineDesk> &desk, const core::ShopUser &user,
-        const core::ActiveCashier &active, const core::ShopFinance &finance)
+        const core::ActiveCashier &active, const core::ShopFinance &finance, base::Clock &clock,
+        core::UrlOpener *urls, data::NetImageCache *images)
 {
     const QString cashier = active.switched() ? active.name() : QString();
-    data::NetImageCache *images = onlineNetImages();
     ui::OnlineOrdersModel::Context context{runtime.repoFor(user.shopId), desk->storefront(),
-            base::Clock::system(), finance, cashier.isEmpty() ? user.name : cashier,
-            user.role == QLatin1String("Admin"), images};
+            clock, finance, cashier.isEmpty() ? user.name : cashier,
+            user.role == QLatin1String("Admin"), images, urls};
     ui::OnlineOrdersScreen::Openers openers;
     const ui::ShopArgs args{user, std::nullopt};
     openers.settings = [args](QWidget *from) {
@@ -100,9 +93,10 @@ QWidget *makeOnlineOrdersScreen(data::LegacyRuntime &runtime,
     openers.printLabels = [desk](QWidget *from, QList<core::ShippingLabel> labels) {
         desk->printLabels(from, std::move(labels));
     };
-    openers.assist = [repo, desk, images](QWidget *from, QString shopUrl) {
+    openers.assist = [repo, desk, images, urls](QWidget *from, QString shopUrl) {
         ui::OnlineAssistArgs assist;
         assist.images = images;
+        assist.urls = urls;
         assist.printLabel = [repo, desk, shopUrl](QWidget *page, const base::Json &order) {
             const base::Json storefront =
                     repo->documents()
@@ -128,7 +122,7 @@ QWidget *makeOnlineOrdersScreen(data::LegacyRuntime &runtime,
 // in the open shift. Its bill button opens the bill dialog.
 QWidget *makeDeliveryMonitor(data::LegacyRuntime &runtime, const core::ShopUser &user,
         const core::TillStaff &staff, const ui::LocaleNotifier &locale,
-        const core::ShopFinance &finance, core::UrlOpener &urls)
+        const core::ShopFinance &finance, base::Clock &clock, core::UrlOpener &urls)
 {
     data::PosRepository &repo = runtime.repoFor(user.shopId);
     std::optional<QString> shiftId;
@@ -139,7 +133,7 @@ QWidget *makeDeliveryMonitor(data::LegacyRuntime &runtime, const core::ShopUser 
         }
     }
     const QString cashier = staff.cashier.switched() ? staff.cashier.name() : QString();
-    ui::DeliveryMonitorModel::Context context{repo, base::Clock::system(), finance,
+    ui::DeliveryMonitorModel::Context context{repo, clock, finance,
             cashier.isEmpty() ? user.name : cashier, shiftId,
             staff.perms.can(QStringLiteral("sale.void"))};
     // The bill opens read-only, from the shop's store.
@@ -162,17 +156,19 @@ void registerOnlinePages(ui::PageRegistry &pages, const PageServices &services)
     const ui::PrintingServices &printing = services.printing;
     ui::ShellNotifiers &notifiers = services.notifiers;
     core::ShopFinance &finance = services.finance;
+    base::Clock &clock = services.clock;
+    data::NetImageCache *images = &services.tools.netImages;
     const auto desk = std::make_shared<OnlineDesk>(runtime, printing);
     pages.add(ui::pages::storefrontSettings,
-            [&printing, &runtime, &finance, desk](const ui::ShopArgs &args) -> QWidget * {
+            [&printing, &runtime, &finance, &clock, images, desk](const ui::ShopArgs &args) -> QWidget * {
                 // Over the online desk's storefront client, which outlives the page.
                 auto *screen = ui::StorefrontSettingsScreen::create(
                         runtime.repoFor(args.user.shopId), desk->storefront(),
-                        base::Clock::system(), finance.code(), [](QWidget *page) {
+                        clock, finance.code(), [](QWidget *page) {
                             return std::make_unique<ui::FileDialogImagePicker>(page);
                         });
                 screen->setQrOutputs(storeQrOutputs(screen, printing));
-                screen->setNetImages(onlineNetImages());
+                screen->setNetImages(images);
                 return screen;
             });
     pages.add(ui::pages::onlineOrderEdit,
@@ -183,9 +179,9 @@ void registerOnlinePages(ui::PageRegistry &pages, const PageServices &services)
             });
     for (const auto id : {ui::pages::deliveryMonitor, ui::pages::delivery})
         pages.add(id,
-                [&staff, &notifiers, &runtime, &finance, &printing](const ui::ShopArgs &args) -> QWidget * {
+                [&staff, &notifiers, &runtime, &finance, &printing, &clock](const ui::ShopArgs &args) -> QWidget * {
                     return makeDeliveryMonitor(
-                            runtime, args.user, staff, notifiers.locale, finance, *printing.urls);
+                            runtime, args.user, staff, notifiers.locale, finance, clock, *printing.urls);
                 });
     pages.add(ui::pages::onlineAssist, [&finance](const ui::OnlineAssistArgs &args) -> QWidget * {
         if (!args.api)
@@ -193,8 +189,9 @@ void registerOnlinePages(ui::PageRegistry &pages, const PageServices &services)
         return new ui::OnlineAssistScreen(args, finance.code());
     });
     pages.add(ui::pages::onlineOrders,
-            [&staff, &runtime, &finance, desk](const ui::ShopArgs &args) -> QWidget * {
-                return makeOnlineOrdersScreen(runtime, desk, args.user, staff.cashier, finance);
+            [&staff, &runtime, &finance, &clock, &printing, images, desk](const ui::ShopArgs &args) -> QWidget * {
+                return makeOnlineOrdersScreen(
+                        runtime, desk, args.user, staff.cashier, finance, clock, printing.urls, images);
             });
 }
 

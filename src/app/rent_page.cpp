@@ -54,6 +54,7 @@ void registerRentPage(ui::PageRegistry &pages, data::LegacyRuntime &runtime,
                 const QString role = active.role();
                 rent.isAdmin = (role.isEmpty() ? args.user.role : role) == u"Admin";
                 rent.printing = printing;
+                rent.clock = printing.clock;
                 rent.urls = printing.urls;
                 rent.share = parts->share.get();
                 rent.haptics = &parts->haptics;

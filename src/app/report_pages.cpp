@@ -30,7 +30,7 @@ namespace {
 // The expense book, recording as the acting cashier (else the signed-in user) in the open
 // shift's branch.
 QWidget *makeExpenseScreen(data::LegacyRuntime &runtime, const core::ShopUser &user,
-        const core::ActiveCashier &active, const core::ShopFinance &finance)
+        const core::ActiveCashier &active, const core::ShopFinance &finance, base::Clock &clock)
 {
     data::PosRepository &repo = runtime.repoFor(user.shopId);
     std::optional<QString> branchId;
@@ -41,7 +41,7 @@ QWidget *makeExpenseScreen(data::LegacyRuntime &runtime, const core::ShopUser &u
         }
     }
     const QString cashier = active.name();
-    ui::ExpenseScreen::Services services{repo, base::Clock::system(), runtime.prefs(), finance,
+    ui::ExpenseScreen::Services services{repo, clock, runtime.prefs(), finance,
             []() -> QCoro::Task<std::optional<QString>> {
                 ui::FileDialogImagePicker picker(nullptr);
                 auto pick = data::pickImageAsBase64(&picker, 700, 70);
@@ -61,37 +61,36 @@ void registerReportPages(ui::PageRegistry &pages, const PageServices &services)
     const core::TillStaff &staff = services.staff;
     const ui::PrintingServices &printing = services.printing;
     core::ShopFinance &finance = services.finance;
-    pages.add(ui::pages::localData, [&finance](const ui::ShopArgs &args) -> QWidget * {
-        ReportServices *reports = ReportServices::installed();
+    base::Clock &clock = services.clock;
+    ReportServices *reports = services.reports;
+    pages.add(ui::pages::localData, [&finance, reports](const ui::ShopArgs &args) -> QWidget * {
         if (!reports)
             throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"), QStringLiteral("local data without a shop"));
         return new ui::LocalDataScreen(
                 reports->stats(), reports->orderCache(), args.user.shopId, finance.code());
     });
     pages.add(ui::pages::expenses,
-            [&staff, &runtime, &finance](const ui::ShopArgs &args) -> QWidget * {
-                return makeExpenseScreen(runtime, args.user, staff.cashier, finance);
+            [&staff, &runtime, &finance, &clock](const ui::ShopArgs &args) -> QWidget * {
+                return makeExpenseScreen(runtime, args.user, staff.cashier, finance, clock);
             });
-    pages.add(ui::pages::staffSales, [&runtime, &finance](const ui::ShopArgs &args) -> QWidget * {
-        return new ui::StaffSalesScreen(
-                runtime.repoFor(args.user.shopId), finance.code(), base::Clock::system());
+    pages.add(ui::pages::staffSales, [&runtime, &finance, &clock](const ui::ShopArgs &args) -> QWidget * {
+        return new ui::StaffSalesScreen(runtime.repoFor(args.user.shopId), finance.code(), clock);
     });
     pages.add(ui::pages::audit, [&runtime, categories = std::make_shared<data::ShopCategoryStore>(docs)](
                                         const ui::ShopArgs &args) -> QWidget * {
         return new ui::AuditLogScreen(runtime.serverUrl(), runtime.serverAccess().token, args.user.shopId,
                 runtime.audit(), categories.get());
     });
-    pages.add(ui::pages::commission, [&docs, &finance](const ui::ShopArgs &args) -> QWidget * {
-        return new ui::CommissionReportScreen(
-                args.user.shopId, finance.code(), docs, base::Clock::system());
+    pages.add(ui::pages::commission, [&docs, &finance, &clock](const ui::ShopArgs &args) -> QWidget * {
+        return new ui::CommissionReportScreen(args.user.shopId, finance.code(), docs, clock);
     });
     pages.add(ui::pages::shiftHistory,
-            [&docs, &printing, &runtime, &finance](const ui::ShopArgs &args) -> QWidget * {
+            [&docs, &printing, &runtime, &finance, &clock](const ui::ShopArgs &args) -> QWidget * {
                 const core::CounterPrefs prefs = core::CounterPrefs::read(runtime.prefs());
                 return new ui::ShiftHistoryScreen(
                         {args.user.shopId, prefs.shopName, prefs.shopLogoPath, prefs.printerSize,
                                 finance.code()},
-                        docs, [&printing] { return printing.printContext(); });
+                        docs, clock, [&printing] { return printing.printContext(); });
             });
 }
 

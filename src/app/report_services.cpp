@@ -14,12 +14,6 @@
 
 namespace app {
 
-namespace {
-
-ReportServices *gReportServices = nullptr;
-
-} // namespace
-
 ReportServices::ReportServices(
         base::Prefs &prefs, base::Clock &clock, core::FirebaseFirestore &docs, data::LegacyRuntime &runtime)
     : _prefs(prefs)
@@ -30,20 +24,9 @@ ReportServices::ReportServices(
               base::appDataPath(QStringLiteral("vexlo_boxes.db"))))
     , _count(std::make_unique<data::FacadeOrderCount>(docs))
     , _orderCache(std::make_unique<data::OrderCache>(&prefs, _count.get()))
-{
-    gReportServices = this;
-}
+{ }
 
-ReportServices::~ReportServices()
-{
-    if (gReportServices == this)
-        gReportServices = nullptr;
-}
-
-ReportServices *ReportServices::installed()
-{
-    return gReportServices;
-}
+ReportServices::~ReportServices() = default;
 
 void ReportServices::openBoxStore()
 {

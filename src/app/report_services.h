@@ -3,9 +3,8 @@
 // The reports' services of the process: the box store of the daily rollup, the rollup itself
 // over the runtime's store, the live count and the local-order switch. Made by AppServices;
 // the box store opens in the start-up step initBoxStore and the rest over the runtime's
-// store on first use, after initRuntime. The page factories reach them through installed(),
-// which is null before AppServices exists (tests that build pages without it). Event-loop
-// thread.
+// store on first use, after initRuntime. The page factories are handed them with the page
+// services. Event-loop thread.
 
 #include <memory>
 
@@ -47,8 +46,6 @@ public:
     data::OrderCache &orderCache();
     // The runtime's store must be open.
     data::OrderStats &orderStats();
-
-    static ReportServices *installed();
 
 private:
     void ensureStore();

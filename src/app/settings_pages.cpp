@@ -1,6 +1,5 @@
 #include "app/area_pages.h"
 
-#include "app/shop_pictures.h"
 #include "base/clock.h"
 #include "base/error.h"
 #include "core/counter/counter_prefs.h"
@@ -36,6 +35,9 @@ void registerSettingsPages(ui::PageRegistry &pages, const PageServices &services
     ui::ShellNotifiers &notifiers = services.notifiers;
     core::ShopFinance &finance = services.finance;
     core::UrlOpener *urls = services.printing.urls;
+    base::Clock &clock = services.clock;
+    ui::LocationSource *location = services.tools.location;
+    data::NetImageCache &netImages = services.tools.netImages;
     pages.add(ui::pages::settings,
             [&staff, &notifiers, &runtime, &finance](const ui::ShopArgs &args) -> QWidget * {
                 ui::SettingsScreen::Rights rights;
@@ -59,28 +61,25 @@ void registerSettingsPages(ui::PageRegistry &pages, const PageServices &services
                 return new ui::SettingsScreen(rights, args, std::move(services));
             });
     pages.add(ui::pages::zoneSettings,
-            [&docs, &runtime, &finance](const ui::ShopArgs &args) -> QWidget * {
+            [&docs, &runtime, &finance, &clock](const ui::ShopArgs &args) -> QWidget * {
                 return new ui::ZoneSettingsPage(args.user.shopId,
-                        data::ZoneSettingsStore(runtime.prefs(), docs), finance.code());
+                        data::ZoneSettingsStore(runtime.prefs(), docs), finance.code(), clock);
             });
     pages.add(ui::pages::quarantine, [&runtime](const ui::ShopArgs &args) -> QWidget * {
         return new ui::QuarantineScreen(
                 runtime.repoFor(args.user.shopId).localDb(), args.user.shopId);
     });
-    pages.add(ui::pages::shopConfig, [&runtime, &finance, urls](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::shopConfig, [&runtime, &finance, &clock, &netImages, location, urls](const ui::ShopArgs &args) -> QWidget * {
         data::PosRepository *repo = !args.user.shopId.isEmpty()
                 ? &runtime.repoFor(args.user.shopId)
                 : nullptr;
-        // The device's position source, made once for the program's life.
-        static const std::unique_ptr<ui::LocationSource> location = ui::LocationSource::platform();
-        return new ui::ShopConfigDialog(runtime.prefs(), repo, base::Clock::system(), finance,
-                ui::ShopConfigTools{location.get(), urls,
+        return new ui::ShopConfigDialog(runtime.prefs(), repo, clock, finance,
+                ui::ShopConfigTools{location, urls,
                         [](QWidget *page) { return std::make_unique<ui::FileDialogImagePicker>(page); }, args,
-                        &netImages()});
+                        &netImages});
     });
-    pages.add(ui::pages::taxSettings, [&runtime, &finance](const ui::ShopArgs &args) -> QWidget * {
-        return new ui::TaxSettingsScreen(
-                runtime.repoFor(args.user.shopId), base::Clock::system(), finance);
+    pages.add(ui::pages::taxSettings, [&runtime, &finance, &clock](const ui::ShopArgs &args) -> QWidget * {
+        return new ui::TaxSettingsScreen(runtime.repoFor(args.user.shopId), clock, finance);
     });
     pages.add(ui::pages::branchManagement, [&notifiers, &runtime](const ui::ShopArgs &args) -> QWidget * {
         return new ui::BranchManagementScreen(runtime.repoFor(args.user.shopId), notifiers.locale);

@@ -24,11 +24,16 @@ namespace app {
 namespace {
 
 // The wizard's pictures from a file dialog: the logo as an inline JPEG at most 300 wide, the
-// payment QR as the picked file's path.
-class FilePictures final : public ui::OnboardingPictures
+// payment QR as the picked file's path. One per wizard, which owns it once made its parent;
+// the dialogs open over that wizard.
+class FilePictures final : public QObject, public ui::OnboardingPictures
 {
 public:
-    void setParent(QWidget *parent) { _parent = parent; }
+    void setParent(QWidget *parent)
+    {
+        QObject::setParent(parent);
+        _parent = parent;
+    }
 
     QCoro::Task<std::optional<QString>> pickLogo() override
     {
@@ -48,23 +53,17 @@ private:
     QPointer<QWidget> _parent;
 };
 
-FilePictures &filePictures()
-{
-    static FilePictures pictures;
-    return pictures;
-}
-
 // The counter's services over the runtime for the signed-in shop, or none before the runtime
 // started (only the screen's bar then shows).
 ui::CounterServices counterServices(data::LegacyRuntime &runtime, const QString &shopId, core::FirebaseFirestore &docs,
-        const ui::CounterShared &shared)
+        const ui::CounterShared &shared, base::Clock &clock, base::Random &random)
 {
     ui::CounterServices s;
     try {
         s.repo = &runtime.repoFor(shopId);
         s.prefs = &runtime.prefs();
-        s.clock = &base::Clock::system();
-        s.random = &base::Random::secure();
+        s.clock = &clock;
+        s.random = &random;
         s.docs = &docs;
         s.server = runtime.serverAccess();
         s.shared = shared;
@@ -85,15 +84,18 @@ void registerSignInPages(ui::PageRegistry &pages, const PageServices &services)
     core::FirebaseFirestore &docs = services.docs;
     const ui::SignInServices &signIn = services.signIn;
     const ui::CounterShared &counter = services.counter;
+    base::Clock &clock = services.clock;
+    base::Random &random = services.random;
     pages.add(ui::pages::login, [&signIn](const ui::NoArgs &) { return new ui::CloudLoginScreen(signIn); });
     pages.add(ui::pages::shopSignUp, [&signIn](const ui::NoArgs &) { return new ui::ShopSignUpScreen(signIn); });
-    pages.add(ui::pages::pos, [&signIn, &counter, &runtime](const core::ShopUser &user) -> QWidget * {
-        return new ui::PosScreen(user, signIn, counterServices(runtime, user.shopId, *signIn.docs, counter));
+    pages.add(ui::pages::pos, [&signIn, &counter, &runtime, &clock, &random](const core::ShopUser &user) -> QWidget * {
+        return new ui::PosScreen(
+                user, signIn, counterServices(runtime, user.shopId, *signIn.docs, counter, clock, random));
     });
     pages.add(ui::pages::onboarding, [&docs, &runtime](const ui::ShopArgs &args) -> QWidget * {
-        auto *screen = new ui::OnboardingScreen(docs,
-                args.user.shopId, &runtime.prefs(), &filePictures());
-        filePictures().setParent(screen);
+        auto *pictures = new FilePictures;
+        auto *screen = new ui::OnboardingScreen(docs, args.user.shopId, &runtime.prefs(), pictures);
+        pictures->setParent(screen);
         return screen;
     });
 }

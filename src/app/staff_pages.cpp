@@ -29,10 +29,11 @@ void registerStaffPages(ui::PageRegistry &pages, const PageServices &services)
     const core::TillStaff &staff = services.staff;
     const ui::SignInServices &signIn = services.signIn;
     core::FirebaseAuth &staffAuth = services.staffAuth;
-    pages.add(ui::pages::staff, [&docs, &signIn, &staffAuth, &staff, &runtime](const ui::ShopArgs &args) -> QWidget * {
-        static QNetworkAccessManager staffNetwork;
+    base::Clock &clock = services.clock;
+    QNetworkAccessManager &staffNetwork = services.tools.staffNetwork;
+    pages.add(ui::pages::staff, [&docs, &signIn, &staffAuth, &staff, &runtime, &staffNetwork](const ui::ShopArgs &args) -> QWidget * {
         ui::StaffScreenTools tools;
-        tools.api = [&runtime] {
+        tools.api = [&runtime, &staffNetwork] {
             return std::make_unique<data::StaffApi>(
                     runtime.serverUrl(), runtime.serverAccess().token, staffNetwork);
         };
@@ -48,14 +49,13 @@ void registerStaffPages(ui::PageRegistry &pages, const PageServices &services)
         return new ui::StaffScreen(
                 runtime.root(), runtime.repoFor(shopId), shopId, staff.perms, tools);
     });
-    pages.add(ui::pages::staffPermissions, [&staff, &runtime](const ui::StaffPermsArgs &args) -> QWidget * {
+    pages.add(ui::pages::staffPermissions, [&staff, &runtime, &clock](const ui::StaffPermsArgs &args) -> QWidget * {
         return new ui::StaffPermissionsScreen(runtime.repoFor(args.shop.user.shopId), args.uid,
-                args.name, args.role, args.position, args.shop.user.role == u"Admin", base::Clock::system(),
+                args.name, args.role, args.position, args.shop.user.role == u"Admin", clock,
                 staff.perms);
     });
-    pages.add(ui::pages::staffPositions, [&runtime](const ui::ShopArgs &args) -> QWidget * {
-        return new ui::StaffPositionsScreen(
-                runtime.repoFor(args.user.shopId), base::Clock::system(), args);
+    pages.add(ui::pages::staffPositions, [&runtime, &clock](const ui::ShopArgs &args) -> QWidget * {
+        return new ui::StaffPositionsScreen(runtime.repoFor(args.user.shopId), clock, args);
     });
 }
 

@@ -73,7 +73,8 @@ Startup::Startup(base::Prefs &prefs, base::BootLog &bootLog, StartupSteps steps)
 Startup::~Startup()
 {
     if (_hooksInstalled) {
-        GuardedApplication::setErrorHandler({});
+        if (auto *guarded = dynamic_cast<GuardedApplication *>(QCoreApplication::instance()))
+            guarded->setErrorHandler({});
         qInstallMessageHandler(previousMessageHandler());
         previousMessageHandler() = nullptr;
         toolkitLog() = nullptr;
@@ -152,8 +153,10 @@ void Startup::installErrorHooks()
 {
     toolkitLog() = &_bootLog;
     previousMessageHandler() = qInstallMessageHandler(toolkitMessage);
-    GuardedApplication::setErrorHandler(
-            [this](QObject *receiver, const std::exception &e) { onEventError(receiver, e); });
+    // The program's application hands escaped errors on (tests run on a plain one).
+    if (auto *guarded = dynamic_cast<GuardedApplication *>(QCoreApplication::instance()))
+        guarded->setErrorHandler(
+                [this](QObject *receiver, const std::exception &e) { onEventError(receiver, e); });
     _hooksInstalled = true;
 }
 

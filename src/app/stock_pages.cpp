@@ -2,7 +2,7 @@
 
 #include "core/staff/till_staff.h"
 
-#include "app/shop_pictures.h"
+#include "app/app_pages.h"
 #include "base/clock.h"
 #include "base/error.h"
 #include "core/docstore/firebase_firestore.h"
@@ -39,8 +39,8 @@ constexpr int kLedgerFollowMs = 300;
 // the shop's categories and the stock ledger.
 struct StockPageParts
 {
-    explicit StockPageParts(core::FirebaseFirestore &docs)
-        : excel(share, base::Clock::system(), docs)
+    StockPageParts(core::FirebaseFirestore &docs, base::Clock &clock)
+        : excel(share, clock, docs)
         , source(docs)
         , categories(docs)
         , ledger(docs)
@@ -79,13 +79,17 @@ QCoro::Task<> printStockLabels(data::PosRepository *repo, ui::PrintingServices p
     co_await print;
 }
 
-QWidget *makeStockScreen(data::LegacyRuntime &runtime, const std::shared_ptr<StockPageParts> &parts,
-        const core::TillStaff &staff, const ui::PrintingServices &printing,
-        const core::ShopFinance &finance, const ui::ShopArgs &args)
+QWidget *makeStockScreen(const PageServices &with, const std::shared_ptr<StockPageParts> &parts,
+        const ui::ShopArgs &args)
 {
+    data::LegacyRuntime &runtime = with.runtime;
+    const core::TillStaff &staff = with.staff;
+    const ui::PrintingServices &printing = with.printing;
+    const core::ShopFinance &finance = with.finance;
+    base::Clock &clock = with.clock;
     data::PosRepository &repo = runtime.repoFor(args.user.shopId);
     ui::StockManagementScreen::Services services{parts->source, parts->categories, runtime.prefs(),
-            base::Clock::system(), staff.perms, finance, args, &shopImages(), &staff.cashier};
+            clock, staff.perms, finance, args, &with.tools.shopImages, &staff.cashier};
     const core::Perms &perms = staff.perms;
     ui::StockManagementScreen::Actions actions;
     // The copies asked for go to the label printing of the label print page.
@@ -94,7 +98,7 @@ QWidget *makeStockScreen(data::LegacyRuntime &runtime, const std::shared_ptr<Sto
         return printStockLabels(repo, printing, context, std::move(products), copies);
     };
     ui::StockDialogs::install(
-            std::make_shared<ui::StockDialogs>(repo, base::Clock::system(), args.user.shopId, std::move(printLabels)),
+            std::make_shared<ui::StockDialogs>(repo, clock, args.user.shopId, std::move(printLabels)),
             actions);
     ui::ProductDialogServices dialogServices;
     dialogServices.prefs = &runtime.prefs(); // the device's exchange rates
@@ -106,9 +110,9 @@ QWidget *makeStockScreen(data::LegacyRuntime &runtime, const std::shared_ptr<Sto
                                                   }),
             [forms](ui::StockRoomTools *t) { delete t; });
     ui::StockRoomTools::install(tools, actions);
-    actions.ledger = [parts, &finance, store = &repo](ui::StockManagementScreen *screen) -> QWidget * {
+    actions.ledger = [parts, &finance, &clock, store = &repo](ui::StockManagementScreen *screen) -> QWidget * {
         auto *ledger = new ui::StockLedgerScreen(screen->shopId(), screen->model().shopName(),
-                finance.code(), parts->ledger, base::Clock::system(),
+                finance.code(), parts->ledger, clock,
                 [parts, currency = finance.code()](core::StockLedgerRange range, QList<core::StockLedgerRow> rows,
                         QString shopName) {
                     return exportLedgerWorkbook(parts, range, std::move(rows), std::move(shopName), currency);
@@ -158,14 +162,13 @@ QWidget *makeStockScreen(data::LegacyRuntime &runtime, const std::shared_ptr<Sto
 
 } // namespace
 
-void registerStockPages(ui::PageRegistry &pages, data::LegacyRuntime &runtime,
-        core::FirebaseFirestore &docs, const core::TillStaff &staff,
-        const ui::PrintingServices &printing, const core::ShopFinance &finance)
+void registerStockPages(ui::PageRegistry &pages, const PageServices &services)
 {
-    const auto make = [&runtime, parts = std::make_shared<StockPageParts>(docs), &staff, &printing,
-                              &finance](const ui::ShopArgs &args) {
-        return makeStockScreen(runtime, parts, staff, printing, finance, args);
-    };
+    data::LegacyRuntime &runtime = services.runtime;
+    // The bundle is copied into the factory: its members are references to the services
+    // themselves, which outlive the registry.
+    const auto make = [with = services, parts = std::make_shared<StockPageParts>(services.docs, services.clock)](
+                              const ui::ShopArgs &args) { return makeStockScreen(with, parts, args); };
     pages.add(ui::pages::stockManagement, make);
     pages.add(ui::pages::stock, make);
     pages.add(ui::pages::stockReconcileResult, [&runtime](const ui::ShopArgs &args) -> QWidget * {

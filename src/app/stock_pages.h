@@ -5,27 +5,16 @@
 // shop with the services it needs; the stock screen asks the staff's `perms` what the person at
 // the till may do, and redraws when the staff's cashier changes.
 
-namespace core {
-class FirebaseFirestore;
-class ShopFinance;
-struct TillStaff;
-} // namespace core
-
-namespace data {
-class LegacyRuntime;
-}
-
 namespace ui {
 class PageRegistry;
-struct PrintingServices;
-} // namespace ui
+}
 
 namespace app {
 
-// The stock room prints its labels through `printing`, which outlives the pages, as does
-// `finance` (the shop's base currency).
-void registerStockPages(ui::PageRegistry &pages, data::LegacyRuntime &runtime,
-        core::FirebaseFirestore &docs, const core::TillStaff &staff,
-        const ui::PrintingServices &printing, const core::ShopFinance &finance);
+struct PageServices;
+
+// The stock room prints its labels through the bundle's printing, which outlives the pages, as
+// does its finance (the shop's base currency).
+void registerStockPages(ui::PageRegistry &pages, const PageServices &services);
 
 } // namespace app

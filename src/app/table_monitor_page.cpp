@@ -19,10 +19,10 @@
 namespace app {
 
 void registerTableMonitorPage(ui::PageRegistry &pages, data::LegacyRuntime &runtime, core::FirebaseFirestore &docs, core::SeatTicker &ticker,
-        const ui::PrintingServices &printing)
+        base::Clock &clock, const ui::PrintingServices &printing)
 {
     pages.add(ui::pages::tableMonitor,
-            [&docs, &ticker, &printing, &runtime](const ui::TableMonitorArgs &args, ui::PageDone<ui::TableMonitorResult> done) -> QWidget * {
+            [&docs, &ticker, &clock, &printing, &runtime](const ui::TableMonitorArgs &args, ui::PageDone<ui::TableMonitorResult> done) -> QWidget * {
         const QString shopId = args.user.shopId;
         const ui::TablesServices services{&docs, &ticker, printing};
         const core::TablePlan plan = core::readTablePlan(runtime.prefs());
@@ -34,7 +34,7 @@ void registerTableMonitorPage(ui::PageRegistry &pages, data::LegacyRuntime &runt
         // Shared with the screen's callback, which lives as long as the screen.
         auto queues = std::make_shared<data::RepositoryQueueSource>(
                 &runtime.repoFor(shopId));
-        auto rounds = std::make_shared<data::TableRounds>(docs, shopId, queues.get());
+        auto rounds = std::make_shared<data::TableRounds>(docs, shopId, queues.get(), clock);
         auto *screen = new ui::TableMonitorScreen(services,
                 shopId, plan.unitLabel, core::parseSpots(plan.tableNumbers, 40), plan.zones,
                 std::move(addOns),
@@ -46,7 +46,8 @@ void registerTableMonitorPage(ui::PageRegistry &pages, data::LegacyRuntime &runt
                                                             QList<core::CartItem> lines) {
                                           return rounds->saveRound(
                                                   std::move(tableName), std::move(lines));
-                                      }));
+                                      }),
+                clock);
         screen->model().setPullOwner(
                 data::TablePulls(runtime.repoFor(shopId)).owner());
         if (done)

@@ -4,6 +4,10 @@
 // preferences the counter writes whenever it applies the shop configuration, the shop's
 // add-on products, and rounds saved through the shop's store.
 
+namespace base {
+class Clock;
+}
+
 namespace core {
 class FirebaseFirestore;
 class SeatTicker;
@@ -20,9 +24,10 @@ struct PrintingServices;
 
 namespace app {
 
-// The monitor reads and writes through `docs`, shows its clocks on `ticker` (both outliving
-// the page) and prints the check bill through `printing` as it is when the page opens.
+// The monitor reads and writes through `docs`, shows its clocks on `ticker` and starts and
+// stamps them on `clock` (all outliving the page), and prints the check bill through
+// `printing` as it is when the page opens.
 void registerTableMonitorPage(ui::PageRegistry &pages, data::LegacyRuntime &runtime, core::FirebaseFirestore &docs, core::SeatTicker &ticker,
-        const ui::PrintingServices &printing);
+        base::Clock &clock, const ui::PrintingServices &printing);
 
 } // namespace app

@@ -32,16 +32,18 @@ public:
 
 void registerTicketsPages(ui::PageRegistry &pages, data::LegacyRuntime &runtime,
         core::SeatTicker &ticker, const core::TillStaff &staff,
-        const ui::PrintingServices &printing, const core::ShopFinance &finance)
+        const ui::PrintingServices &printing, const core::ShopFinance &finance, base::Clock &clock,
+        base::Random &random)
 {
     pages.add(ui::pages::tickets,
-            [&ticker, &staff, &printing, &runtime, &finance](
+            [&ticker, &staff, &printing, &runtime, &finance, &clock, &random](
                     const ui::ShopArgs &args) -> QWidget * {
                 data::PosRepository &repo = runtime.repoFor(args.user.shopId);
                 const QString cashier = staff.cashier.name();
-                ui::TicketsModel::Setup setup{repo, runtime.prefs(), base::Clock::system(), finance,
+                ui::TicketsModel::Setup setup{repo, runtime.prefs(), clock, finance,
                         runtime.serverUrl(), runtime.serverAccess().token,
                         cashier.isEmpty() ? args.user.name : cashier, openShiftId(repo)};
+                setup.random = &random;
                 auto *share = new PageShare;
                 auto parts = std::make_unique<TicketsPageParts>();
                 ui::TicketsOutputs out;
@@ -57,9 +59,8 @@ void registerTicketsPages(ui::PageRegistry &pages, data::LegacyRuntime &runtime,
                 parts.release()->setParent(screen);
                 return screen;
             });
-    pages.add(ui::pages::ticketTypes, [&runtime, &finance](const ui::ShopArgs &args) -> QWidget * {
-        return new ui::TicketTypesScreen(runtime.repoFor(args.user.shopId), base::Clock::system(),
-                base::Random::secure(), finance.code());
+    pages.add(ui::pages::ticketTypes, [&runtime, &finance, &clock, &random](const ui::ShopArgs &args) -> QWidget * {
+        return new ui::TicketTypesScreen(runtime.repoFor(args.user.shopId), clock, random, finance.code());
     });
 }
 

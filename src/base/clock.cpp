@@ -7,12 +7,6 @@
 
 namespace base {
 
-Clock &Clock::system()
-{
-    static SystemClock clock;
-    return clock;
-}
-
 qint64 SystemClock::nowMs() const
 {
     return QDateTime::currentMSecsSinceEpoch();

@@ -1,8 +1,8 @@
 #pragma once
 
 // Wall time and timers behind one seam, so that midnights, time-outs, back-offs and periodic
-// ticks are tested on a ManualClock that never sleeps. Owned by `app` (the system clock is a
-// process-wide singleton); used on the event-loop thread only.
+// ticks are tested on a ManualClock that never sleeps. The program's SystemClock is made once
+// by `app` and handed down; used on the event-loop thread only.
 
 #include <QDateTime>
 #include <QObject>
@@ -25,9 +25,6 @@ public:
     // Calls `fn` once after `delayMs` unless cancelled first or `context` (if given) is gone.
     virtual quint64 callAfter(qint64 delayMs, QObject *context, std::function<void()> fn) = 0;
     virtual void cancel(quint64 id) = 0;
-
-    // The real clock of the process.
-    static Clock &system();
 };
 
 class SystemClock final : public Clock

@@ -24,9 +24,10 @@ QString emojiFamily()
 
 bool installAppFonts()
 {
-    static int loaded = -1;
-    if (loaded >= 0)
-        return loaded == 1;
+    // Installed already when the Latin family falls back to the Lao one: the toolkit's font
+    // database and substitutions are the process's, so a second call adds nothing.
+    if (QFont::substitutes(latinFamily()).contains(laoFamily(), Qt::CaseInsensitive))
+        return QFontDatabase::families().contains(laoFamily()) && QFontDatabase::families().contains(latinFamily());
     const char *files[] = {":/fonts/NotoSansLao-Regular.ttf", ":/fonts/NotoSansLao-Bold.ttf",
                            ":/fonts/NotoSans-Regular.ttf", ":/fonts/NotoSans-Bold.ttf"};
     bool ok = true;
@@ -44,7 +45,6 @@ bool installAppFonts()
     QFont::insertSubstitutions(laoFamily(), {latinFamily(), emojiFamily()});
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         QGuiApplication::setFont(appFont());
-    loaded = ok ? 1 : 0;
     return ok;
 }
 

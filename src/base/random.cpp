@@ -20,12 +20,6 @@ QString Random::chars(int n, QStringView alphabet)
     return out;
 }
 
-Random &Random::secure()
-{
-    static SecureRandom r;
-    return r;
-}
-
 quint32 SecureRandom::bounded(quint32 bound)
 {
     return QRandomGenerator::system()->bounded(bound);

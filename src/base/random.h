@@ -19,11 +19,10 @@ public:
 
     // `n` characters drawn uniformly from `alphabet`.
     QString chars(int n, QStringView alphabet);
-
-    // The operating system's cryptographically secure generator.
-    static Random &secure();
 };
 
+// The operating system's cryptographically secure generator; the program makes one and hands
+// it down.
 class SecureRandom final : public Random
 {
 public:

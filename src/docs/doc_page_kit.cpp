@@ -46,15 +46,15 @@ QRgb officialAccent(const QString &key)
 
 QString docFontFamily(const QString &fontKey)
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
+    // Once per process: the substitutions are the toolkit's, and present after the first call.
+    if (QFont::substitutes(QStringLiteral("NotoSansLaoDoc")).isEmpty()) {
         base::installAppFonts();
         // "Phetsarath OT" comes with the system's Lao fonts; without it the bundled Lao
         // family draws. "NotoSansLaoDoc" is the bundled family under the page's own name.
         QFont::insertSubstitutions(QStringLiteral("Phetsarath"),
                 {QStringLiteral("Phetsarath OT"), base::laoFamily()});
         QFont::insertSubstitutions(QStringLiteral("NotoSansLaoDoc"), {base::laoFamily()});
-    });
+    }
     return fontKey == u"noto" ? QStringLiteral("NotoSansLaoDoc") : QStringLiteral("Phetsarath");
 }
 

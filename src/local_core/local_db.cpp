@@ -297,11 +297,6 @@ LocalDb::LocalDb(std::unique_ptr<base::Database> db, base::Clock &clock, base::R
 
 LocalDb::~LocalDb() = default;
 
-std::unique_ptr<LocalDb> LocalDb::open(const QString &path)
-{
-    return open(path, base::Clock::system(), base::Random::secure());
-}
-
 std::unique_ptr<LocalDb> LocalDb::open(
         const QString &path, base::Clock &clock, base::Random &random)
 {
@@ -357,11 +352,6 @@ std::unique_ptr<LocalDb> LocalDb::open(
             throwReadOnly(path);
         throw;
     }
-}
-
-QCoro::Task<std::unique_ptr<LocalDb>> LocalDb::openAsync(QString path)
-{
-    co_return open(path);
 }
 
 void LocalDb::migrate()

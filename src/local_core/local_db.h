@@ -97,9 +97,6 @@ public:
     // (invariant 6) and base::SqlError for other failures of the database.
     static std::unique_ptr<LocalDb> open(
             const QString &path, base::Clock &clock, base::Random &random);
-    static std::unique_ptr<LocalDb> open(const QString &path);
-    // The same, as a task for callers that await their start-up steps.
-    static QCoro::Task<std::unique_ptr<LocalDb>> openAsync(QString path);
 
     ~LocalDb() override;
 

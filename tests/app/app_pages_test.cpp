@@ -1,6 +1,8 @@
 // The program's own page registrations: every page id of the list marked built names a
 // registered page, and none marked for later is registered behind the list's back.
 
+#include "base/clock.h"
+#include "base/random.h"
 #include "core/auth/firebase_auth.h"
 #include "core/docstore/firebase_firestore.h"
 #include "core/money/shop_finance.h"
@@ -9,6 +11,7 @@
 #include "data/runtime/legacy_runtime.h"
 #include "core/tables/seat_ticker.h"
 #include "ui/cart/pos_screen_model.h"
+#include "support/page_tools.h"
 #include "ui/print_set.h"
 #include "ui/printing/printing_services.h"
 #include "ui/signin/signin_services.h"
@@ -23,7 +26,10 @@ using namespace Qt::StringLiterals;
 TEST(AppPages, EveryBuiltPageIsRegisteredAndNoLaterOneIs)
 {
     ui::PageRegistry pages;
-    core::SeatTicker ticker;
+    base::ManualClock clock;
+    base::SeededRandom random{3};
+    testsupport::OwnPageTools pageTools;
+    core::SeatTicker ticker{clock};
     core::TillStaff staff;
     const ui::SignInServices signInServices{.staff = &staff};
     core::FirebaseFirestore firestore;
@@ -35,7 +41,8 @@ TEST(AppPages, EveryBuiltPageIsRegisteredAndNoLaterOneIs)
     data::LegacyRuntime runtime;
     core::ShopFinance finance;
     app::registerPages(pages,
-            {runtime, firestore, ticker, staff, signInServices, staffAuth, printing, counter, notifiers, finance});
+            {runtime, firestore, ticker, staff, signInServices, staffAuth, printing, counter, notifiers, finance, clock, random,
+                    pageTools.tools});
     int built = 0;
     for (const ui::pages::Listed &page : ui::pages::listed) {
         const bool registered = pages.contains(QString(page.name));

@@ -11,6 +11,7 @@
 
 #include "data/storefront/live_api.h"
 #include "data/storefront/storefront_api.h"
+#include "support/page_tools.h"
 #include "support/server_process.h"
 #include "ui/kit/pages/live_pages.h"
 #include "ui/kit/pages/page_registry.h"
@@ -33,17 +34,18 @@ namespace {
 class LivePagesTest : public storefronttest::StorefrontRootTest
 {
 protected:
-    core::SeatTicker ticker; // the pages' live seat clocks
+    core::SeatTicker ticker{clock}; // the pages' live seat clocks
     ui::PrintingServices printingServices = uitest::onThisComputer({}); // the live pages print nothing
     ui::CounterShared counterShared;
     core::ShopFinance finance;
+    testsupport::OwnPageTools pageTools;
 
     // The registered home over `client`, pushed and read once (no live open yet).
     ui::LiveHomeScreen *openHome(storefronttest::LiveServerClient &client)
     {
         app::registerPages(pages,
                 {runtime, firestore, ticker, staff, signInServices, staffAuth, printingServices, counterShared, notifiers,
-                        finance});
+                        finance, clock, random, pageTools.tools});
         root->navigator()->push(pages.make(ui::pages::liveHome, ui::LiveHomeArgs{shop, &client.storefront}));
         auto *home = qobject_cast<ui::LiveHomeScreen *>(root->navigator()->top());
         EXPECT_TRUE(home && testsupport::spinUntil([home] {

@@ -5,6 +5,7 @@
 #include "base/error.h"
 #include "base/log.h"
 #include "base/prefs.h"
+#include "base/random.h"
 #include "base/secrets.h"
 #include "core/auth/firebase_auth.h"
 #include "core/docstore/firebase_firestore.h"
@@ -102,6 +103,7 @@ protected:
 
     base::MemoryPrefs prefs;
     base::ManualClock clock;
+    base::SeededRandom random{7};
     core::FirebaseFirestore firestore;
     core::FirebaseAuth auth;
     ui::ShellNotifiers notifiers;
@@ -122,6 +124,7 @@ TEST_F(StartupTest, BrokenDatabasePathShowsTheStartupErrorScreenWithTheBootLog)
         options.auth = &auth;
         options.docs = &firestore;
         options.clock = &clock;
+        options.random = &random;
         options.databasePath = path(QStringLiteral("missing/folder/vexlo_pos.db"));
         return runtime.init(std::move(options));
     };
@@ -170,6 +173,7 @@ TEST_F(StartupTest, AStoreFileOfZeroBytesIsReportedLostNotOpenedAsNew)
         options.auth = &auth;
         options.docs = &firestore;
         options.clock = &clock;
+        options.random = &random;
         options.databasePath = file;
         return runtime.init(std::move(options));
     };

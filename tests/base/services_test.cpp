@@ -6,6 +6,7 @@
 #include "base/sqlite.h"
 #include "support/async_test.h"
 #include "support/temp_dir_test.h"
+#include "support/system_services.h"
 
 #include <gtest/gtest.h>
 
@@ -111,7 +112,7 @@ TEST(Random, SeededRepeatsAndCharsStayInAlphabet)
     base::SeededRandom a(7), b(7);
     const QString s = a.chars(32, base::kIdAlphabet);
     EXPECT_EQ(s, b.chars(32, base::kIdAlphabet));
-    for (QChar c : base::Random::secure().chars(200, base::kIdAlphabet))
+    for (QChar c : testsupport::secureRandom().chars(200, base::kIdAlphabet))
         EXPECT_TRUE(base::kIdAlphabet.contains(c));
 }
 

@@ -20,6 +20,13 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// The clock a record without a readable time is read on.
+const base::ManualClock workbookReadClock;
+
+} // namespace
+
 using base::Json;
 using docs::ExcelPalette;
 using docs_test::ReadBack;
@@ -366,7 +373,7 @@ TEST_F(SalesWorkbookExport, EveryReportCountsTheBillsAsTheDashboardShowsThem)
     core::DetailFigures detail;
     for (const Json &stored : shop.orders().orderDocs({})) {
         core::rollup::addOrder(day, stored, {}, {}, lak);
-        core::dashboard::addToDetail(detail, stored, core::Order::fromJson(stored, lak), {}, {});
+        core::dashboard::addToDetail(detail, stored, core::Order::fromJson(stored, lak, workbookReadClock), {}, {});
     }
     EXPECT_EQ(day[0], 95000 + 45025);
     EXPECT_EQ(day[3], 45000);
@@ -459,7 +466,7 @@ TEST_F(SalesWorkbookExport, ReportsWorkbookAndShiftAgreeToTheKip)
         core::rollup::addOrder(period, stored, {}, {}, lak);
         // The dashboard's loader hands it only the counted sales.
         if (core::rollup::isCountedStatus(QString::fromStdString(stored.value("status", ""))))
-            core::dashboard::addToDetail(detail, stored, core::Order::fromJson(stored, lak), {}, {});
+            core::dashboard::addToDetail(detail, stored, core::Order::fromJson(stored, lak, workbookReadClock), {}, {});
     }
     EXPECT_EQ(period[0], sales.toDouble());
     EXPECT_EQ(period[1], 5);

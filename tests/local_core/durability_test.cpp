@@ -25,7 +25,9 @@ TEST(SaleDurabilityChild, Writer)
     const QString file = qEnvironmentVariable(kDbVariable);
     if (file.isEmpty())
         GTEST_SKIP() << "runs only as the child of SaleDurability.KilledWriterLosesNoReturnedSale";
-    auto db = LocalDb::open(file);
+    base::SystemClock clock;
+    base::SecureRandom random;
+    auto db = LocalDb::open(file, clock, random);
     for (int i = 0;; ++i) {
         const QString id = QStringLiteral("k%1").arg(i, 6, 10, QLatin1Char('0'));
         db->orders().saveSale(sale(id, 1735689600000 + i));

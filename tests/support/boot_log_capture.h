@@ -6,6 +6,7 @@
 #include "base/boot_log.h"
 #include "base/clock.h"
 #include "base/log.h"
+#include "support/system_services.h"
 
 namespace testsupport {
 
@@ -13,7 +14,7 @@ class BootLogCapture : public base::BootLog
 {
 public:
     BootLogCapture()
-        : BootLog(base::Clock::system())
+        : BootLog(testsupport::systemClock())
     {
         installAsLogSink();
     }

@@ -11,6 +11,7 @@
 #include "core/print/transport/bluetooth_link.h"
 #include "core/print/transport/net_print_io.h"
 #include "core/print/transport/system_printing.h"
+#include "support/system_services.h"
 
 namespace testsupport {
 
@@ -42,16 +43,16 @@ inline core::UrlOpener &platformUrls()
 // and the system clock.
 inline core::PrintSystem platformPrintSystem(base::Prefs &prefs)
 {
-    return core::PrintSystem{prefs, platformPrinting(), platformUrls(), base::Clock::system()};
+    return core::PrintSystem{prefs, platformPrinting(), platformUrls(), testsupport::systemClock()};
 }
 
 // A print context over the preferences and clock with this computer's printing, programs and
 // sockets and no Bluetooth adapter.
-inline core::PrintContext platformPrintContext(base::Prefs &prefs, base::Clock &clock = base::Clock::system())
+inline core::PrintContext platformPrintContext(base::Prefs &prefs, base::Clock &clock = testsupport::systemClock())
 {
     return core::PrintContext{.prefs = prefs,
             .clock = clock,
-            .secure = base::Random::secure(),
+            .secure = testsupport::secureRandom(),
             .printing = platformPrinting(),
             .urls = platformUrls(),
             .net = loopbackNet(),

@@ -4,6 +4,7 @@
 // with the bill's Lao words whole.
 
 #include "core/print/pages/doc_printer.h"
+#include "base/clock.h"
 #include "core/sale/order.h"
 #include "data/documents/doc_store.h"
 #include "docs/doc_bridge.h"
@@ -15,6 +16,13 @@
 #include "ui/store_page_fixture.h"
 
 #include <gtest/gtest.h>
+
+namespace {
+
+// The clock a record without a readable time is read on.
+const base::ManualClock cupsBillReadClock;
+
+} // namespace
 
 using namespace Qt::StringLiterals;
 
@@ -55,7 +63,7 @@ TEST_F(CupsBillDocument, ASaleMadeIntoAnInvoicePrintsWithItsLaoWordsWhole)
     shop->orders().saveOrderMap(sale.toJson());
     const std::optional<base::Json> stored = shop->orders().orderDoc(u"o77"_s);
     ASSERT_TRUE(stored);
-    const core::Order bill = core::Order::fromJson(*stored, testmoney::lak);
+    const core::Order bill = core::Order::fromJson(*stored, testmoney::lak, cupsBillReadClock);
     ASSERT_EQ(bill.items.size(), 2);
 
     docs::DocHostSources sources;

@@ -13,6 +13,7 @@
 #include "ui/printing/printing_services.h"
 #include "system/cups_queue.h"
 #include "ui/store_page_fixture.h"
+#include "support/system_services.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -49,7 +50,7 @@ protected:
             GTEST_SKIP() << "no print queue for this run";
         StorePageTest::SetUp();
         printingServices = uitest::onThisComputer({&prefs, &testsupport::platformPrinting(), &testsupport::platformUrls(),
-                &base::Clock::system(), nullptr, nullptr, &printRelay});
+                &testsupport::systemClock(), nullptr, nullptr, &printRelay});
         prefs.setString(u"doc_print_mode"_s, u"direct"_s);
         prefs.setString(u"doc_printer_name"_s, u"PDF"_s);
         prefs.setString(u"win_printer_name"_s, u"PDF"_s);

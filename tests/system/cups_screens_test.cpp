@@ -14,6 +14,7 @@
 #include "ui/kit/pages/navigator.h"
 #include "system/cups_queue.h"
 #include "ui/ui_fixture.h"
+#include "support/system_services.h"
 
 #include <QAbstractButton>
 
@@ -30,7 +31,7 @@ protected:
             GTEST_SKIP() << "no print queue for this run";
         RootTest::SetUp();
         printingServices = uitest::onThisComputer({&prefs, &testsupport::platformPrinting(), &testsupport::platformUrls(),
-                &base::Clock::system(), nullptr, nullptr, &printRelay});
+                &testsupport::systemClock(), nullptr, nullptr, &printRelay});
     }
     void click(const char *name)
     {

@@ -16,6 +16,7 @@
 #include "ui/storefront/store_qr_screen.h"
 #include "system/cups_queue.h"
 #include "ui/store_page_fixture.h"
+#include "support/system_services.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -50,7 +51,7 @@ protected:
             GTEST_SKIP() << "no print queue for this run";
         StorePageTest::SetUp();
         printingServices = uitest::onThisComputer({&prefs, &testsupport::platformPrinting(), &testsupport::platformUrls(),
-                &base::Clock::system(), nullptr, nullptr, &printRelay});
+                &testsupport::systemClock(), nullptr, nullptr, &printRelay});
         prefs.setString(u"doc_print_mode"_s, u"direct"_s);
         prefs.setString(u"doc_printer_name"_s, u"PDF"_s);
         prefs.setString(u"win_printer_name"_s, u"PDF"_s);

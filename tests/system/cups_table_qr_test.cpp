@@ -6,6 +6,7 @@
 #include "ui/tables/table_qr_screen.h"
 #include "system/cups_queue.h"
 #include "ui/ui_fixture.h"
+#include "support/system_services.h"
 
 #include <QAbstractButton>
 
@@ -22,7 +23,7 @@ protected:
             GTEST_SKIP() << "no print queue for this run";
         RootTest::SetUp();
         printingServices = uitest::onThisComputer({&prefs, &testsupport::platformPrinting(), &testsupport::platformUrls(),
-                &base::Clock::system(), nullptr, nullptr, &printRelay});
+                &testsupport::systemClock(), nullptr, nullptr, &printRelay});
     }
 
     base::MemoryPrefs prefs;

@@ -32,6 +32,7 @@
 #include "ui/online/online_order_edit_screen.h"
 #include "ui/runtime_root_fixture.h"
 #include "ui/tables/table_monitor_model.h"
+#include "support/system_services.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -139,9 +140,13 @@ protected:
         // The printing pages' set over the runtime's preferences, with stand-ins for the
         // system's printers, browser and network: pressing every button prints, opens and
         // searches nothing outside the test.
-        printingServices = uitest::onThisComputer({&prefs, &fakePrinting, &fakeUrls, &base::Clock::system(), &fakeNet,
+        printingServices = uitest::onThisComputer({&prefs, &fakePrinting, &fakeUrls, &testsupport::systemClock(), &fakeNet,
                 nullptr, &printRelay});
+        // The pages again, over the report services as the program hands them down.
         reports = std::make_unique<app::ReportServices>(prefs, clock, firestore, runtime);
+        app::registerPages(pages, {runtime, firestore, ticker, staff, signInServices, staffAuth, printingServices,
+                                          counterShared, notifiers, finance, clock, pageRandom,
+                                          pageTools.tools, nullptr, reports.get()});
         owner.username = u"owner@shop.la"_s;
         owner.name = u"Owner"_s;
         owner.role = u"Admin"_s;

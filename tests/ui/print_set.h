@@ -18,13 +18,13 @@ inline ui::PrintingServices onThisComputer(ui::PrintingServices s)
     if (!s.urls)
         s.urls = &testsupport::platformUrls();
     if (!s.clock)
-        s.clock = &base::Clock::system();
+        s.clock = &testsupport::systemClock();
     if (!s.net)
         s.net = &testsupport::loopbackNet();
     if (!s.bluetooth)
         s.bluetooth = &testsupport::noBluetooth();
     if (!s.secure)
-        s.secure = &base::Random::secure();
+        s.secure = &testsupport::secureRandom();
     return s;
 }
 

@@ -15,6 +15,7 @@
 #include "data/runtime/legacy_runtime.h"
 #include "support/async_test.h"
 #include "support/boot_log_capture.h"
+#include "support/page_tools.h"
 #include "support/print_devices.h"
 #include "ui/kit/theme/app_colors.h"
 #include "ui/kit/widgets/label_text.h"
@@ -51,7 +52,8 @@ protected:
     {
         signInServices.notifiers = &notifiers;
         app::registerPages(pages, {runtime, firestore, ticker, staff, signInServices, staffAuth, printingServices,
-                                          counterShared, notifiers, finance});
+                                          counterShared, notifiers, finance, clock, pageRandom,
+                                          pageTools.tools});
         makeRoot();
     }
     void TearDown() override
@@ -113,6 +115,9 @@ protected:
     // What the sign-in pages and the sale screen the pages make are given; only the staff and
     // the notifiers unless a fixture fills it in.
     ui::SignInServices signInServices{.staff = &staff};
+    // The pages' random source (seeded), and the pictures and network access they share.
+    base::SeededRandom pageRandom{9};
+    testsupport::OwnPageTools pageTools;
     // The program's print relay, as the composition root makes one.
     base::SeededRandom printRelaySeed{7};
     core::PrintRelay printRelay{printRelaySeed};
@@ -123,12 +128,12 @@ protected:
     // relay, unless a fixture fills in others (the preferences, fakes). Read when a page is made.
     ui::PrintingServices printingServices{.printing = &testsupport::platformPrinting(),
             .urls = &testsupport::platformUrls(),
-            .clock = &base::Clock::system(),
+            .clock = &testsupport::systemClock(),
             .net = &testsupport::loopbackNet(),
             .bluetooth = &testsupport::noBluetooth(),
             .relay = &printRelay,
             .finance = &finance,
-            .secure = &base::Random::secure()};
+            .secure = &testsupport::secureRandom()};
     ui::CounterShared counterShared{.relay = &printRelay, .finance = &finance, .printing = &printingServices};
     // The runtime the pages open over; not initialised unless a fixture does.
     data::LegacyRuntime runtime;

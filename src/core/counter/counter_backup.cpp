@@ -50,7 +50,7 @@ QByteArray encodeBackup(const CounterBackup &lists)
     return base::dumpJson(file);
 }
 
-RestoredLists decodeBackup(const QByteArray &bytes, const QString &currency)
+RestoredLists decodeBackup(const QByteArray &bytes, const QString &currency, const base::Clock &clock)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8(bytes);
@@ -67,9 +67,9 @@ RestoredLists decodeBackup(const QByteArray &bytes, const QString &currency)
     out.products = readList<Product>(*file, "products",
             [](const base::Json &m) { return Product::fromJson(m); });
     out.sales = readList<Order>(*file, "sales",
-            [&currency](const base::Json &m) { return Order::fromJson(m, currency); });
+            [&currency, &clock](const base::Json &m) { return Order::fromJson(m, currency, clock); });
     out.expenses = readList<Expense>(*file, "expenses",
-            [](const base::Json &m) { return Expense::fromJson(m); });
+            [&clock](const base::Json &m) { return Expense::fromJson(m, clock); });
     out.members = readList<Member>(*file, "members",
             [&currency](const base::Json &m) { return Member::fromJson(m, currency); });
     out.rewards = readList<Reward>(*file, "rewards",

@@ -51,8 +51,8 @@ QByteArray encodeBackup(const CounterBackup &lists);
 
 // Reads a backup file. Throws base::DecodeError, with a message to show, when the bytes are
 // not UTF-8 or not a JSON object, a present key is not a list, or an element is not an object
-// or its record's reader refuses it.
-RestoredLists decodeBackup(const QByteArray &bytes, const QString &currency);
+// or its record's reader refuses it. An unreadable date is the time of reading, from `clock`.
+RestoredLists decodeBackup(const QByteArray &bytes, const QString &currency, const base::Clock &clock);
 
 // The message after a restore: the success line, how many of each list were loaded, and that
 // only the counter's lists changed, not the shop's stored data.

@@ -25,12 +25,13 @@ QList<T> merged(const QList<T> &loaded, const QList<T> &earlier)
 
 } // namespace
 
-QList<Order> ordersFromDocs(const std::vector<base::Json> &docs, const QString &currency)
+QList<Order> ordersFromDocs(
+        const std::vector<base::Json> &docs, const QString &currency, const base::Clock &clock)
 {
     QList<Order> out;
     for (const base::Json &d : docs) {
         try {
-            Order o = Order::fromJson(d, currency);
+            Order o = Order::fromJson(d, currency, clock);
             if (o.id.isEmpty())
                 o.id = FieldReader(d).anyText("id");
             out << std::move(o);
@@ -41,7 +42,8 @@ QList<Order> ordersFromDocs(const std::vector<base::Json> &docs, const QString &
     return out;
 }
 
-QList<Expense> expensesFromDocs(const std::vector<base::Json> &docs, qint64 fromMs)
+QList<Expense> expensesFromDocs(
+        const std::vector<base::Json> &docs, qint64 fromMs, const base::Clock &clock)
 {
     QList<Expense> out;
     for (const base::Json &d : docs) {
@@ -52,7 +54,7 @@ QList<Expense> expensesFromDocs(const std::vector<base::Json> &docs, qint64 from
         if (ms < fromMs)
             continue;
         try {
-            out << Expense::fromJson(d);
+            out << Expense::fromJson(d, clock);
         } catch (const std::exception &) {
         }
     }

@@ -14,10 +14,13 @@
 
 namespace core {
 
-// Orders of store documents; an order whose own id is empty takes the document's "id".
-QList<Order> ordersFromDocs(const std::vector<base::Json> &docs, const QString &currency);
+// Orders of store documents; an order whose own id is empty takes the document's "id". An
+// unreadable date is the time of reading, from `clock`.
+QList<Order> ordersFromDocs(
+        const std::vector<base::Json> &docs, const QString &currency, const base::Clock &clock);
 // Expenses whose "dateMs" (truncated; missing is 0) is at least `fromMs`.
-QList<Expense> expensesFromDocs(const std::vector<base::Json> &docs, qint64 fromMs);
+QList<Expense> expensesFromDocs(
+        const std::vector<base::Json> &docs, qint64 fromMs, const base::Clock &clock);
 
 // `loaded`, then the records of `earlier` whose ids are not in `loaded`.
 QList<Order> mergeById(const QList<Order> &loaded, const QList<Order> &earlier);

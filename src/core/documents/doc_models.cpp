@@ -1,8 +1,9 @@
 #include "core/documents/doc_models.h"
 
+#include "base/random.h"
+
 #include <QDateTime>
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
 
@@ -172,12 +173,11 @@ LineItem LineItem::fromMap(const base::Json &map)
     return l;
 }
 
-QString newDocId()
+QString newDocId(base::Random &random)
 {
-    static std::atomic<quint64> counter{0};
     const qint64 us = std::chrono::duration_cast<std::chrono::microseconds>(
             std::chrono::system_clock::now().time_since_epoch()).count();
-    return QStringLiteral("d%1_%2").arg(us).arg(++counter);
+    return QStringLiteral("d%1_%2").arg(us).arg(random.bounded(1000000000));
 }
 
 InvoiceDoc::InvoiceDoc(QString id_, QString templateKey_, QString font_, QString accent_, qint64 nowMs)
@@ -317,9 +317,9 @@ InvoiceDoc InvoiceDoc::fromMap(const QString &id, const base::Json &map, qint64 
     return d;
 }
 
-InvoiceDoc InvoiceDoc::duplicate(qint64 nowMs) const
+InvoiceDoc InvoiceDoc::duplicate(qint64 nowMs, base::Random &random) const
 {
-    InvoiceDoc d(newDocId(), templateKey, font, accent, nowMs);
+    InvoiceDoc d(newDocId(random), templateKey, font, accent, nowMs);
     d.type = type;
     d.customerName = customerName;
     d.customerPhone = customerPhone;

@@ -15,6 +15,10 @@
 
 #include <optional>
 
+namespace base {
+class Random;
+}
+
 namespace core {
 
 enum class DocType { quotation, invoice, receipt, delivery, warranty, po };
@@ -100,8 +104,9 @@ struct DocProduct
 // `def`, lists and maps as their JSON.
 QString docValueText(const base::Json &value, const QString &def = {});
 
-// "d" + epoch microseconds + "_" + a per-process counter.
-QString newDocId();
+// "d" + epoch microseconds + "_" + a number drawn from `random`, apart from another id made in
+// the same microsecond.
+QString newDocId(base::Random &random);
 
 inline constexpr double kDefaultSigX = 0.1;
 inline constexpr double kDefaultSigY = 0.83;
@@ -167,7 +172,7 @@ public:
     // Lenient: every key optional, numbers truncated, other kinds fall back to the default.
     static InvoiceDoc fromMap(const QString &id, const base::Json &map, qint64 nowMs);
     // A new unsaved copy: new id, no number, dated now, draft, nothing paid, no due date.
-    InvoiceDoc duplicate(qint64 nowMs) const;
+    InvoiceDoc duplicate(qint64 nowMs, base::Random &random) const;
 
     int winEnd() const;
     QList<LineItem> pageItems() const;

@@ -5,11 +5,6 @@
 
 namespace core {
 
-Expense Expense::fromJson(const base::Json &map)
-{
-    return fromJson(map, base::Clock::system());
-}
-
 Expense Expense::fromJson(const base::Json &map, const base::Clock &clock)
 {
     const FieldReader r(map);

@@ -34,7 +34,6 @@ struct Expense
     // `date` text is parsed as ISO 8601 (other text is refused); otherwise `dateMs`, or the
     // time of reading from `clock`.
     static Expense fromJson(const base::Json &map, const base::Clock &clock);
-    static Expense fromJson(const base::Json &map);
     base::Json toJson() const;
 };
 

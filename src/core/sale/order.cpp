@@ -53,11 +53,6 @@ Order::Order(QString id, QString cashierName, DateTime date, QList<CartItem> ite
             shopMoney(finalAmount, currency), queueNumber)
 { }
 
-Order Order::fromJson(const base::Json &map, const QString &currency)
-{
-    return fromJson(map, currency, base::Clock::system());
-}
-
 Order Order::fromJson(const base::Json &map, const QString &currency, const base::Clock &clock)
 {
     const FieldReader r(map);

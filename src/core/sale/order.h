@@ -106,7 +106,6 @@ struct Order
     // integer nor text gives the time of reading, taken from `clock`. The amounts are read in
     // `currency`, the shop's base currency.
     static Order fromJson(const base::Json &map, const QString &currency, const base::Clock &clock);
-    static Order fromJson(const base::Json &map, const QString &currency);
     base::Json toJson() const;
 
     struct Changes

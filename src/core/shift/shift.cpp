@@ -94,21 +94,11 @@ Shift read(const base::Json &map, Source source, const QString &currency, const 
 
 } // namespace
 
-Shift Shift::fromJson(const base::Json &map, const QString &currency)
-{
-    return fromJson(map, currency, base::Clock::system());
-}
-
 Shift Shift::fromJson(const base::Json &map, const QString &currency, const base::Clock &clock)
 {
     Shift s = read(map, Source::StoredMap, currency, clock);
     s.id = FieldReader(map).optText("id");
     return s;
-}
-
-Shift Shift::fromFirestore(const QString &docId, const base::Json &data, const QString &currency)
-{
-    return fromFirestore(docId, data, currency, base::Clock::system());
 }
 
 Shift Shift::fromFirestore(const QString &docId, const base::Json &data, const QString &currency,

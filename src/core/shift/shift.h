@@ -50,13 +50,10 @@ struct Shift
     // time is the time of reading (from `clock`), an unreadable closing time none. Amounts are
     // read in `currency`, the shop's base currency.
     static Shift fromJson(const base::Json &map, const QString &currency, const base::Clock &clock);
-    static Shift fromJson(const base::Json &map, const QString &currency);
     // A shift document: times only from stored timestamps, foreign-cash entries that are not
     // numbers skipped, and a missing isOpen means open.
     static Shift fromFirestore(const QString &docId, const base::Json &data,
             const QString &currency, const base::Clock &clock);
-    static Shift fromFirestore(
-            const QString &docId, const base::Json &data, const QString &currency);
     base::Json toJson() const;
 };
 

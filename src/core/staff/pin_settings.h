@@ -7,13 +7,17 @@
 
 namespace base {
 class Prefs;
-}
+class Random;
+} // namespace base
 
 namespace core {
 
 struct PinSettings
 {
     QString legacySalt = defaultLegacySalt();
+    // The secure source a matched entry of the first form is salted from when it is rewritten;
+    // none: it is accepted and left as it is.
+    base::Random *random = nullptr;
 
     // Preference key of the legacy salt; absent means the default.
     static QString legacySaltKey();

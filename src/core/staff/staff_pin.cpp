@@ -148,11 +148,6 @@ bool validPin(const QString &pin)
     return std::all_of(pin.begin(), pin.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
-QString pinHash(const QString &shopId, const QString &uid, const QString &pin)
-{
-    return pinHash(shopId, uid, pin, base::Random::secure());
-}
-
 QString pinHash(const QString &shopId, const QString &uid, const QString &pin, base::Random &random,
         int iterations)
 {
@@ -195,9 +190,9 @@ PinCheck verifyPin(const base::Json &config, const QString &shopId, const QStrin
     if (isLegacyForm(entry->pin)) {
         const QByteArray expected = legacyPinHash(shopId, uid, pin, settings.legacySalt).toLatin1();
         out.ok = sameBytes(expected, entry->pin.toLatin1());
-        if (out.ok) {
+        if (out.ok && settings.random) {
             StaffPin upgraded = *entry;
-            upgraded.pin = pinHash(shopId, uid, pin);
+            upgraded.pin = pinHash(shopId, uid, pin, *settings.random);
             out.upgradedPins = mergedPins(config, uid, upgraded);
         }
     }

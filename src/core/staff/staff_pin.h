@@ -58,8 +58,7 @@ bool pinSwitchOn(const nlohmann::ordered_json &config);
 // 4 to 6 decimal digits, nothing else.
 bool validPin(const QString &pin);
 
-// A new hash in the current form, with a fresh salt.
-QString pinHash(const QString &shopId, const QString &uid, const QString &pin);
+// A new hash in the current form, with a fresh salt drawn from `random`.
 QString pinHash(const QString &shopId, const QString &uid, const QString &pin, base::Random &random,
         int iterations = kPinHashIterations);
 // The legacy form, for checking old entries (and for tests that make them).

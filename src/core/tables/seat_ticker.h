@@ -20,7 +20,7 @@ class SeatTicker : public QObject
 
 public:
     // Reads and times on `clock` (tests pass a ManualClock), which must outlive it.
-    explicit SeatTicker(base::Clock &clock = base::Clock::system(), QObject *parent = nullptr);
+    explicit SeatTicker(base::Clock &clock, QObject *parent = nullptr);
     ~SeatTicker() override;
     SeatTicker(const SeatTicker &) = delete;
     SeatTicker &operator=(const SeatTicker &) = delete;

@@ -57,12 +57,12 @@ using AuditState = AuditLog::State;
 
 base::Clock &clock(const AuditState &s)
 {
-    return s.services.clock ? *s.services.clock : base::Clock::system();
+    return *s.services.clock;
 }
 
 base::Random &random(const AuditState &s)
 {
-    return s.services.random ? *s.services.random : base::Random::secure();
+    return *s.services.random;
 }
 
 QString q(const std::string &s)
@@ -354,13 +354,11 @@ QString AuditLog::prefsKey()
     return QStringLiteral("audit_queue_v1");
 }
 
-AuditLog::AuditLog()
-    : AuditLog(Services{})
-{ }
-
 AuditLog::AuditLog(Services services)
     : _state(std::make_shared<State>())
 {
+    if (!services.clock || !services.random)
+        throw base::Error(QStringLiteral("the audit log without its clock or random source"));
     _state->services = services;
 }
 

@@ -58,7 +58,7 @@ public:
     using TextProvider = std::function<QString()>;
     using TokenProvider = std::function<std::optional<QString>()>;
 
-    // What the log works with. A missing clock or random source means the system's; the queue
+    // What the log works with; the clock and random source are required. The queue
     // is kept in `queueStore` when given (a queue saved in `prefs` by an earlier version moves
     // into it once), else in `prefs`, else not across restarts; without network nothing is sent.
     // Entries are stamped with the active cashier of `cashier`.
@@ -81,7 +81,6 @@ public:
     static constexpr qint64 kRetryMs = 120000;
     static constexpr int kTimeoutMs = 15000;
 
-    AuditLog(); // over the system's clock and random source, keeping nothing, sending nothing
     explicit AuditLog(Services services);
     // Ends a running flush for those waiting on it (from the event loop) and cancels the
     // flush timer.

@@ -11,16 +11,16 @@ namespace {
 
 // One stored order map into the tally; an order that does not read is left out.
 void addVariantOrderDoc(core::VariantSalesTally &tally, const base::Json &data,
-        const QString &docId, const QString &currency)
+        const QString &docId, const QString &currency, const base::Clock &clock)
 {
     try {
         if (data.contains("id")) {
-            tally.addOrder(core::Order::fromJson(data, currency));
+            tally.addOrder(core::Order::fromJson(data, currency, clock));
         } else {
             // An order map stored without its own id takes the document's.
             base::Json withId = data;
             withId["id"] = docId.toStdString();
-            tally.addOrder(core::Order::fromJson(withId, currency));
+            tally.addOrder(core::Order::fromJson(withId, currency, clock));
         }
     } catch (const std::exception &) {
     }
@@ -43,7 +43,7 @@ QCoro::Task<QList<core::VarAgg>> VariantSalesReader::load(
     if (const auto *local = dynamic_cast<const RepoFsBackend *>(_docs->backend().get())) {
         local->shopRepository(shopId).orders().forEachOrderDocIn(
                 period.startMs(), period.endMs(),
-                [&](const base::Json &doc) { addVariantOrderDoc(tally, doc, QString(), currency); },
+                [&](const base::Json &doc) { addVariantOrderDoc(tally, doc, QString(), currency, *_clock); },
                 core::VariantSalesTally::skippedStatuses());
         co_return tally.rows();
     }
@@ -55,7 +55,7 @@ QCoro::Task<QList<core::VarAgg>> VariantSalesReader::load(
                               {.isLessThanOrEqualTo = base::Json(period.endMs())})
                       .get();
     for (const core::QueryDocumentSnapshot &doc : orders.docs())
-        addVariantOrderDoc(tally, doc.data(), doc.id(), currency);
+        addVariantOrderDoc(tally, doc.data(), doc.id(), currency, *_clock);
     co_return tally.rows();
 }
 

@@ -2,9 +2,14 @@
 
 // The sales-by-variant report read from the shop's documents (its products, then its orders
 // of the period), through the document store it was handed (borrowed, living as long as the
-// program). UI thread.
+// program); an order whose date does not read is dated at the time of reading, from the clock
+// it was handed. UI thread.
 
 #include "core/reports/variant_sales.h"
+
+namespace base {
+class Clock;
+}
 
 namespace core {
 class FirebaseFirestore;
@@ -15,8 +20,9 @@ namespace data {
 class VariantSalesReader final : public core::VariantSalesSource
 {
 public:
-    explicit VariantSalesReader(core::FirebaseFirestore &docs)
+    VariantSalesReader(core::FirebaseFirestore &docs, const base::Clock &clock)
         : _docs(&docs)
+        , _clock(&clock)
     {
     }
 
@@ -25,6 +31,7 @@ public:
 
 private:
     core::FirebaseFirestore *_docs;
+    const base::Clock *_clock;
 };
 
 } // namespace data

@@ -133,6 +133,11 @@ qint64 DocStore::nowMs() const
     return _clock.nowMs();
 }
 
+base::Random &DocStore::random() const
+{
+    return _repo.random();
+}
+
 QList<core::InvoiceDoc> DocStore::all()
 {
     const qint64 now = nowMs();
@@ -286,7 +291,7 @@ void DocStore::remove(const core::InvoiceDoc &doc)
 core::InvoiceDoc DocStore::convert(const core::InvoiceDoc &doc, core::DocType type)
 {
     const qint64 now = nowMs();
-    core::InvoiceDoc d = doc.duplicate(now);
+    core::InvoiceDoc d = doc.duplicate(now, _repo.random());
     const bool receipt = type == core::DocType::receipt;
     d.type = type;
     d.status = receipt ? core::DocStatus::paid : core::DocStatus::draft;
@@ -302,7 +307,7 @@ core::InvoiceDoc DocStore::blank(core::DocType type, const QString &currency)
 {
     const DocPrefs p = prefs();
     const qint64 now = nowMs();
-    core::InvoiceDoc d(core::newDocId(), p.docTemplate, p.docFont, p.docAccent, now);
+    core::InvoiceDoc d(core::newDocId(_repo.random()), p.docTemplate, p.docFont, p.docAccent, now);
     d.type = type;
     d.currency = currency;
     d.tableStyle = p.docTableStyle;

@@ -35,7 +35,8 @@
 
 namespace base {
 class Clock;
-}
+class Random;
+} // namespace base
 
 namespace data {
 
@@ -106,6 +107,8 @@ public:
     void savePrefs(const base::Json &values);
 
     qint64 nowMs() const;
+    // The store's random source, which new documents' ids are drawn from.
+    base::Random &random() const;
 
 private:
     QString blocksDocId() const;

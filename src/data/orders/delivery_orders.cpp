@@ -130,7 +130,7 @@ bool DeliveryOrders::pay(const QString &id, const QString &method, const QString
             throw base::Error(cancelledReason(), QStringLiteral("delivery payment of a cancelled order"));
         if (!core::deliveryUnpaid(stored))
             throw base::Error(paidAlreadyReason(), QStringLiteral("delivery payment of a paid order"));
-        const core::Order order = core::Order::fromJson(stored, currency);
+        const core::Order order = core::Order::fromJson(stored, currency, _repo.clock());
         // Two counters paying one order while apart both take its stock here; the movements
         // are the order's own, named alike on both, so the shop's stock moves once. They are
         // its sale's, so that cancelling it may put them back.

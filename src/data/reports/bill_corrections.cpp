@@ -26,7 +26,7 @@ void BillCorrections::changePayment(const QString &orderId, const QString &metho
         const std::optional<base::Json> &split, const QString &currency)
 {
     _repo.atomically([&] {
-        const core::Order order = core::Order::fromJson(storedOrThrow(orderId), currency);
+        const core::Order order = core::Order::fromJson(storedOrThrow(orderId), currency, _repo.clock());
         if (order.paymentMethod == u"Credit" && order.creditBalance.isPositive() && method != u"Credit")
             throw base::Error(QStringLiteral("ບິນນີ້ຍັງມີໜີ້ຄ້າງ — ຮັບຊຳລະໜີ້ກ່ອນ ແລ້ວຈຶ່ງປ່ຽນວິທີຈ່າຍ"),
                     QStringLiteral("credit bill with an open debt"));

@@ -90,12 +90,12 @@ bool countedDocument(const Json &doc)
 }
 
 // The document read as an order with its line images blanked; none when it cannot be read.
-std::optional<core::Order> orderOf(const Json &doc, const QString &currency)
+std::optional<core::Order> orderOf(const Json &doc, const QString &currency, const base::Clock &clock)
 {
     try {
         if (local_core::OrdersStore::holdsOrderImages(doc))
-            return core::Order::fromJson(local_core::OrdersStore::stripOrderImages(doc), currency);
-        return core::Order::fromJson(doc, currency);
+            return core::Order::fromJson(local_core::OrdersStore::stripOrderImages(doc), currency, clock);
+        return core::Order::fromJson(doc, currency, clock);
     } catch (const std::exception &e) {
         base::logLine(QStringLiteral("dashboard: order skipped: ") + base::errorText(e));
         return std::nullopt;
@@ -108,17 +108,19 @@ template <typename Figures, typename Add>
 class BranchSums
 {
 public:
-    BranchSums(std::vector<std::pair<QString, Figures>> &byBranch, Add add, QString currency)
+    BranchSums(std::vector<std::pair<QString, Figures>> &byBranch, Add add, QString currency,
+            const base::Clock &clock)
         : _byBranch(byBranch)
         , _add(std::move(add))
         , _currency(std::move(currency))
+        , _clock(clock)
     { }
 
     void operator()(const Json &doc)
     {
         if (!countedDocument(doc))
             return;
-        const std::optional<core::Order> order = orderOf(doc, _currency);
+        const std::optional<core::Order> order = orderOf(doc, _currency, _clock);
         if (!order)
             return;
         const QString branch = order->branchId.value_or(QString());
@@ -134,19 +136,21 @@ private:
     std::vector<std::pair<QString, Figures>> &_byBranch;
     Add _add;
     QString _currency;
+    const base::Clock &_clock;
     QHash<QString, size_t> _index;
 };
 
 } // namespace
 
 DashboardLoader::DashboardLoader(core::FirebaseFirestore &docs, LocalStats &stats, OrderStats &count, QString shopId,
-        QList<core::Product> products, QObject *parent)
+        QList<core::Product> products, const base::Clock &clock, QObject *parent)
     : QObject(parent)
     , _docs(docs)
     , _rollup(stats)
     , _count(count)
     , _shopId(std::move(shopId))
     , _products(std::move(products))
+    , _clock(clock)
     , _now(QDateTime::currentDateTime())
 { }
 
@@ -237,7 +241,7 @@ QCoro::Task<> DashboardLoader::loadDetail(
             [&](core::DetailFigures &set, const Json &doc, const core::Order &order) {
                 core::dashboard::addToDetail(set, doc, order, costs, foreign);
             },
-            currency);
+            currency, _clock);
     auto read = forEachPeriodOrder(_docs, _shopId, startMs, endMs,
             QStringLiteral("dashboard detail"), [&sums](const Json &doc) { sums(doc); });
     const bool found = co_await read;
@@ -263,7 +267,7 @@ QCoro::Task<> DashboardLoader::loadPrev(qint64 startMs, qint64 endMs, QString ke
                 for (const core::CartItem &line : order.items)
                     f.cogs += core::dashboard::lineCost(costs, line);
             },
-            currency);
+            currency, _clock);
     auto read = forEachPeriodOrder(_docs, _shopId, startMs, endMs,
             QStringLiteral("dashboard comparison"), [&sums](const Json &doc) { sums(doc); });
     const bool found = co_await read;

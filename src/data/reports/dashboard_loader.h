@@ -23,6 +23,10 @@
 
 #include <optional>
 
+namespace base {
+class Clock;
+}
+
 namespace core {
 class FirebaseFirestore;
 }
@@ -50,8 +54,9 @@ class DashboardLoader : public QObject
 {
     Q_OBJECT
 public:
+    // An order whose date does not read is dated at the time of reading, from `clock`.
     DashboardLoader(core::FirebaseFirestore &docs, LocalStats &stats, OrderStats &count, QString shopId,
-            QList<core::Product> products, QObject *parent = nullptr);
+            QList<core::Product> products, const base::Clock &clock, QObject *parent = nullptr);
 
     // Whether the screen is shown: nothing is installed while it is not.
     void setShown(bool shown) { _shown = shown; }
@@ -85,6 +90,7 @@ private:
     OrderStats &_count;
     QString _shopId;
     QList<core::Product> _products;
+    const base::Clock &_clock;
     bool _shown = true;
     QString _preset = QStringLiteral("Today");
     std::optional<core::DayRange> _range;

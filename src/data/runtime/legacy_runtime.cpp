@@ -122,14 +122,11 @@ LegacyRuntime::~LegacyRuntime()
 
 QCoro::Task<> LegacyRuntime::init(Options options)
 {
-    BASE_CHECK(options.prefs && options.secrets && options.auth && options.docs,
-            throw core::StateError(
-                    QStringLiteral("LegacyRuntime.init(): prefs, secrets, auth and docs required")));
+    BASE_CHECK(options.prefs && options.secrets && options.auth && options.docs && options.clock
+                    && options.random,
+            throw core::StateError(QStringLiteral(
+                    "LegacyRuntime.init(): prefs, secrets, auth, docs, clock and random required")));
     BASE_CHECK(!state().root, reset());
-    if (!options.clock)
-        options.clock = &base::Clock::system();
-    if (!options.random)
-        options.random = &base::Random::secure();
 
     State &s = state();
     s.options = options;

@@ -68,8 +68,8 @@ public:
         core::FirebaseFirestore *docs = nullptr;
         // The built-in and former server addresses; the settings file's unless given.
         ServerSettings settings = ServerSettings::load();
-        base::Clock *clock = nullptr;         // the system's when none
-        base::Random *random = nullptr;       // the secure one when none
+        base::Clock *clock = nullptr;         // required
+        base::Random *random = nullptr;       // the secure source; required
         QString databasePath;                 // "vexlo_pos.db" in the app data folder when empty
         SyncLinks links;                      // serverSyncLinks(*clock) when empty
         NetImageCache *images = nullptr;

@@ -6,14 +6,12 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 
+#include <algorithm>
+
 namespace data {
 
 int installTrustedRoots()
 {
-    static bool done = false;
-    if (done)
-        return 0;
-    done = true;
     int added = 0;
     for (const char *name : {":/runtime/certs/ISRG_Root_X1.crt", ":/runtime/certs/ISRG_Root_X2.crt"}) {
         QFile f(QString::fromLatin1(name));
@@ -25,6 +23,10 @@ int installTrustedRoots()
         if (certs.isEmpty())
             continue;
         QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+        // Once in the process's trust store, a root is not added again.
+        const QList<QSslCertificate> known = conf.caCertificates();
+        if (std::all_of(certs.begin(), certs.end(), [&known](const QSslCertificate &c) { return known.contains(c); }))
+            continue;
         conf.addCaCertificates(certs);
         QSslConfiguration::setDefaultConfiguration(conf);
         ++added;

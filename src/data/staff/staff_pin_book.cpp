@@ -30,7 +30,7 @@ base::Json StaffPinBook::config()
 void StaffPinBook::setPin(const QString &uid, const QString &name, const QString &role, const QString &pin)
 {
     // The hash takes a while by design; it is made before the transaction opens.
-    const QString hash = core::pinHash(_shopId, uid, pin);
+    const QString hash = core::pinHash(_shopId, uid, pin, _shop.random());
     _shop.atomically([&] {
         const base::Json fresh = _shop.documents().shopConfig();
         core::StaffPin entry;

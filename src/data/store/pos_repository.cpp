@@ -4,6 +4,7 @@
 
 #include "base/async.h"
 #include "base/clock.h"
+#include "base/error.h"
 #include "base/log.h"
 #include "base/paths.h"
 #include "base/random.h"
@@ -36,8 +37,10 @@ PosRepository::~PosRepository()
 
 QCoro::Task<std::unique_ptr<PosRepository>> PosRepository::open(Services services, QString path)
 {
-    base::Clock &clock = services.clock ? *services.clock : base::Clock::system();
-    base::Random &random = services.random ? *services.random : base::Random::secure();
+    if (!services.clock || !services.random)
+        throw base::Error(QStringLiteral("the store without its clock or random source"));
+    base::Clock &clock = *services.clock;
+    base::Random &random = *services.random;
     if (path.isEmpty())
         path = base::appDataPath(QStringLiteral("vexlo_pos.db"));
 
@@ -74,6 +77,11 @@ local_core::LocalDb &PosRepository::localDb() const
 base::Clock &PosRepository::clock() const
 {
     return _shared.clock;
+}
+
+base::Random &PosRepository::random() const
+{
+    return _shared.random;
 }
 
 AuditLog *PosRepository::audit() const

@@ -67,15 +67,15 @@ public:
     using Ingredients = local_core::LocalDb::Ingredients;
     using Merge = local_core::LocalDb::Merge;
 
-    // What the store works with. A missing clock or random source means the system's; the
-    // random source also draws the store's device id once, so the product passes a secure one.
+    // What the store works with. The clock and random source are required; the random source
+    // also draws the store's device id once, so the product passes a secure one.
     // Without an image cache, prefetchImages loads nothing. All are borrowed and must outlive
     // the device scope. Without links (the server's clients, or a test's fakes) nothing is
     // ever synchronised: configureSync logs once and leaves sync off.
     struct Services
     {
-        base::Clock *clock = nullptr;
-        base::Random *random = nullptr;
+        base::Clock *clock = nullptr; // required
+        base::Random *random = nullptr; // required
         NetImageCache *images = nullptr;
         SyncLinks links{};
         // The change log its writes record in, which outlives the store; none: nothing is recorded.
@@ -104,6 +104,8 @@ public:
     // The clock the store stamps its writes with; the facade backend resolves server times
     // with it too, so both agree.
     base::Clock &clock() const;
+    // The random source given to open (the secure one in the product).
+    base::Random &random() const;
     // The change log given to open, shared by every repository of the store; none: nothing is
     // recorded.
     AuditLog *audit() const;

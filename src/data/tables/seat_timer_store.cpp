@@ -16,8 +16,13 @@ SeatTimerStore::SeatTimerStore(core::FirebaseFirestore &docs, QString shopId, ba
 
 core::CollectionReference SeatTimerStore::collection() const
 {
-    return _docs.collection(QStringLiteral("shops"))
-            .doc(_shopId)
+    return collectionIn(_docs, _shopId);
+}
+
+core::CollectionReference SeatTimerStore::collectionIn(core::FirebaseFirestore &docs, const QString &shopId)
+{
+    return docs.collection(QStringLiteral("shops"))
+            .doc(shopId)
             .collection(QStringLiteral("table_timers"));
 }
 

@@ -27,8 +27,7 @@ namespace data {
 class SeatTimerStore
 {
 public:
-    SeatTimerStore(core::FirebaseFirestore &docs, QString shopId,
-            base::Clock &clock = base::Clock::system());
+    SeatTimerStore(core::FirebaseFirestore &docs, QString shopId, base::Clock &clock);
 
     // A fresh running clock at now, replacing any clock the spot had.
     QCoro::Task<> start(QString key) const;
@@ -48,6 +47,8 @@ public:
             std::function<void(std::exception_ptr)> onError = {}) const;
 
     core::CollectionReference collection() const;
+    // The shop's clocks, for a batch that writes them beside other records.
+    static core::CollectionReference collectionIn(core::FirebaseFirestore &docs, const QString &shopId);
     const QString &shopId() const { return _shopId; }
 
 private:

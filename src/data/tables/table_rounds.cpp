@@ -60,21 +60,36 @@ int TableRounds::pendingEdits() const
 
 CollectionReference TableRounds::orders() const
 {
-    return _docs.collection(QStringLiteral("shops"))
-            .doc(_shopId)
-            .collection(QStringLiteral("orders"));
+    return ordersIn(_docs, _shopId);
 }
 
 Query TableRounds::pendingOf(const QString &tableName) const
 {
-    return orders()
-            .where(QStringLiteral("tableName"), {.isEqualTo = base::jsonText(tableName)})
-            .where(QStringLiteral("status"), {.isEqualTo = base::jsonText(pendingStatus)});
+    return pendingIn(_docs, _shopId, tableName);
 }
 
 Query TableRounds::allPending() const
 {
-    return orders().where(QStringLiteral("status"), {.isEqualTo = base::jsonText(pendingStatus)});
+    return allPendingIn(_docs, _shopId);
+}
+
+CollectionReference TableRounds::ordersIn(core::FirebaseFirestore &docs, const QString &shopId)
+{
+    return docs.collection(QStringLiteral("shops")).doc(shopId).collection(QStringLiteral("orders"));
+}
+
+Query TableRounds::pendingIn(
+        core::FirebaseFirestore &docs, const QString &shopId, const QString &tableName)
+{
+    return ordersIn(docs, shopId)
+            .where(QStringLiteral("tableName"), {.isEqualTo = base::jsonText(tableName)})
+            .where(QStringLiteral("status"), {.isEqualTo = base::jsonText(pendingStatus)});
+}
+
+Query TableRounds::allPendingIn(core::FirebaseFirestore &docs, const QString &shopId)
+{
+    return ordersIn(docs, shopId)
+            .where(QStringLiteral("status"), {.isEqualTo = base::jsonText(pendingStatus)});
 }
 
 QCoro::Task<QString> TableRounds::saveRound(
@@ -83,7 +98,7 @@ QCoro::Task<QString> TableRounds::saveRound(
     // Copied before the first suspension: this object may be gone when it resumes.
     const CollectionReference col = orders();
     const Query rounds = pendingOf(tableName);
-    const CollectionReference clocks = SeatTimerStore(_docs, _shopId).collection();
+    const CollectionReference clocks = SeatTimerStore::collectionIn(_docs, _shopId);
     core::QueueNumberSource *queues = _queues;
     const QString shopId = _shopId;
     const qint64 nowMs = _clock.nowMs();

@@ -57,8 +57,8 @@ class TableRounds
 {
 public:
     // `queues` (borrowed) is needed only to save rounds; editing works without one.
-    TableRounds(core::FirebaseFirestore &docs, QString shopId,
-            core::QueueNumberSource *queues = nullptr, base::Clock &clock = base::Clock::system());
+    TableRounds(core::FirebaseFirestore &docs, QString shopId, core::QueueNumberSource *queues,
+            base::Clock &clock);
     TableRounds(const TableRounds &) = delete;
     TableRounds &operator=(const TableRounds &) = delete;
 
@@ -67,6 +67,11 @@ public:
     core::Query pendingOf(const QString &tableName) const;
     // Every pending order of the shop.
     core::Query allPending() const;
+    // The same of the shop `shopId`, for reads and batches that write no round.
+    static core::CollectionReference ordersIn(core::FirebaseFirestore &docs, const QString &shopId);
+    static core::Query pendingIn(
+            core::FirebaseFirestore &docs, const QString &shopId, const QString &tableName);
+    static core::Query allPendingIn(core::FirebaseFirestore &docs, const QString &shopId);
 
     // Saves `lines` as a new round of the table (invariant 1); gives its id. StateError
     // without a queue number source when the table has no queue yet.

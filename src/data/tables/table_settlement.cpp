@@ -23,7 +23,7 @@ TableSettlement::TableSettlement(core::FirebaseFirestore &docs, QString shopId)
 
 QCoro::Task<std::vector<base::Json>> TableSettlement::pendingOrders(int limit) const
 {
-    const core::Query query = TableRounds(_docs, _shopId).allPending().limit(limit);
+    const core::Query query = TableRounds::allPendingIn(_docs, _shopId).limit(limit);
     const core::QuerySnapshot snapshot = co_await query.get();
     std::vector<base::Json> out;
     for (const DocumentSnapshot &d : snapshot.docs())
@@ -33,7 +33,7 @@ QCoro::Task<std::vector<base::Json>> TableSettlement::pendingOrders(int limit) c
 
 QCoro::Task<std::vector<DocumentSnapshot>> TableSettlement::roundsOf(QString tableName) const
 {
-    const core::Query query = TableRounds(_docs, _shopId).pendingOf(tableName);
+    const core::Query query = TableRounds::pendingIn(_docs, _shopId, tableName);
     const core::QuerySnapshot snapshot = co_await query.get();
     co_return core::openRounds(snapshot.docs());
 }
@@ -41,8 +41,8 @@ QCoro::Task<std::vector<DocumentSnapshot>> TableSettlement::roundsOf(QString tab
 QCoro::Task<core::TablePullMark> TableSettlement::markPulled(
         QStringList roundIds, QString key, bool withClock, QString markId) const
 {
-    const CollectionReference orders = TableRounds(_docs, _shopId).orders();
-    const CollectionReference clocks = SeatTimerStore(_docs, _shopId).collection();
+    const CollectionReference orders = TableRounds::ordersIn(_docs, _shopId);
+    const CollectionReference clocks = SeatTimerStore::collectionIn(_docs, _shopId);
     const base::Json mark{{core::kPulledByKey, base::toStd(markId)}};
     core::WriteBatch batch = _docs.batch();
     // An update of a document that is gone fails the whole batch: a round deleted meanwhile
@@ -59,8 +59,8 @@ QCoro::Task<core::TablePullMark> TableSettlement::markPulled(
 QCoro::Task<bool> TableSettlement::relocate(
         QStringList roundIds, QString tableName, QString fromKey, core::SeatTimers timers) const
 {
-    const CollectionReference orders = TableRounds(_docs, _shopId).orders();
-    const CollectionReference clocks = SeatTimerStore(_docs, _shopId).collection();
+    const CollectionReference orders = TableRounds::ordersIn(_docs, _shopId);
+    const CollectionReference clocks = SeatTimerStore::collectionIn(_docs, _shopId);
     const QString toKey = core::keyOfTableName(tableName);
     core::WriteBatch batch = _docs.batch();
     for (const QString &id : roundIds)

@@ -78,10 +78,12 @@ QFrame *shiftDivider(QWidget *parent)
 } // namespace
 
 ShiftHistoryScreen::ShiftHistoryScreen(
-        ShiftHistoryArgs args, core::FirebaseFirestore &docs, PrintContextSource print, QWidget *parent)
+        ShiftHistoryArgs args, core::FirebaseFirestore &docs, const base::Clock &clock,
+        PrintContextSource print, QWidget *parent)
     : QWidget(parent)
     , _args(std::move(args))
     , _docs(docs)
+    , _clock(clock)
     , _print(std::move(print))
 {
     setObjectName(u"shiftHistoryScreen"_s);
@@ -101,7 +103,7 @@ ShiftHistoryScreen::ShiftHistoryScreen(
                     std::vector<core::Shift> shifts;
                     for (const core::QueryDocumentSnapshot &doc : snap.docs()) {
                         core::Shift s =
-                                core::Shift::fromFirestore(doc.id(), doc.data(), _args.currency);
+                                core::Shift::fromFirestore(doc.id(), doc.data(), _args.currency, _clock);
                         if (!s.isOpen)
                             shifts.push_back(std::move(s));
                     }

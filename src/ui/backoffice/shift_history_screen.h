@@ -20,6 +20,10 @@
 #include <optional>
 #include <vector>
 
+namespace base {
+class Clock;
+}
+
 namespace core {
 class FirebaseFirestore;
 class QueryWatch;
@@ -46,8 +50,9 @@ public:
     // What a reprint prints through: a fresh print service is made over it each time.
     using PrintContextSource = std::function<core::PrintContext()>;
 
-    ShiftHistoryScreen(ShiftHistoryArgs args, core::FirebaseFirestore &docs, PrintContextSource print,
-            QWidget *parent = nullptr);
+    // A shift whose opening time does not read opens at the time of reading, from `clock`.
+    ShiftHistoryScreen(ShiftHistoryArgs args, core::FirebaseFirestore &docs, const base::Clock &clock,
+            PrintContextSource print, QWidget *parent = nullptr);
     ~ShiftHistoryScreen() override;
 
     const std::vector<core::Shift> &shifts() const { return _shifts; }
@@ -61,6 +66,7 @@ private:
 
     ShiftHistoryArgs _args;
     core::FirebaseFirestore &_docs;
+    const base::Clock &_clock;
     PrintContextSource _print;
     std::shared_ptr<core::QueryWatch> _watch;
     core::SnapshotListener _listener;

@@ -548,9 +548,9 @@ QCoro::Task<> CounterLists::loadToday()
         local_core::OrderFilter filter;
         filter.fromMs = midnight;
         const QList<core::Order> orders =
-                core::ordersFromDocs(_repo.orders().orderDocs(filter), _finance.code());
+                core::ordersFromDocs(_repo.orders().orderDocs(filter), _finance.code(), _clock);
         const QList<core::Expense> expenses =
-                core::expensesFromDocs(_repo.documents().docs(QStringLiteral("expenses")), midnight);
+                core::expensesFromDocs(_repo.documents().docs(QStringLiteral("expenses")), midnight, _clock);
         if (!self || _disposed)
             co_return;
         _sales = core::mergeById(orders, _sales);

@@ -79,6 +79,7 @@ public:
 
     // The shop's money settings the stored amounts are read in.
     const core::ShopFinance &finance() const { return _finance; }
+    base::Clock &clock() const { return _clock; }
     const QList<core::Product> &products() const { return _products; }
     const QList<core::Member> &members() const { return _members; }
     const QList<core::Order> &sales() const { return _sales; }

@@ -58,6 +58,11 @@ core::PrintContext CounterServices::printContext() const
     return ctx;
 }
 
+core::UrlOpener *CounterServices::urls() const
+{
+    return shared.printing ? shared.printing->urls : nullptr;
+}
+
 void PosScreenModel::openCounter(CounterServices services)
 {
     if (_lists || !services.repo || !services.prefs || !services.clock || !services.random

@@ -30,6 +30,7 @@ namespace core {
 class FirebaseFirestore;
 struct TillStaff;
 struct PrintContext;
+class UrlOpener;
 class PrintRelay;
 class ShopFinance;
 } // namespace core
@@ -80,6 +81,8 @@ struct CounterServices
     // What the counter's prints go with: its preferences and clock, the program's printing,
     // the relay and the shop's money settings.
     core::PrintContext printContext() const;
+    // The program's default programs (links, calls, chats); none without its printing set.
+    core::UrlOpener *urls() const;
 };
 
 class PosScreenModel : public QObject

@@ -78,10 +78,6 @@ QWidget *tile(const core::ExpiryEntry &entry, core::ExpiryGroup group, QWidget *
 
 } // namespace
 
-ExpiryScreen::ExpiryScreen(const QString &shopId, core::ProductWatchSource &products, QWidget *parent)
-    : ExpiryScreen(shopId, products, base::Clock::system(), parent)
-{ }
-
 ExpiryScreen::ExpiryScreen(const QString &shopId, core::ProductWatchSource &products,
         const base::Clock &clock, QWidget *parent)
     : QWidget(parent)

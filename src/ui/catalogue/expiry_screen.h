@@ -26,7 +26,6 @@ class ExpiryScreen : public QWidget
     Q_OBJECT
 public:
     // `products` (borrowed) starts the live product list.
-    ExpiryScreen(const QString &shopId, core::ProductWatchSource &products, QWidget *parent = nullptr);
     ExpiryScreen(const QString &shopId, core::ProductWatchSource &products, const base::Clock &clock,
             QWidget *parent = nullptr);
     ~ExpiryScreen() override;

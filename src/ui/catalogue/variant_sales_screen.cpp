@@ -105,11 +105,6 @@ QWidget *row(int position, const core::VarAgg &agg, const QString &currency, QWi
 } // namespace
 
 VariantSalesScreen::VariantSalesScreen(const QString &shopId, const QString &currency,
-        core::VariantSalesSource &source, QWidget *parent)
-    : VariantSalesScreen(shopId, currency, source, base::Clock::system(), parent)
-{ }
-
-VariantSalesScreen::VariantSalesScreen(const QString &shopId, const QString &currency,
         core::VariantSalesSource &source, const base::Clock &clock, QWidget *parent)
     : QWidget(parent)
     , _model(new core::VariantSalesModel(shopId, currency, source, clock, this))

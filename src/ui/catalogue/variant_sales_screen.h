@@ -30,8 +30,6 @@ public:
     // `source` (borrowed) reads the report and outlives the screen; `currency` is the shop's
     // base currency.
     VariantSalesScreen(const QString &shopId, const QString &currency,
-            core::VariantSalesSource &source, QWidget *parent = nullptr);
-    VariantSalesScreen(const QString &shopId, const QString &currency,
             core::VariantSalesSource &source, const base::Clock &clock, QWidget *parent = nullptr);
     ~VariantSalesScreen() override;
 

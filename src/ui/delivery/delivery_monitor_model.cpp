@@ -50,7 +50,7 @@ void DeliveryMonitorModel::load()
     std::vector<base::Json> orders;
     for (base::Json &o : _orders.recent()) {
         try {
-            (void)core::Order::fromJson(o, currency()); // unreadable orders are left out
+            (void)core::Order::fromJson(o, currency(), _clock); // unreadable orders are left out
         } catch (const std::exception &) {
             continue;
         }

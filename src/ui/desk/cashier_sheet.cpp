@@ -81,7 +81,8 @@ QCoro::Task<> CashierSwitch::switchCashier()
     // one-salt form is rewritten in the current form at its first right entry.
     auto attempts = std::make_shared<core::PinAttempts>(_repo.clock(), &_settings.prefStore());
     auto upgraded = std::make_shared<std::optional<base::Json>>();
-    const core::PinSettings pinSettings = core::PinSettings::fromPrefs(_settings.prefStore());
+    core::PinSettings pinSettings = core::PinSettings::fromPrefs(_settings.prefStore());
+    pinSettings.random = &_repo.random();
     std::function<bool(const QString &)> check = [config, shopId, entryUid, attempts, upgraded,
                                                          pinSettings](const QString &pin) {
         core::PinAttempts::Result r = attempts->tryPin(config, shopId, entryUid, pin, pinSettings);

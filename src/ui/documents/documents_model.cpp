@@ -219,7 +219,7 @@ core::InvoiceDoc DocumentsModel::convert(const core::InvoiceDoc &doc, core::DocT
 
 core::InvoiceDoc DocumentsModel::duplicate(const core::InvoiceDoc &doc)
 {
-    return doc.duplicate(_host.store->nowMs());
+    return doc.duplicate(_host.store->nowMs(), _host.store->random());
 }
 
 void DocumentsModel::remove(const core::InvoiceDoc &doc)

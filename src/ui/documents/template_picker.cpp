@@ -117,13 +117,21 @@ void TemplatePicker::change(const std::function<void(core::InvoiceDoc &)> &edit)
         _onChanged();
 }
 
+QImage TemplatePicker::keptThumb(const QString &key, const core::InvoiceDoc &doc, int width)
+{
+    const core::InvoiceDoc sample = docs::sampleLookDoc(key, doc);
+    const QString id = QStringList{key, sample.font, sample.accent, sample.letterStyle, QString::number(width)}
+                               .join(QLatin1Char('|'));
+    if (auto it = _thumbs.constFind(id); it != _thumbs.constEnd())
+        return *it;
+    const QImage image = templateThumb(key, doc, width);
+    _thumbs.insert(id, image);
+    return image;
+}
+
 QImage TemplatePicker::templateThumb(const QString &key, const core::InvoiceDoc &doc, int width)
 {
-    static QHash<QString, QImage> cache;
     const core::InvoiceDoc sample = docs::sampleLookDoc(key, doc);
-    const QString id = QStringList{key, sample.font, sample.accent, sample.letterStyle}.join(QLatin1Char('|'));
-    if (auto it = cache.constFind(id); it != cache.constEnd())
-        return *it;
     const docs::DocPage page = docs::InvoiceDocument(sample, docs::sampleLookCompany()).build();
     const double scale = width / docs::kPageWidth;
     QImage image(width, kLookThumbHeight, QImage::Format_ARGB32_Premultiplied);
@@ -134,7 +142,6 @@ QImage TemplatePicker::templateThumb(const QString &key, const core::InvoiceDoc 
         p.scale(scale, scale);
         page.picture.paint(p);
     }
-    cache.insert(id, image);
     return image;
 }
 
@@ -211,7 +218,7 @@ void TemplatePicker::rebuild()
         for (const docs::LookKey &t : docs::templateKeys()) {
             const QString key = t.key;
             auto *c = lookCard(QStringLiteral("template-") + key, t.name,
-                    templateThumb(key, d, kLookCardWidth - 10), d.templateKey == key,
+                    keptThumb(key, d, kLookCardWidth - 10), d.templateKey == key,
                     docs::templateCardColor(key, d), box);
             connect(c, &QToolButton::clicked, this,
                     [this, key] { change([key](core::InvoiceDoc &x) { x.templateKey = key; }); });

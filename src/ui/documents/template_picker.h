@@ -7,6 +7,7 @@
 #include "core/documents/doc_models.h"
 #include "ui/kit/dialogs/modal_dialog.h"
 
+#include <QHash>
 #include <QImage>
 
 #include <functional>
@@ -26,7 +27,7 @@ public:
     QStringList sections() const;
 
     // A template's thumbnail for the document's font, accent and letter style: the top of an
-    // A4 sample page, scaled to `width`; drawn once per look and kept.
+    // A4 sample page, scaled to `width`.
     static QImage templateThumb(const QString &key, const core::InvoiceDoc &doc, int width);
     // A table style as header bar and three rows in one colour.
     static QImage tableThumb(const QString &key, QRgb color);
@@ -34,11 +35,14 @@ public:
 private:
     void rebuild();
     void change(const std::function<void(core::InvoiceDoc &)> &edit);
+    // templateThumb, drawn once per look while the sheet is open.
+    QImage keptThumb(const QString &key, const core::InvoiceDoc &doc, int width);
 
     std::shared_ptr<core::InvoiceDoc> _doc;
     std::function<void()> _onChanged;
     QWidget *_content = nullptr;
     QVBoxLayout *_holder;
+    QHash<QString, QImage> _thumbs; // by look and width
 };
 
 // Opens the picker over `context`; returns at once (the sheet reports through `onChanged`).

@@ -170,7 +170,7 @@ QCoro::Task<> CounterHolds::holdCart(std::function<void()> refresh)
     in.kind = _settings.prefs().holdKind;
     in.pulls = cart.state().pulls; // the ticket takes the tables' bills off their tables
     const bool update = in.existing.has_value();
-    base::Random &random = _services.random ? *_services.random : base::Random::secure();
+    base::Random &random = *_services.random;
     const std::optional<core::HoldTicket> saved = co_await showHoldCreateDialog(
             _screen, std::move(in), cart.finance().code(), *_services.repo, random);
     if (!saved || !self || !screenShown())
@@ -192,7 +192,8 @@ void CounterHolds::openHolds(std::optional<QString> openId)
     const std::optional<core::Shift> shift = _shift ? _shift() : std::nullopt;
     auto context = std::make_shared<HoldListContext>();
     context->repo = _services.repo;
-    context->random = _services.random ? _services.random : &base::Random::secure();
+    context->random = _services.random;
+    context->urls = _services.urls();
     context->currency = _counter.cartModel().finance().code();
     context->staffName = who();
     context->shiftId = shift ? shift->id : std::nullopt;

@@ -172,7 +172,10 @@ void HoldDetailSheet::rebuild()
         kit::setRole(phone, u"holdPhone"_s);
         const QUrl tel = HoldListModel::telUrl(t.phone);
         phone->setEnabled(tel.isValid() && !tel.isEmpty());
-        connect(phone, &QPushButton::clicked, this, [tel] { core::UrlOpener::platform().openUrl(tel); });
+        connect(phone, &QPushButton::clicked, this, [urls = _model.context().urls, tel] {
+            if (urls)
+                urls->openUrl(tel);
+        });
         col->addWidget(phone, 0, Qt::AlignLeft);
     }
     if (!t.note.isEmpty())

@@ -19,6 +19,10 @@ namespace base {
 class Random;
 }
 
+namespace core {
+class UrlOpener;
+}
+
 namespace data {
 class PosRepository;
 }
@@ -39,6 +43,7 @@ struct HoldListContext
 {
     data::PosRepository *repo = nullptr; // borrowed; outlives the page
     base::Random *random = nullptr; // borrowed; the secure source in the product
+    core::UrlOpener *urls = nullptr; // the phone button's dialler; null: it opens nothing
     QString currency = core::ShopCurrency::kip; // the shop's base currency, of the tickets
     QString staffName;
     std::optional<QString> shiftId;

@@ -72,7 +72,8 @@ CounterNotices::CounterNotices(
     }
     QPointer<QWidget> shown = screen;
     _watches = new CounterWatches(
-            {*services.repo, *services.prefs, *services.clock, *_alarm, std::move(printKitchen),
+            {*services.repo, *services.prefs, *services.clock, *services.random, *_alarm,
+                    std::move(printKitchen),
                     [shown] { return shown && isMounted(shown); },
                     [settings](const QString &table) {
                         return settings ? core::tableDisplay(table, settings->tableZones()) : table;

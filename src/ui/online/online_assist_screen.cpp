@@ -680,9 +680,9 @@ QWidget *OnlineAssistScreen::buildFinished(QWidget *parent)
     column->addWidget(text);
     auto *wa = kit::makeButton(kit::ButtonKind::Primary, QStringLiteral("ສົ່ງລິ້ງໃຫ້ລູກຄ້າທາງ WhatsApp"), box);
     wa->setObjectName(QStringLiteral("assist-wa"));
-    connect(wa, &QPushButton::clicked, this, [order, message] {
-        if (const std::optional<QUrl> url = core::assistChatLink(order, message))
-            core::UrlOpener::platform().openUrl(*url);
+    connect(wa, &QPushButton::clicked, this, [urls = _args.urls, order, message] {
+        if (const std::optional<QUrl> url = core::assistChatLink(order, message); url && urls)
+            urls->openUrl(*url);
     });
     column->addWidget(wa);
     auto *row = new QHBoxLayout;

@@ -23,6 +23,10 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 
+namespace core {
+class UrlOpener;
+}
+
 namespace data {
 class ImagePicker;
 class NetImageCache;
@@ -45,6 +49,7 @@ struct OnlineAssistArgs
     data::NetImageCache *images = nullptr;
     std::function<void(QWidget *from, const base::Json &order)> printLabel;
     std::function<std::unique_ptr<data::ImagePicker>(QWidget *page)> picker;
+    core::UrlOpener *urls = nullptr; // the WhatsApp button opens through it; none: nothing
 };
 
 class OnlineAssistScreen : public QWidget

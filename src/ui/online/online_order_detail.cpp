@@ -510,7 +510,10 @@ QWidget *OnlineOrderDetail::buildBody(QWidget *parent)
         call->setToolTip(QStringLiteral("ໂທ"));
         call->setAutoRaise(true);
         call->setIcon(materialIcon(QStringLiteral("call"), AppColors::textBody()));
-        connect(call, &QToolButton::clicked, this, [tel] { core::UrlOpener::platform().openUrl(tel); });
+        connect(call, &QToolButton::clicked, this, [urls = _model.urls(), tel] {
+            if (urls)
+                urls->openUrl(tel);
+        });
         _phoneRow->addWidget(call);
     }
     if (const std::optional<QUrl> chat = core::whatsappUri(phone, QString())) {
@@ -519,7 +522,10 @@ QWidget *OnlineOrderDetail::buildBody(QWidget *parent)
         button->setToolTip(QStringLiteral("WhatsApp"));
         button->setAutoRaise(true);
         button->setIcon(materialIcon(QStringLiteral("chat"), AppColors::textBody()));
-        connect(button, &QToolButton::clicked, this, [url = *chat] { core::UrlOpener::platform().openUrl(url); });
+        connect(button, &QToolButton::clicked, this, [urls = _model.urls(), url = *chat] {
+            if (urls)
+                urls->openUrl(url);
+        });
         _phoneRow->addWidget(button);
     }
     column->addLayout(_phoneRow);

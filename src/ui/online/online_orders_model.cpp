@@ -44,6 +44,7 @@ OnlineOrdersModel::OnlineOrdersModel(Context context, OnlineOrderPrompts &prompt
     , _staffName(std::move(context.staffName))
     , _isAdmin(context.isAdmin)
     , _images(context.images)
+    , _urls(context.urls)
     , _prompts(prompts)
     , _guard(std::make_shared<data::CodGuard>(_repo, _clock))
     , _recorder(std::make_shared<data::OnlineOrderRecorder>(_repo, _clock))

@@ -27,6 +27,10 @@ namespace base {
 class Clock;
 }
 
+namespace core {
+class UrlOpener;
+}
+
 namespace data {
 class CodGuard;
 class NetImageCache;
@@ -64,6 +68,8 @@ public:
         bool isAdmin = false;
         // Web pictures (a transfer slip given by address); none shows such a slip as broken.
         data::NetImageCache *images = nullptr;
+        // The detail's call and chat buttons open through it; none: they open nothing.
+        core::UrlOpener *urls = nullptr;
     };
     OnlineOrdersModel(Context context, OnlineOrderPrompts &prompts, QObject *parent = nullptr);
     ~OnlineOrdersModel() override;
@@ -84,6 +90,7 @@ public:
     data::PosRepository &repository() { return _repo; }
     data::CodGuard &guard() { return *_guard; }
     data::NetImageCache *images() const { return _images; }
+    core::UrlOpener *urls() const { return _urls; }
     OnlineOrderPrompts &prompts() { return _prompts; }
     // Shows a message bar (green, or red for an error) while the desk is open.
     void notify(const QString &text, bool error = false) { say(text, error); }
@@ -148,6 +155,7 @@ private:
     QString _staffName;
     bool _isAdmin;
     data::NetImageCache *_images;
+    core::UrlOpener *_urls;
     OnlineOrderPrompts &_prompts;
     std::shared_ptr<data::CodGuard> _guard;
     std::shared_ptr<data::OnlineOrderRecorder> _recorder;

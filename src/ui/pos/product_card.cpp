@@ -37,7 +37,7 @@ CardInfo describeCard(const core::Product &p, const CardContext &context)
     const core::ProductCard card = core::productCard(p,
             {context.ingredients ? *context.ingredients : none, categories,
                     context.allowNegativeStock,
-                    context.clock ? *context.clock : base::Clock::system()},
+                    *context.clock},
             context.currency);
     CardInfo out;
     out.name = p.name;

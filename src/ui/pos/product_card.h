@@ -27,7 +27,7 @@ struct CardContext
     bool allowNegativeStock = false;
     const QList<core::Product> *ingredients = nullptr; // for the recipe test; none: never short
     const QList<core::CategoryDef> *categories = nullptr;
-    const base::Clock *clock = nullptr; // today, for the expiry badge; none: the system's
+    const base::Clock *clock = nullptr; // today, for the expiry badge; required
     QString currency = core::ShopCurrency::kip; // the shop's base currency, of the prices
 };
 

@@ -41,7 +41,8 @@ public:
     void showSearch(const QString &lowerQuery);
     const QString &category() const { return _category; }
 
-    // What the cards depend on besides the product; prices are in `currency`.
+    // What the cards depend on besides the product; prices are in `currency`. Set before the
+    // first card is read: the clock gives the expiry badges' today.
     void setContext(bool allowNegativeStock, QList<core::Product> ingredients,
             QList<core::CategoryDef> categories, const base::Clock *clock, QString currency);
     CardInfo cardAt(int row) const;

@@ -395,6 +395,8 @@ RentScreen::RentScreen(RentScreenArgs args, QString currency, QWidget *parent)
     , _currency(std::move(currency))
     , _book(*_args.repo)
 {
+    if (!_args.clock)
+        throw base::Error(QStringLiteral("the rent screen without its clock"));
     setObjectName(u"rent-screen"_s);
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
@@ -493,7 +495,7 @@ RentScreen::RentScreen(RentScreenArgs args, QString currency, QWidget *parent)
 
 QDateTime RentScreen::now() const
 {
-    return (_args.clock ? *_args.clock : base::Clock::system()).nowLocal();
+    return _args.clock->nowLocal();
 }
 
 void RentScreen::reload()
@@ -743,7 +745,7 @@ void RentScreen::editTenant(std::optional<core::Tenant> tenant)
         if (!tenant || t.id != tenant->id)
             taken.insert(t.stall);
     auto *sheet = new TenantSheet(std::move(tenant), std::move(taken),
-            _args.clock ? *_args.clock : base::Clock::system(), _currency);
+            *_args.clock, _currency);
     storeWhenSaved(sheet, this, [book = _book](const TenantSheet &done) mutable {
         if (!done.tenant())
             return false;

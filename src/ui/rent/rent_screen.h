@@ -55,7 +55,7 @@ struct RentScreenArgs
     QString shopName;
     std::optional<QString> shiftId; // the open drawer shift, stored on the sales
     bool isAdmin = false;
-    const base::Clock *clock = nullptr; // null: the system's
+    const base::Clock *clock = nullptr; // required: the program's clock
     PrintingServices printing; // prefs null: printing fails into the printer dialog
     data::FileShare *share = nullptr; // null: sharing is not offered
     Haptics *haptics = nullptr;

@@ -29,7 +29,7 @@ SalesDashboardModel::SalesDashboardModel(Services services, QList<core::Product>
     , _clock(services.clock)
     , _excel(services.excel)
     , _products(std::move(products))
-    , _loader(std::make_unique<data::DashboardLoader>(_source.docs(), services.stats, services.count, _source.shopId(), _products))
+    , _loader(std::make_unique<data::DashboardLoader>(_source.docs(), services.stats, services.count, _source.shopId(), _products, services.clock))
 {
     connect(_loader.get(), &data::DashboardLoader::changed, this, [this] {
         if (_open)

@@ -20,7 +20,8 @@ using namespace Qt::StringLiterals;
 namespace ui {
 
 ZoneSettingsPage::ZoneSettingsPage(
-        QString shopId, data::ZoneSettingsStore store, QString currency, QWidget *parent)
+        QString shopId, data::ZoneSettingsStore store, QString currency, const base::Clock &clock,
+        QWidget *parent)
     : QWidget(parent)
     , _shopId(std::move(shopId))
     , _store(store)
@@ -39,7 +40,7 @@ ZoneSettingsPage::ZoneSettingsPage(
     layout->addWidget(bar.bar);
 
     _editor = new TableZonesEditor(
-            core::readTablePlan(store.prefs()).zones, std::move(currency), this);
+            core::readTablePlan(store.prefs()).zones, std::move(currency), clock, this);
     layout->addWidget(_editor, 1);
     // The editor keeps no list of its own: it shows the one handed back.
     connect(_editor, &TableZonesEditor::zonesChanged, this,

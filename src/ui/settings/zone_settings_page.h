@@ -14,6 +14,10 @@
 #include <QList>
 #include <QWidget>
 
+namespace base {
+class Clock;
+}
+
 namespace ui {
 
 class TableZonesEditor;
@@ -25,7 +29,7 @@ public:
     // The store's preferences hold the zones as the device knows them.
     // Fees are shown in `currency`, the shop's base currency.
     ZoneSettingsPage(QString shopId, data::ZoneSettingsStore store, QString currency,
-            QWidget *parent = nullptr);
+            const base::Clock &clock, QWidget *parent = nullptr);
     ~ZoneSettingsPage() override;
 
     TableZonesEditor *editor() const { return _editor; }

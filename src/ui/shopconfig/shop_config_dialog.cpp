@@ -436,7 +436,7 @@ void ShopConfigDialog::buildSales(QVBoxLayout *body)
     zones->setContentsMargins(0, 0, 0, 0);
     zones->addWidget(subHead(QStringLiteral("chair"), QStringLiteral("sales"), QStringLiteral("ບ່ອນນັ່ງ: ໂຕະ · ຫ້ອງ · ຕູບ"),
             QStringLiteral("ແບ່ງເປັນໂຊນ ແຕ່ລະໂຊນມີຊື່ ເລກ ແລະ ສີ — ບິນ ຈໍຄົວ ແລະ QR ຂຶ້ນ \"ຕູບ 4\" ຖືກຕ້ອງ"), _zonesBlock));
-    _zones = new TableZonesEditor(_form.zones, _finance.code(), _zonesBlock);
+    _zones = new TableZonesEditor(_form.zones, _finance.code(), _clock, _zonesBlock);
     _zones->setObjectName(QStringLiteral("shopConfigZones"));
     connect(_zones, &TableZonesEditor::zonesChanged, this, [this](const QList<core::TableZone> &list) {
         _form.setZones(list);

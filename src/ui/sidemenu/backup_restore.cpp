@@ -68,7 +68,7 @@ QCoro::Task<> BackupRestore::restoreData()
         if (!self || !bytes)
             co_return; // cancelled: not a failure
         // Every list is read and checked before any is replaced.
-        const core::RestoredLists read = core::decodeBackup(*bytes, _lists.finance().code());
+        const core::RestoredLists read = core::decodeBackup(*bytes, _lists.finance().code(), _lists.clock());
         if (_lists.isDisposed())
             co_return;
         if (read.products)

@@ -64,7 +64,7 @@ CounterMenu::CounterMenu(
     , _model(_host->model())
     , _services(services)
     , _counter(counter)
-    , _urls(services.shared.printing ? services.shared.printing->urls : &core::UrlOpener::platform())
+    , _urls(services.urls() ? services.urls() : &_noUrls)
 {
     _drawer = new SideMenu(&_screen, [this](const QString &lang) {
         SideMenu::Content c;

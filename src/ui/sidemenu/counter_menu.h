@@ -16,6 +16,7 @@
 #include "core/membership/reward.h"
 #include "core/menu/menu_hidden_set.h"
 #include "core/menu/menu_item_data.h"
+#include "core/print/transport/system_printing.h"
 #include "ui/cart/pos_screen_model.h"
 #include "ui/kit/pages/counter_tools.h"
 #include "ui/kit/pages/page_registry.h"
@@ -105,6 +106,7 @@ private:
     SideMenu *_drawer;
     UpdateCheck *_updates;
     BackupRestore *_backup;
+    core::NoUrlOpener _noUrls; // without the program's printing set: the guide opens nothing
     core::UrlOpener *_urls;
     bool _autoCheckScheduled = false;
 };

@@ -20,12 +20,12 @@ std::optional<QString> environment(const char *name)
 } // namespace
 
 SignInServices SignInServices::fromRuntime(data::LegacyRuntime &runtime, base::SecretStore &secrets,
-        core::FirebaseAuth &auth, core::FirebaseFirestore &docs, core::TillStaff &staff)
+        base::Clock &clock, core::FirebaseAuth &auth, core::FirebaseFirestore &docs, core::TillStaff &staff)
 {
     SignInServices s;
     s.prefs = &runtime.prefs();
     s.secrets = &secrets;
-    s.clock = &base::Clock::system();
+    s.clock = &clock;
     s.auth = &auth;
     s.docs = &docs;
     s.staff = &staff;

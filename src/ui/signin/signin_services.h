@@ -67,12 +67,12 @@ struct SignInServices
     // by the sale screen.
     ShellNotifiers *notifiers = nullptr;
 
-    // The set over `runtime`: its preferences and server address, `secrets`, the system clock,
-    // the given facades and staff, and the demo login from VEXLO_DEMO_EMAIL /
+    // The set over `runtime`: its preferences and server address, `secrets`, `clock`, the
+    // given facades and staff, and the demo login from VEXLO_DEMO_EMAIL /
     // VEXLO_DEMO_PASSWORD. The runtime must have been initialised (core::StateError otherwise)
     // and outlive the set.
     static SignInServices fromRuntime(data::LegacyRuntime &runtime, base::SecretStore &secrets,
-            core::FirebaseAuth &auth, core::FirebaseFirestore &docs, core::TillStaff &staff);
+            base::Clock &clock, core::FirebaseAuth &auth, core::FirebaseFirestore &docs, core::TillStaff &staff);
 };
 
 } // namespace ui

@@ -212,7 +212,7 @@ ListingEditor::ListingEditor(
     column->addWidget(post);
 
     base::Clock *clock = _context.clock;
-    const auto now = [clock] { return clock ? clock->nowMs() : base::Clock::system().nowMs(); };
+    const auto now = [clock] { return clock->nowMs(); };
     QPointer<ListingEditor> self(this);
     column->addWidget(new FlashEditor(
             qint64(_product.priceM), _draft.flash,
@@ -431,7 +431,7 @@ QCoro::Task<> ListingEditor::makePost()
             d->setObjectName(QStringLiteral("listingNoLink"));
         co_return;
     }
-    base::Clock &clock = _context.clock ? *_context.clock : base::Clock::system();
+    base::Clock &clock = *_context.clock;
     const core::ListingDraft draft = _draft;
     const core::Product product = _product;
     const QString link = _context.shopLink;

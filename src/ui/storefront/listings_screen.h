@@ -40,7 +40,7 @@ struct ListingContext
     QString shopLink; // empty before the link is claimed
     QRgb brand = 0xFFF57C00;
     data::ImageLoader *images = nullptr;
-    base::Clock *clock = nullptr;
+    base::Clock *clock = nullptr; // required: the program's clock
     QString postFolder; // empty: Downloads, else Documents
 };
 

@@ -189,7 +189,7 @@ QCoro::Task<> CounterTables::printKitchenLater(QString id)
     if (!print && _watches)
         print = _watches->kitchenPrinter(); // what orders from elsewhere print with
     const core::DocumentReference ref =
-            data::TableRounds(*_services.docs, _shopId).orders().doc(id);
+            data::TableRounds::ordersIn(*_services.docs, _shopId).doc(id);
     try {
         if (!prefs || !core::PrintRoutes::load(*prefs).onTable)
             co_return;

@@ -77,7 +77,7 @@ public:
     TableMonitorModel(TablesServices services, QString shopId, QString unitLabel,
             QStringList tableNumbers, QList<core::TableZone> zones,
             QList<core::Product> addOnProducts, KindOf kindOf, SaveRound saveRound,
-            base::Clock &clock = base::Clock::system(), QObject *parent = nullptr);
+            base::Clock &clock, QObject *parent = nullptr);
 
     // Subscribes to the seat clocks and the pending orders; cancel() ends both.
     void start();

@@ -33,7 +33,7 @@ public:
     TableMonitorScreen(TablesServices services, QString shopId, QString unitLabel,
             QStringList tableNumbers, QList<core::TableZone> zones,
             QList<core::Product> addOnProducts, KindOf kindOf, SaveRound saveRound,
-            base::Clock &clock = base::Clock::system(), QWidget *parent = nullptr);
+            base::Clock &clock, QWidget *parent = nullptr);
     ~TableMonitorScreen() override;
 
     TableMonitorModel &model() { return *_model; }

@@ -65,7 +65,7 @@ QLabel *spotChip(const QString &text, const QColor &color, QWidget *parent, cons
 // --- TableZonesEditor
 
 TableZonesEditor::TableZonesEditor(
-        QList<core::TableZone> zones, QString currency, QWidget *parent, base::Clock &clock)
+        QList<core::TableZone> zones, QString currency, const base::Clock &clock, QWidget *parent)
     : QWidget(parent)
     , _zones(std::move(zones))
     , _currency(std::move(currency))
@@ -186,7 +186,7 @@ void TableZonesEditor::edit(const std::optional<core::TableZone> &zone)
 // --- ZoneSheet
 
 ZoneSheet::ZoneSheet(std::optional<core::TableZone> zone, QSet<QString> takenNames, bool canDelete,
-        base::Clock &clock, const QString &currency)
+        const base::Clock &clock, const QString &currency)
     : ModalDialog(Placement::Bottom)
     , _model(new ZoneSheetModel(zone, std::move(takenNames), canDelete, clock, this))
     , _body(new QWidget)

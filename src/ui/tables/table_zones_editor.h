@@ -31,8 +31,8 @@ class TableZonesEditor : public QWidget
 
 public:
     // Fees are shown in `currency`, the shop's base currency.
-    TableZonesEditor(QList<core::TableZone> zones, QString currency, QWidget *parent = nullptr,
-            base::Clock &clock = base::Clock::system());
+    TableZonesEditor(QList<core::TableZone> zones, QString currency, const base::Clock &clock,
+            QWidget *parent = nullptr);
 
     const QList<core::TableZone> &zones() const { return _zones; }
     void setZones(QList<core::TableZone> zones);
@@ -48,7 +48,7 @@ private:
 
     QList<core::TableZone> _zones;
     QString _currency;
-    base::Clock &_clock;
+    const base::Clock &_clock;
     QVBoxLayout *_layout;
     QWidget *_content = nullptr;
 };
@@ -59,7 +59,7 @@ class ZoneSheet : public ModalDialog
 
 public:
     ZoneSheet(std::optional<core::TableZone> zone, QSet<QString> takenNames, bool canDelete,
-            base::Clock &clock, const QString &currency);
+            const base::Clock &clock, const QString &currency);
 
     ZoneSheetModel &model() { return *_model; }
     // Valid once the sheet closed accepted.

@@ -5,7 +5,7 @@
 namespace ui {
 
 ZoneSheetModel::ZoneSheetModel(std::optional<core::TableZone> zone, QSet<QString> takenNames,
-        bool canDelete, base::Clock &clock, QObject *parent)
+        bool canDelete, const base::Clock &clock, QObject *parent)
     : QObject(parent)
     , _zone(std::move(zone))
     , _taken(std::move(takenNames))

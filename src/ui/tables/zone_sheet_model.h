@@ -25,7 +25,7 @@ class ZoneSheetModel : public QObject
 
 public:
     ZoneSheetModel(std::optional<core::TableZone> zone, QSet<QString> takenNames, bool canDelete,
-            base::Clock &clock, QObject *parent = nullptr);
+            const base::Clock &clock, QObject *parent = nullptr);
 
     const std::optional<core::TableZone> &zone() const { return _zone; }
     bool isNew() const { return !_zone; }
@@ -67,7 +67,7 @@ private:
     std::optional<core::TableZone> _zone;
     QSet<QString> _taken;
     bool _canDelete;
-    base::Clock &_clock;
+    const base::Clock &_clock;
     QString _name;
     QString _numbers;
     QString _icon;

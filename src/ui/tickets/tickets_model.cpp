@@ -29,7 +29,7 @@ TicketsModel::TicketsModel(Setup setup, QObject *parent)
     , _s(std::move(setup))
     , _nam(std::make_unique<QNetworkAccessManager>())
     , _api(std::make_unique<data::TicketsApi>(_s.serverUrl, _s.token, *_nam, _s.timeoutMs))
-    , _book(std::make_unique<data::TicketBook>(_s.repo, _s.random ? *_s.random : base::Random::secure()))
+    , _book(std::make_unique<data::TicketBook>(_s.repo, *_s.random))
 {
     _gate = core::devicePrefs::ticketGate.read(_s.prefs);
     load();

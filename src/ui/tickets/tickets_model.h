@@ -56,7 +56,7 @@ public:
         QString by; // the staff member at work
         std::optional<QString> shiftId;
         int timeoutMs = 8000;
-        base::Random *random = nullptr; // the codes and batch ids; null: the secure source
+        base::Random *random = nullptr; // the codes and batch ids; required
     };
     // What the scan tab shows about the last scan.
     struct ScanView

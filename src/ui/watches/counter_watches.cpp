@@ -77,6 +77,7 @@ CounterWatches::CounterWatches(Services services, QObject *parent)
     , _repo(services.repo)
     , _prefs(services.prefs)
     , _clock(services.clock)
+    , _random(services.random)
     , _alarm(services.alarm)
     , _printKitchen(std::move(services.printKitchen))
     , _isShown(std::move(services.isShown))
@@ -440,7 +441,7 @@ void CounterWatches::startPrintRelay(core::PrintRelay *relay, std::function<QCor
         data::PrintJobBook(_repo).update(id, fields);
     };
     _printStation = new core::PrintStationRunner(
-            std::move(cb), _prefs, _clock, base::Random::secure(), this);
+            std::move(cb), _prefs, _clock, _random, this);
     _printStation->start();
 }
 

@@ -39,6 +39,7 @@
 namespace base {
 class Clock;
 class Prefs;
+class Random;
 } // namespace base
 
 namespace core {
@@ -64,6 +65,7 @@ public:
         data::PosRepository &repo;
         base::Prefs &prefs;
         base::Clock &clock;
+        base::Random &random; // the print station's job ids
         OrderAlarm &alarm;
         // The kitchen tickets of an order map on their routes, as an automatic print.
         std::function<QCoro::Task<>(base::Json order)> printKitchen;
@@ -152,6 +154,7 @@ private:
     data::PosRepository &_repo;
     base::Prefs &_prefs;
     base::Clock &_clock;
+    base::Random &_random;
     OrderAlarm &_alarm;
     std::function<QCoro::Task<>(base::Json)> _printKitchen;
     std::function<bool()> _isShown;

@@ -1,9 +1,17 @@
 #include "core/counter/counter_backup.h"
 
+#include "base/clock.h"
 #include "base/error.h"
 #include "core/money/shop_currency.h"
 
 #include <gtest/gtest.h>
+
+namespace {
+
+// The clock a record without a readable time is read on.
+const base::ManualClock backupReadClock;
+
+} // namespace
 
 using namespace Qt::StringLiterals;
 
@@ -23,7 +31,7 @@ TEST(CounterBackup, ListsRoundTripAndMissingKeysStayUnread)
     lists.members = {noy};
     lists.rewards = {core::Reward(u"r1"_s, u"ນ້ຳ"_s, 0xFFF57C00, 3)};
     const core::RestoredLists back =
-            core::decodeBackup(core::encodeBackup(lists), core::ShopCurrency::kip);
+            core::decodeBackup(core::encodeBackup(lists), core::ShopCurrency::kip, backupReadClock);
     ASSERT_TRUE(back.members && back.rewards && back.products);
     EXPECT_EQ(back.members->at(0).name, u"ນ້ອຍ"_s);
     EXPECT_EQ(back.members->at(0).points, 40);
@@ -32,7 +40,7 @@ TEST(CounterBackup, ListsRoundTripAndMissingKeysStayUnread)
 
     const core::RestoredLists only = core::decodeBackup(
             R"({"members":[{"id":"m2","name":"Ka"}],"sales":null,"rewards":[{"id":"r","name":"x","color":1}]})",
-            core::ShopCurrency::kip);
+            core::ShopCurrency::kip, backupReadClock);
     EXPECT_FALSE(only.products || only.sales || only.expenses);
     ASSERT_TRUE(only.members && only.rewards);
     EXPECT_EQ(only.members->at(0).phone, QString()) << "a missing text reads empty";
@@ -57,7 +65,7 @@ TEST(CounterBackup, BadFilesAreRefusedWhole)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_THROW(core::decodeBackup(c.bytes, core::ShopCurrency::kip), base::DecodeError);
+        EXPECT_THROW(core::decodeBackup(c.bytes, core::ShopCurrency::kip, backupReadClock), base::DecodeError);
     }
 }
 

@@ -1,3 +1,4 @@
+#include "base/random.h"
 #include "core/documents/doc_format.h"
 #include "core/documents/doc_image_util.h"
 #include "core/documents/doc_models.h"
@@ -179,7 +180,8 @@ TEST(DocModel, DuplicateAndPageWindow)
     d.status = DocStatus::paid;
     d.sourceOrderId = QStringLiteral("o1");
 
-    const InvoiceDoc copy = d.duplicate(kDocTestNow);
+    base::SeededRandom random(4);
+    const InvoiceDoc copy = d.duplicate(kDocTestNow, random);
     EXPECT_NE(copy.id, d.id);
     EXPECT_TRUE(copy.number.isEmpty());
     EXPECT_EQ(copy.status, DocStatus::draft);

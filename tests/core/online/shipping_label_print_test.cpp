@@ -177,7 +177,7 @@ TEST(ShippingLabelPrint, ThermalLabelsReachTheNetworkPrinterOneRasterJobEach)
     prefs.setInt(QStringLiteral("net_printer_port"), printer.port());
     prefs.setString(QStringLiteral("printerSize"), QStringLiteral("80mm"));
     testsupport::FakePrinting printing; // a fallback to the system printer shows here
-    core::PrintContext ctx{prefs, base::Clock::system(), base::Random::secure(), {}, printing,
+    core::PrintContext ctx{prefs, testsupport::systemClock(), testsupport::secureRandom(), {}, printing,
             testsupport::platformUrls(), testsupport::loopbackNet(), QDir::tempPath(), nullptr,
             testsupport::noBluetooth()};
     core::BluetoothPrintService receipts(ctx);

@@ -145,7 +145,7 @@ TEST(RawJobCheck, PassesTheSystemsOwnStreams)
         relayed.push_back(std::move(job));
         co_return;
     });
-    core::PrintContext ctx{prefs, clock, base::Random::secure(), {}, printing, urls, net, temp.path(), nullptr,
+    core::PrintContext ctx{prefs, clock, testsupport::secureRandom(), {}, printing, urls, net, temp.path(), nullptr,
             testsupport::noBluetooth()};
     ctx.printRelay = &relay;
     core::BluetoothPrintService service(std::move(ctx));

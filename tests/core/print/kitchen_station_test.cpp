@@ -209,7 +209,7 @@ protected:
     }
     core::BluetoothPrintService service()
     {
-        core::PrintContext ctx{prefs, clock, base::Random::secure(),
+        core::PrintContext ctx{prefs, clock, testsupport::secureRandom(),
                 {}, printing, urls, testsupport::loopbackNet(), temp.path(), nullptr, testsupport::noBluetooth()};
         ctx.printRelay = &relay;
         return core::BluetoothPrintService(std::move(ctx));

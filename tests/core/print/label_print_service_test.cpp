@@ -77,7 +77,7 @@ class ServicePrints : public testing::Test
 protected:
     core::BluetoothPrintService service()
     {
-        core::PrintContext ctx{prefs, clock, base::Random::secure(), {}, printing,
+        core::PrintContext ctx{prefs, clock, testsupport::secureRandom(), {}, printing,
                                urls, testsupport::loopbackNet(), temp.path(), nullptr, testsupport::noBluetooth()};
         ctx.printRelay = &printRelay;
         return core::BluetoothPrintService(std::move(ctx));

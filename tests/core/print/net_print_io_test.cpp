@@ -55,7 +55,7 @@ TEST(NetworkPrinterSend, DeliversExactlyTheBytesThenCloses)
     QByteArray bytes;
     for (int i = 0; i < 200000; ++i)
         bytes.append(char(i % 251));
-    EXPECT_TRUE(run(core::sendToNetworkPrinter(QStringLiteral("127.0.0.1"), printer.port(), bytes, testsupport::loopbackNet(), base::Clock::system())));
+    EXPECT_TRUE(run(core::sendToNetworkPrinter(QStringLiteral("127.0.0.1"), printer.port(), bytes, testsupport::loopbackNet(), testsupport::systemClock())));
     ASSERT_TRUE(spinUntil([&] { return printer.closedBySender; }));
     EXPECT_EQ(printer.received, bytes);
 }
@@ -65,7 +65,7 @@ TEST(NetworkPrinterSend, EmptyStreamStillConnectsWaitsAndCloses)
     LoopbackPrinter printer;
     QElapsedTimer t;
     t.start();
-    EXPECT_TRUE(run(core::sendToNetworkPrinter(QStringLiteral("127.0.0.1"), printer.port(), {}, testsupport::loopbackNet(), base::Clock::system())));
+    EXPECT_TRUE(run(core::sendToNetworkPrinter(QStringLiteral("127.0.0.1"), printer.port(), {}, testsupport::loopbackNet(), testsupport::systemClock())));
     EXPECT_GE(t.elapsed(), core::kNetSettleMs);
     ASSERT_TRUE(spinUntil([&] { return printer.closedBySender; }));
     EXPECT_TRUE(printer.received.isEmpty());
@@ -77,7 +77,7 @@ TEST(NetworkPrinterSend, FailuresAnswerFalse)
     LoopbackPrinter dropping(true);
     EXPECT_FALSE(run(core::sendToNetworkPrinter(QStringLiteral("127.0.0.1"), dropping.port(),
                                                 QByteArray(32 * 1024 * 1024, 'x'), testsupport::loopbackNet(),
-                                                base::Clock::system())));
+                                                testsupport::systemClock())));
 
     // A port nobody listens on.
     quint16 closedPort = 0;
@@ -86,11 +86,11 @@ TEST(NetworkPrinterSend, FailuresAnswerFalse)
         probe.listen(QHostAddress::LocalHost, 0);
         closedPort = probe.serverPort();
     }
-    EXPECT_FALSE(run(core::sendToNetworkPrinter(QStringLiteral("127.0.0.1"), closedPort, "x", testsupport::loopbackNet(), base::Clock::system())));
+    EXPECT_FALSE(run(core::sendToNetworkPrinter(QStringLiteral("127.0.0.1"), closedPort, "x", testsupport::loopbackNet(), testsupport::systemClock())));
 
     // Ports outside 1–65535 never wrap onto a real one.
     for (int port : {0, -1, 65536, 65536 + 9100})
-        EXPECT_FALSE(run(core::sendToNetworkPrinter(QStringLiteral("127.0.0.1"), port, "x", testsupport::loopbackNet(), base::Clock::system()))) << port;
+        EXPECT_FALSE(run(core::sendToNetworkPrinter(QStringLiteral("127.0.0.1"), port, "x", testsupport::loopbackNet(), testsupport::systemClock()))) << port;
 }
 
 // A connector whose connections never complete, on a manual clock.

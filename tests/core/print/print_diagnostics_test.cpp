@@ -133,7 +133,7 @@ protected:
     core::BluetoothPrintService service(core::NetConnector &net = testsupport::loopbackNet())
     {
         return core::BluetoothPrintService(
-                core::PrintContext{prefs, clock, base::Random::secure(), {}, printing, urls, net, temp.path(),
+                core::PrintContext{prefs, clock, testsupport::secureRandom(), {}, printing, urls, net, temp.path(),
                         nullptr, testsupport::noBluetooth()});
     }
     void useLoopback()

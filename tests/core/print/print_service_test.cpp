@@ -71,7 +71,7 @@ class PrintService : public testing::Test
 protected:
     core::BluetoothPrintService service(const core::ShopFinance *finance = nullptr)
     {
-        core::PrintContext ctx{prefs, clock, base::Random::secure(), {}, printing,
+        core::PrintContext ctx{prefs, clock, testsupport::secureRandom(), {}, printing,
                                urls, testsupport::loopbackNet(), temp.path(), nullptr, testsupport::noBluetooth()};
         ctx.printRelay = &printRelay;
         ctx.finance = finance;
@@ -326,7 +326,7 @@ TEST_F(PrintService, LogosFromDataUrlsFilesAndTheWeb)
     const QByteArray png = core::encodePng(img);
     const QString file = temp.filePath(QStringLiteral("logo.png"));
     ASSERT_TRUE(img.save(file));
-    core::PrintContext ctx{prefs, clock, base::Random::secure(), {}, printing, urls, testsupport::loopbackNet(),
+    core::PrintContext ctx{prefs, clock, testsupport::secureRandom(), {}, printing, urls, testsupport::loopbackNet(),
             temp.path(), nullptr, testsupport::noBluetooth()};
     ctx.loadImageBytes = [png](QString ref) -> QCoro::Task<std::optional<QByteArray>> {
         if (ref == QLatin1String("https://shop.example/logo.png"))
@@ -382,7 +382,7 @@ TEST(PrintRelay, TheSenderExpiresItsOwnJobsAndWaitsForTheAnswer)
             },
             watch);
     try {
-        testsupport::runOnClock(relay.sendRaw(core::RelayContext{prefs, clock, base::Random::secure()}, "x", QStringLiteral("80mm")),
+        testsupport::runOnClock(relay.sendRaw(core::RelayContext{prefs, clock, testsupport::secureRandom()}, "x", QStringLiteral("80mm")),
                 clock);
         ADD_FAILURE() << "a failed job counted as printed";
     } catch (const base::Error &e) {

@@ -110,7 +110,7 @@ TEST_F(StationRunner, PrintsOtherDevicesNewJobsOldestFirst)
     jobs = {job("c", 1 * kMinute), job("a", 3 * kMinute), job("own", 5 * kMinute, kMe),
             job("b", 2 * kMinute), job("taken", kMinute, QStringLiteral("counter001"), "printing"),
             job("failed", kMinute, QStringLiteral("counter001"), "error")};
-    core::PrintStationRunner runner(callbacks(), prefs, clock, base::Random::secure());
+    core::PrintStationRunner runner(callbacks(), prefs, clock, testsupport::secureRandom());
     failing << QStringLiteral("b");
     EXPECT_EQ(run(runner.process()), 2);
     EXPECT_EQ(printed, (QStringList{"a", "b", "c"}));
@@ -141,7 +141,7 @@ TEST_F(StationRunner, JobsOlderThanThirtyMinutesGoUnprinted)
             job("recent error", 29 * kMinute, QStringLiteral("counter001"), "error"),
             job("fresh", 29 * kMinute)};
     jobs.push_back(Json{{"id", "no time"}, {"status", "new"}, {"fromId", "counter001"}});
-    core::PrintStationRunner runner(callbacks(), prefs, clock, base::Random::secure());
+    core::PrintStationRunner runner(callbacks(), prefs, clock, testsupport::secureRandom());
     EXPECT_EQ(run(runner.process()), 1);
     EXPECT_EQ(printed, QStringList{"fresh"});
     EXPECT_EQ(results, QStringList{"Counter fresh: ok"});
@@ -156,7 +156,7 @@ TEST_F(StationRunner, EveryPassDropsStaleJobsAndTimesOutOfRange)
     // runner took it long before.
     jobs = {job("fails", 0)};
     failing << QStringLiteral("fails");
-    core::PrintStationRunner runner(callbacks(), prefs, clock, base::Random::secure());
+    core::PrintStationRunner runner(callbacks(), prefs, clock, testsupport::secureRandom());
     EXPECT_EQ(run(runner.process()), 0);
     ASSERT_NE(find("fails"), nullptr);
     EXPECT_EQ((*find("fails"))["status"], "error");
@@ -211,7 +211,7 @@ TEST_F(StationRunner, ASendingDeviceHasAJobBudget)
     forged["sentBy"] = "u_cashier2";
     forged["sentDevice"] = "counter001";
     jobs.push_back(forged);
-    core::PrintStationRunner runner(callbacks(), prefs, clock, base::Random::secure());
+    core::PrintStationRunner runner(callbacks(), prefs, clock, testsupport::secureRandom());
     EXPECT_EQ(run(runner.process()), int(core::PrintStationRunner::kJobBudget) + 2);
     EXPECT_TRUE(printed.contains(QStringLiteral("other")));
     EXPECT_TRUE(printed.contains(QStringLiteral("forged")));
@@ -242,7 +242,7 @@ TEST_F(StationRunner, TheRecordedDeviceOverTheOneAJobNames)
     jobs = {recorded("posing", kMe, "counter001"), recorded("own", QStringLiteral("counter009"), kMe.toUtf8().constData())};
     for (int i = 0; i < 30; ++i)
         jobs.push_back(recorded(("rotating" + std::to_string(i)).c_str(), QStringLiteral("fake%1").arg(i), "counter002"));
-    core::PrintStationRunner runner(callbacks(), prefs, clock, base::Random::secure());
+    core::PrintStationRunner runner(callbacks(), prefs, clock, testsupport::secureRandom());
     EXPECT_EQ(run(runner.process()), 1 + int(core::PrintStationRunner::kJobBudget));
     EXPECT_TRUE(printed.contains(QStringLiteral("posing")));
     ASSERT_TRUE(find("own"));
@@ -268,7 +268,7 @@ TEST_F(StationRunner, AJobsOwnNameIsNoSenderAndAFailedJobIsCompacted)
     heavy["png"] = std::string(100000, 'A');
     jobs.push_back(heavy);
     failing << QStringLiteral("heavy");
-    core::PrintStationRunner runner(callbacks(), prefs, clock, base::Random::secure());
+    core::PrintStationRunner runner(callbacks(), prefs, clock, testsupport::secureRandom());
     EXPECT_EQ(run(runner.process()), int(core::PrintStationRunner::kJobBudget));
     ASSERT_TRUE(find("heavy"));
     EXPECT_EQ(find("heavy")->at("status"), "error");
@@ -280,7 +280,7 @@ TEST_F(StationRunner, ChangesDuringAPassMakeOneMoreRound)
 {
     holdMs = 1000;
     jobs = {job("a", 0)};
-    core::PrintStationRunner runner(callbacks(), prefs, clock, base::Random::secure());
+    core::PrintStationRunner runner(callbacks(), prefs, clock, testsupport::secureRandom());
     runner.start();
     EXPECT_EQ(printed, QStringList{"a"});
     for (int i = 0; i < 3; ++i) {
@@ -312,7 +312,7 @@ TEST_F(StationRunner, ADeviceThatIsNoStationTakesNothing)
 {
     prefs.setBool(QStringLiteral("print_relay_station"), false);
     jobs = {job("a", 0)};
-    core::PrintStationRunner runner(callbacks(), prefs, clock, base::Random::secure());
+    core::PrintStationRunner runner(callbacks(), prefs, clock, testsupport::secureRandom());
     runner.start();
     source.fire();
     EXPECT_EQ(run(runner.process()), 0);
@@ -325,7 +325,7 @@ TEST_F(StationRunner, ClosedDuringAPrintTouchesNothingAfterwards)
 {
     holdMs = 1000;
     jobs = {job("a", 0), job("b", 0)};
-    auto runner = std::make_unique<core::PrintStationRunner>(callbacks(), prefs, clock, base::Random::secure());
+    auto runner = std::make_unique<core::PrintStationRunner>(callbacks(), prefs, clock, testsupport::secureRandom());
     runner->start();
     runner.reset();
     advance(1000);
@@ -359,7 +359,7 @@ protected:
     }
     core::BluetoothPrintService service()
     {
-        core::PrintContext ctx{prefs, clock, base::Random::secure(), {}, printing, urls, net, temp.path(), nullptr,
+        core::PrintContext ctx{prefs, clock, testsupport::secureRandom(), {}, printing, urls, net, temp.path(), nullptr,
                 testsupport::noBluetooth()};
         ctx.printRelay = &relay;
         return core::BluetoothPrintService(std::move(ctx));
@@ -496,7 +496,7 @@ TEST_F(RelayedJob, AStationPrintsRelayedJobsThroughItsRunner)
                 j.update(fields);
     };
     prefs.setBool(QStringLiteral("print_relay_station"), true);
-    core::PrintStationRunner runner(std::move(c), prefs, clock, base::Random::secure());
+    core::PrintStationRunner runner(std::move(c), prefs, clock, testsupport::secureRandom());
     EXPECT_EQ(testsupport::runOnClock(runner.process(), clock), 1);
     EXPECT_EQ(results, (QStringList{"Counter: ງານພິມນີ້ມີຄຳສັ່ງເປີດລິ້ນຊັກເງິນ — ບໍ່ພິມ", "Counter: ok"}));
     ASSERT_EQ(jobs.size(), 1u);
@@ -514,7 +514,7 @@ TEST_F(RelayedJob, ARefusedRawJobSendsNoByte)
     prefs.setString(QStringLiteral("net_printer_ip"), QStringLiteral("127.0.0.1"));
     prefs.setInt(QStringLiteral("net_printer_port"), printer.port());
     const auto print = [this](const QByteArray &bytes) {
-        core::BluetoothPrintService s(core::PrintContext{prefs, base::Clock::system(), base::Random::secure(), {},
+        core::BluetoothPrintService s(core::PrintContext{prefs, testsupport::systemClock(), testsupport::secureRandom(), {},
                 printing, urls, testsupport::loopbackNet(), temp.path(), nullptr, testsupport::noBluetooth()});
         try {
             run(s.printRelayedJob(Json{{"kind", "raw"}, {"bytes", b64(bytes)}}));

@@ -81,7 +81,7 @@ protected:
     {
         return BluetoothPrintService(PrintContext{.prefs = prefs,
                 .clock = clock,
-                .secure = base::Random::secure(),
+                .secure = testsupport::secureRandom(),
                 .printing = testsupport::platformPrinting(),
                 .urls = testsupport::platformUrls(),
                 .net = testsupport::loopbackNet(),

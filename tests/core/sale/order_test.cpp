@@ -6,6 +6,13 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// The clock a record without a readable time is read on.
+const base::ManualClock orderReadClock;
+
+} // namespace
+
 using namespace core;
 using base::Json;
 
@@ -161,7 +168,7 @@ TEST(Order, DefaultOrderWritesNullsAndLeavesOutEmptyOptionals)
             R"("plate":"","workerName":"","workerCommission":0.0,"paymentStatus":"","slipImage":""})"))
             << text.constData();
 
-    const Order back = Order::fromJson(out, ShopCurrency::kip);
+    const Order back = Order::fromJson(out, ShopCurrency::kip, orderReadClock);
     EXPECT_EQ(back.holdDepositMethod, QStringLiteral("Cash"));
     EXPECT_EQ(back.discountCcy, QString());
     EXPECT_EQ(back.holdNo, 0);
@@ -196,7 +203,7 @@ TEST(Order, FullRoundTripKeepsEveryKeyAndKind)
             R"("changeForeign":10.0,"paidKipExtra":2000.0,"plate")"));
     EXPECT_TRUE(text.endsWith(
             R"("holdId":"H1","holdNo":4,"holdDeposit":1000.0,"holdDepositMethod":"Transfer"})"));
-    EXPECT_EQ(base::dumpJson(Order::fromJson(base::parseJson(text), ShopCurrency::kip).toJson()),
+    EXPECT_EQ(base::dumpJson(Order::fromJson(base::parseJson(text), ShopCurrency::kip, orderReadClock).toJson()),
             text);
 }
 
@@ -246,11 +253,11 @@ TEST(Order, StoredAmountsComeBackAsTheNumbersTheyWere)
         const std::string key = c.key;
         Json &at = key == "line" ? m["items"][0]["totalPrice"] : m[key];
         at = c.stored;
-        const Json once = Order::fromJson(m, shop).toJson();
+        const Json once = Order::fromJson(m, shop, orderReadClock).toJson();
         const Json &got = key == "line" ? once["items"][0]["totalPrice"] : once[key];
         ASSERT_TRUE(got.is_number_float()) << got.dump();
         EXPECT_EQ(got.get<double>(), c.written);
-        EXPECT_EQ(Order::fromJson(once, shop).toJson(), once)
+        EXPECT_EQ(Order::fromJson(once, shop, orderReadClock).toJson(), once)
                 << "read and written again: unchanged";
     }
 
@@ -258,7 +265,7 @@ TEST(Order, StoredAmountsComeBackAsTheNumbersTheyWere)
     Json m = minimalOrder();
     m["paidCurrency"] = "USD";
     m["paidForeignAmount"] = 3.5;
-    const Order o = Order::fromJson(m, ShopCurrency::baht);
+    const Order o = Order::fromJson(m, ShopCurrency::baht, orderReadClock);
     EXPECT_EQ(o.totalAmount, base::Money::ofUnits(30000, ShopCurrency::baht));
     EXPECT_EQ(o.items[0].totalPrice, base::Money::ofUnits(30000, ShopCurrency::baht));
     EXPECT_EQ(o.paidForeignAmount, base::Money::ofUnits(350, QStringLiteral("USD")));
@@ -307,7 +314,7 @@ TEST(Order, AmountsReadLenientlyButTotalIsRequired)
     Json m = minimalOrder();
     m["finalAmount"] = "12000";
     m["discount"] = "abc";
-    const Order o = Order::fromJson(m, ShopCurrency::kip);
+    const Order o = Order::fromJson(m, ShopCurrency::kip, orderReadClock);
     EXPECT_DOUBLE_EQ(o.finalAmount.toDouble(), 12000.0);
     EXPECT_DOUBLE_EQ(o.discount.toDouble(), 0.0);
     EXPECT_EQ(o.cashierName, QStringLiteral("Unknown"));
@@ -315,12 +322,12 @@ TEST(Order, AmountsReadLenientlyButTotalIsRequired)
 
     m.erase("finalAmount");
     m["totalAmount"] = "30000";
-    EXPECT_DOUBLE_EQ(Order::fromJson(m, ShopCurrency::kip).finalAmount.toDouble(), 30000.0);
+    EXPECT_DOUBLE_EQ(Order::fromJson(m, ShopCurrency::kip, orderReadClock).finalAmount.toDouble(), 30000.0);
 
     for (const Json &total : {Json(), Json("lots"), Json(true)}) {
         Json bad = minimalOrder();
         bad["totalAmount"] = total;
-        EXPECT_THROW(Order::fromJson(bad, ShopCurrency::kip), base::DecodeError) << total.dump();
+        EXPECT_THROW(Order::fromJson(bad, ShopCurrency::kip, orderReadClock), base::DecodeError) << total.dump();
     }
     struct Bad
     {
@@ -336,7 +343,7 @@ TEST(Order, AmountsReadLenientlyButTotalIsRequired)
             bad.erase(b.key);
         else
             bad[b.key] = b.value;
-        EXPECT_THROW(Order::fromJson(bad, ShopCurrency::kip), base::DecodeError) << b.key;
+        EXPECT_THROW(Order::fromJson(bad, ShopCurrency::kip, orderReadClock), base::DecodeError) << b.key;
     }
 }
 
@@ -346,7 +353,7 @@ TEST(Order, ExtraKeysAreDroppedOnRewrite)
     m["shiftId"] = "s1";
     m["kitchenStatus"] = "new";
     m["promoFreeQty"] = 2.9;
-    const Json out = Order::fromJson(m, ShopCurrency::kip).toJson();
+    const Json out = Order::fromJson(m, ShopCurrency::kip, orderReadClock).toJson();
     EXPECT_FALSE(out.contains("shiftId"));
     EXPECT_FALSE(out.contains("kitchenStatus"));
     EXPECT_EQ(out["promoFreeQty"].dump(), "2");

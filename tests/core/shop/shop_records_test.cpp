@@ -11,6 +11,13 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// The clock a record without a readable time is read on.
+const base::ManualClock recordsReadClock;
+
+} // namespace
+
 using namespace core;
 using base::Json;
 
@@ -62,24 +69,24 @@ TEST(Shift, ForeignCashRulesDifferByReader)
 {
     const Json m =
             Json::parse(R"({"foreignCash":{"THB":500,"USD":"20","CNY":null},"isOpen":true})");
-    const Shift doc = Shift::fromFirestore("sh1", m, ShopCurrency::kip);
+    const Shift doc = Shift::fromFirestore("sh1", m, ShopCurrency::kip, recordsReadClock);
     EXPECT_EQ(doc.foreignCash.keys(), QStringList{"THB"});
-    EXPECT_THROW(Shift::fromJson(m, ShopCurrency::kip), base::DecodeError);
+    EXPECT_THROW(Shift::fromJson(m, ShopCurrency::kip, recordsReadClock), base::DecodeError);
 
     const Shift json = Shift::fromJson(
             Json::parse(R"({"id":"sh2","foreignCash":{"THB":500,"CNY":null},"isOpen":"yes"})"),
-            ShopCurrency::kip);
+            ShopCurrency::kip, recordsReadClock);
     EXPECT_EQ(json.id, QStringLiteral("sh2"));
     EXPECT_EQ(json.foreignCash.keys(), (QStringList{"THB", "CNY"}));
     EXPECT_EQ(json.foreignCash.value("CNY", testmoney::kip(-1)), testmoney::money(0, "CNY"));
     EXPECT_FALSE(json.isOpen);
-    EXPECT_TRUE(Shift::fromFirestore("x", Json::parse(R"({"foreignCash":[1]})"), ShopCurrency::kip)
+    EXPECT_TRUE(Shift::fromFirestore("x", Json::parse(R"({"foreignCash":[1]})"), ShopCurrency::kip, recordsReadClock)
                         .foreignCash.isEmpty());
-    EXPECT_THROW(Shift::fromJson(Json::parse(R"({"foreignCash":[1]})"), ShopCurrency::kip),
+    EXPECT_THROW(Shift::fromJson(Json::parse(R"({"foreignCash":[1]})"), ShopCurrency::kip, recordsReadClock),
             base::DecodeError);
-    EXPECT_THROW(Shift::fromFirestore("x", Json::parse(R"({"isOpen":"true"})"), ShopCurrency::kip),
+    EXPECT_THROW(Shift::fromFirestore("x", Json::parse(R"({"isOpen":"true"})"), ShopCurrency::kip, recordsReadClock),
             base::DecodeError);
-    EXPECT_THROW(Shift::fromFirestore("x", Json(), ShopCurrency::kip), base::DecodeError);
+    EXPECT_THROW(Shift::fromFirestore("x", Json(), ShopCurrency::kip, recordsReadClock), base::DecodeError);
 }
 
 TEST(Shift, WritesTimestampsAndOptionalKeys)
@@ -105,7 +112,7 @@ TEST(Shift, WritesTimestampsAndOptionalKeys)
     EXPECT_EQ(out["depositCash"].dump(), "5000.0");
     EXPECT_EQ(out["startForeign"].dump(), R"({"THB":100.0})");
     EXPECT_EQ(out["countedForeign"].dump(), R"({"USD":90.5})");
-    const Shift back = Shift::fromFirestore("sh1", out, ShopCurrency::kip);
+    const Shift back = Shift::fromFirestore("sh1", out, ShopCurrency::kip, recordsReadClock);
     EXPECT_EQ(base::dumpJson(back.toJson()), base::dumpJson(out));
 }
 
@@ -162,14 +169,14 @@ TEST(Shift, StoredMapsRoundTripInWholeUnitsOfTheirCurrency)
         SCOPED_TRACE(c.name);
         const QString currency = QString::fromLatin1(c.shopCurrency);
         const Json stored = Json::parse(c.stored);
-        const Shift fromMap = Shift::fromJson(stored, currency);
-        const Shift fromDoc = Shift::fromFirestore("sh1", stored, currency);
+        const Shift fromMap = Shift::fromJson(stored, currency, recordsReadClock);
+        const Shift fromDoc = Shift::fromFirestore("sh1", stored, currency, recordsReadClock);
         EXPECT_EQ(fromMap.startCash.currency(), currency);
         const Json written = fromMap.toJson();
         EXPECT_EQ(amountsOf(written).dump(), std::string(c.written));
         EXPECT_EQ(amountsOf(fromDoc.toJson()).dump(), std::string(c.written));
         // Read again, the written map gives itself back.
-        EXPECT_EQ(base::dumpJson(Shift::fromJson(written, currency).toJson()),
+        EXPECT_EQ(base::dumpJson(Shift::fromJson(written, currency, recordsReadClock).toJson()),
                 base::dumpJson(written));
     }
 }
@@ -188,11 +195,11 @@ TEST(Expense, CurrencyAndDateRules)
                     R"({"id":"e1","title":"ນ້ຳກ້ອນ","amount":20000.0,"date":"2025-03-01T14:05:09.123",)"
                     R"("dateMs":1740812709123,"branchId":null,"category":"other","note":"",)"
                     R"("paymentMethod":"cash","recordedBy":"","receipt":""})"));
-    EXPECT_EQ(Expense::fromJson(lak).ccy, QStringLiteral("LAK"));
+    EXPECT_EQ(Expense::fromJson(lak, recordsReadClock).ccy, QStringLiteral("LAK"));
 
     e.ccy = "THB";
     e.amountNative = 100;
-    const Expense thb = Expense::fromJson(e.toJson());
+    const Expense thb = Expense::fromJson(e.toJson(), recordsReadClock);
     EXPECT_EQ(thb.ccy, QStringLiteral("THB"));
     EXPECT_EQ(thb.amountNative, 100.0);
 
@@ -200,8 +207,8 @@ TEST(Expense, CurrencyAndDateRules)
                       .date.toMs(),
             openMs);
     EXPECT_EQ(Expense::fromJson(Json::object(), clock).date.toMs(), 1700000000000);
-    EXPECT_THROW(Expense::fromJson(Json::parse(R"({"date":"last week"})")), base::DecodeError);
-    EXPECT_THROW(Expense::fromJson(Json::parse(R"({"title":5})")), base::DecodeError);
+    EXPECT_THROW(Expense::fromJson(Json::parse(R"({"date":"last week"})"), recordsReadClock), base::DecodeError);
+    EXPECT_THROW(Expense::fromJson(Json::parse(R"({"title":5})"), recordsReadClock), base::DecodeError);
 }
 
 TEST(Member, ReadersAndHistory)

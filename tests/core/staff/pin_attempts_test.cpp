@@ -89,8 +89,11 @@ TEST(PinAttempts, AcceptedLegacyEntryHandsBackTheRewrite)
     const QString legacy =
             core::legacyPinHash(QStringLiteral("s"), QStringLiteral("u"), QStringLiteral("8080"));
     const Json config = {{"staffPins", {{"u", {{"name", "N"}, {"pin", legacy.toStdString()}}}}}};
+    base::SeededRandom random(5);
+    core::PinSettings settings;
+    settings.random = &random;
     const auto r = attempts.tryPin(
-            config, QStringLiteral("s"), QStringLiteral("u"), QStringLiteral("8080"));
+            config, QStringLiteral("s"), QStringLiteral("u"), QStringLiteral("8080"), settings);
     EXPECT_EQ(r.outcome, Outcome::Accepted);
     ASSERT_TRUE(r.upgradedPins.has_value());
     EXPECT_TRUE(core::isCurrentPinHash(

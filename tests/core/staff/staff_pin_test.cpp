@@ -66,10 +66,11 @@ TEST(StaffPin, SwitchNeedsFlagAdminAndAnotherRole)
 
 TEST(StaffPin, HashIsSaltedPerEntryAndBoundToShopAndUser)
 {
-    const QString h1 =
-            core::pinHash(QStringLiteral("shop1"), QStringLiteral("u1"), QStringLiteral("1234"));
-    const QString h2 =
-            core::pinHash(QStringLiteral("shop1"), QStringLiteral("u1"), QStringLiteral("1234"));
+    base::SecureRandom secure;
+    const QString h1 = core::pinHash(
+            QStringLiteral("shop1"), QStringLiteral("u1"), QStringLiteral("1234"), secure);
+    const QString h2 = core::pinHash(
+            QStringLiteral("shop1"), QStringLiteral("u1"), QStringLiteral("1234"), secure);
     EXPECT_TRUE(h1.startsWith(QStringLiteral("pbkdf2-sha256$600000$")));
     EXPECT_NE(h1, h2); // fresh salt each time
     EXPECT_TRUE(core::isCurrentPinHash(h1));
@@ -109,8 +110,16 @@ TEST(StaffPin, LegacyHashIsAcceptedOnceAndRewritten)
     EXPECT_FALSE(core::verifyPin(
             config, QStringLiteral("shop2"), QStringLiteral("u1"), QStringLiteral("4321"))
                          .ok);
-    const core::PinCheck first = core::verifyPin(
+    // Without a secure source to salt a new hash from, the entry is accepted and kept.
+    const core::PinCheck kept = core::verifyPin(
             config, QStringLiteral("shop1"), QStringLiteral("u1"), QStringLiteral("4321"));
+    EXPECT_TRUE(kept.ok);
+    EXPECT_FALSE(kept.upgradedPins.has_value());
+    base::SecureRandom secure;
+    core::PinSettings settings;
+    settings.random = &secure;
+    const core::PinCheck first = core::verifyPin(
+            config, QStringLiteral("shop1"), QStringLiteral("u1"), QStringLiteral("4321"), settings);
     ASSERT_TRUE(first.ok);
     ASSERT_TRUE(first.upgradedPins.has_value());
     const Json &pins = *first.upgradedPins;
@@ -122,7 +131,7 @@ TEST(StaffPin, LegacyHashIsAcceptedOnceAndRewritten)
 
     config["staffPins"] = pins; // the caller writes the new value
     const core::PinCheck second = core::verifyPin(
-            config, QStringLiteral("shop1"), QStringLiteral("u1"), QStringLiteral("4321"));
+            config, QStringLiteral("shop1"), QStringLiteral("u1"), QStringLiteral("4321"), settings);
     EXPECT_TRUE(second.ok);
     EXPECT_FALSE(second.upgradedPins.has_value());
     EXPECT_FALSE(core::checkPin(

@@ -2,6 +2,7 @@
 
 #include "base/random.h"
 #include "core/tickets/ticket.h"
+#include "support/system_services.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ TEST(TicketCode, NewCodesAreValidAndDrawnFromTheSource)
     base::SeededRandom seeded(42);
     for (int i = 0; i < 10000; ++i)
         ASSERT_TRUE(core::isTicketCode(core::newTicketCode(seeded)));
-    EXPECT_TRUE(core::isTicketCode(core::newTicketCode(base::Random::secure())));
+    EXPECT_TRUE(core::isTicketCode(core::newTicketCode(testsupport::secureRandom())));
 }
 
 TEST(TicketCode, TypedAndScannedTextsParse)

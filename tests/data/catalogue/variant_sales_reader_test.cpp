@@ -49,7 +49,7 @@ protected:
 
     QList<core::VarAgg> report(core::FirebaseFirestore &docs, const core::SalesPeriod &period)
     {
-        data::VariantSalesReader reader(docs);
+        data::VariantSalesReader reader(docs, clock);
         return testsupport::run(reader.load(QStringLiteral("s1"), period, QStringLiteral("LAK")));
     }
 };

@@ -4,6 +4,7 @@
 #include "data/documents/doc_numbers_api.h"
 
 #include "data/two_devices_fixture.h"
+#include "support/system_services.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ protected:
         return std::make_shared<data::DocStore>(*d.shop, clock, data::docNumbersFromServer(access));
     }
     static QString invoice(data::DocStore &s) { return s.save(s.blank(DocType::invoice, QStringLiteral("LAK"))).number; }
-    static int stored(ServerDevice &d) { return int(data::DocStore(*d.shop, base::Clock::system()).all().size()); }
+    static int stored(ServerDevice &d) { return int(data::DocStore(*d.shop, testsupport::systemClock()).all().size()); }
 
     ServerDevice a;
     ServerDevice b;

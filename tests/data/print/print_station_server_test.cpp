@@ -118,7 +118,7 @@ protected:
         c.updateJob = [shop](QString id, base::Json fields) {
             shop->documents().setDoc(kJobs, id, fields, data::PosRepository::Merge::Yes);
         };
-        runner = std::make_unique<core::PrintStationRunner>(std::move(c), station.prefs, clock, base::Random::secure());
+        runner = std::make_unique<core::PrintStationRunner>(std::move(c), station.prefs, clock, testsupport::secureRandom());
         runner->start();
     }
 

@@ -3,12 +3,20 @@
 
 #include "data/reports/bill_corrections.h"
 
+#include "base/clock.h"
 #include "base/error.h"
 #include "core/money/shop_currency.h"
 #include "data/orders/booking_fixture.h"
 #include "data/orders/order_corrections.h"
 #include "local_core/store_state_error.h"
 #include "support/money_values.h"
+
+namespace {
+
+// The clock a record without a readable time is read on.
+const base::ManualClock correctionsReadClock;
+
+} // namespace
 
 namespace {
 
@@ -61,7 +69,7 @@ TEST_F(BillCorrectionsTest, OpenCreditKeepsItsMethod)
     r.payment.member = member(QStringLiteral("m1"));
     r.payment.method = QStringLiteral("Credit");
     const core::Order sold = data::SaleBooking(*shop).book(r, lak).order;
-    ASSERT_GT(core::Order::fromJson(stored(sold.id), lak).creditBalance.toDouble(), 0);
+    ASSERT_GT(core::Order::fromJson(stored(sold.id), lak, correctionsReadClock).creditBalance.toDouble(), 0);
     const QString before = snapshot();
     EXPECT_THROW(
             bills->changePayment(sold.id, QStringLiteral("Cash"), std::nullopt, lak), base::Error);
@@ -113,7 +121,7 @@ TEST_F(BillCorrectionsTest, EditsWorkAgainstTheStoredBill)
     EXPECT_EQ(stock(), 95);
     bills->editBill(sold, withWater(3), lak); // the same, now stale, copy
     EXPECT_EQ(stock(), 97);
-    EXPECT_EQ(core::Order::fromJson(stored(sold.id), lak).items.front().quantity, 3);
+    EXPECT_EQ(core::Order::fromJson(stored(sold.id), lak, correctionsReadClock).items.front().quantity, 3);
 
     ASSERT_TRUE(bills->voidBill(sold.id, QStringLiteral("wrong"), lak));
     EXPECT_EQ(stock(), 100);

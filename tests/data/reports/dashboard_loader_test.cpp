@@ -28,7 +28,7 @@ protected:
         tea.cost = core::UnitCost(1000);
         products = {tea};
         loader = std::make_unique<data::DashboardLoader>(
-                firestore, *stats, *count, QStringLiteral("s1"), products);
+                firestore, *stats, *count, QStringLiteral("s1"), products, clock);
     }
     void TearDown() override
     {
@@ -257,7 +257,7 @@ TEST_F(DashboardLoad, StoreRowsGiveTheFacadesDetail)
     choose("Yesterday");
     load();
     auto lean = std::make_unique<data::DashboardLoader>(
-            straight, *stats, *count, QStringLiteral("s1"), products);
+            straight, *stats, *count, QStringLiteral("s1"), products, clock);
     lean->setPeriod(QStringLiteral("Yesterday"), core::dashboard::presetRange(QStringLiteral("Yesterday"), now), now);
     testsupport::run(lean->loadStats(QStringLiteral("LAK")));
     testsupport::spin();

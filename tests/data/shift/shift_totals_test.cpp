@@ -1,9 +1,17 @@
 #include "data/shift/shift_totals.h"
 
+#include "base/clock.h"
 #include "core/money/shop_currency.h"
 #include "data/online/online_order_recorder.h"
 #include "data/repo_fixture.h"
 #include "support/money_values.h"
+
+namespace {
+
+// The clock a record without a readable time is read on.
+const base::ManualClock totalsReadClock;
+
+} // namespace
 
 using namespace repotest;
 using testmoney::kip;
@@ -182,7 +190,7 @@ TEST_F(ShiftTotalsTest, CourierCashOfOnlineOrdersStaysOutOfTheDrawer)
     QList<core::Order> sales;
     for (const char *id : {"sf-deposit", "sf-cod"})
         sales << core::Order::fromJson(*shop->orders().orderDoc(QString::fromUtf8(id)),
-                core::ShopCurrency::kip);
+                core::ShopCurrency::kip, totalsReadClock);
     const data::ShiftTotals memory =
             data::shiftTotalsFromMemory(sales, {}, kOpen, core::ShopCurrency::kip);
     EXPECT_EQ(memory.totalSales, kip(300000));

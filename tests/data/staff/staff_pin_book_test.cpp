@@ -111,8 +111,10 @@ TEST_F(StaffPinBookTest, AOneSaltPinIsRewrittenOnlyWhileTheEntryStillHoldsIt)
         till.documents().saveShopConfig(
                 Json{{"staffPins", {{"u1", entry("Noy", "Cashier", c.inStore ? QString::fromLatin1(core::kPinHeldMark) : legacy)}}}});
 
-        const core::PinCheck check =
-                core::verifyPin(testsupport::run(book.pinCheckConfig()), shopId, uid, QStringLiteral("2468"));
+        core::PinSettings settings;
+        settings.random = &random;
+        const core::PinCheck check = core::verifyPin(
+                testsupport::run(book.pinCheckConfig()), shopId, uid, QStringLiteral("2468"), settings);
         ASSERT_TRUE(check.ok);
         ASSERT_TRUE(check.upgradedPins);
         const QString upgraded = QString::fromStdString((*check.upgradedPins)["u1"]["pin"].get<std::string>());

@@ -17,6 +17,7 @@
 #include "support/async_test.h"
 #include "support/server_process.h"
 #include "support/temp_dir_test.h"
+#include "support/system_services.h"
 
 #include <gtest/gtest.h>
 
@@ -428,7 +429,7 @@ struct OtherDevice
             base::ManualClock &clock, const QString &file, quint64 seed, base::Prefs *prefs = nullptr)
         : random(seed)
         , db(LocalDb::open(file, clock, random))
-        , target(data::serverSyncLinks(clock, prefs, &base::Random::secure()).makeTarget(server.baseUrl(), owner.token, *db))
+        , target(data::serverSyncLinks(clock, prefs, &testsupport::secureRandom()).makeTarget(server.baseUrl(), owner.token, *db))
         , engine(*db, *target)
     {}
     base::SeededRandom random;

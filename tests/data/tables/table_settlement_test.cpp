@@ -50,7 +50,7 @@ protected:
     }
     void TearDown() override { uninstall(); }
 
-    CollectionReference orders() { return data::TableRounds(firestore, QStringLiteral("s1")).orders(); }
+    CollectionReference orders() { return data::TableRounds::ordersIn(firestore, QStringLiteral("s1")); }
     void putRound(const char *id, const char *table)
     {
         testsupport::run(orders().doc(QString::fromUtf8(id))

@@ -60,8 +60,8 @@ protected:
     ui::ShiftHistoryScreen *open()
     {
         auto *screen = new ui::ShiftHistoryScreen({u"s1"_s, u"Shop"_s, std::nullopt, u"58"_s},
-                firestore, [this] {
-                    return core::PrintContext{prefs, clock, base::Random::secure(), {}, printing, urls,
+                firestore, clock, [this] {
+                    return core::PrintContext{prefs, clock, testsupport::secureRandom(), {}, printing, urls,
                             testsupport::loopbackNet(), dir.path(), nullptr,
                     testsupport::noBluetooth()};
                 });

@@ -126,7 +126,7 @@ protected:
     std::shared_ptr<FlakyBackend> backend;
     // The shop's products and sales through the document store the test backs.
     data::ShopProductWatch productWatch{firestore};
-    data::VariantSalesReader reader{firestore};
+    data::VariantSalesReader reader{firestore, clock};
 };
 
 TEST_F(CatalogueReports, ExpiryGroupsFollowTheCatalogueWhileOpen)

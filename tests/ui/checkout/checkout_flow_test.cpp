@@ -93,7 +93,7 @@ protected:
             return s;
         });
         screen()->checkout()->setPrintContext([this] {
-            core::PrintContext ctx{prefs, clock, base::Random::secure(), {}, printing, urls,
+            core::PrintContext ctx{prefs, clock, testsupport::secureRandom(), {}, printing, urls,
                     testsupport::loopbackNet(), temp.path(), nullptr,
                     testsupport::noBluetooth()};
             ctx.printRelay = &printRelay;

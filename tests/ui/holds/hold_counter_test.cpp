@@ -221,6 +221,36 @@ TEST_F(HoldCounter, AScannedStatusLinkOpensTheListAtItsBillAndAGoneOneOpensNoShe
     EXPECT_FALSE(sheet()) << "a deleted ticket opens no sheet";
 }
 
+// The held bill's phone calls through the program's opener, never the system's own.
+TEST_F(HoldCounter, ThePhoneCallsThroughTheProgramsOpener)
+{
+    class Dialled final : public core::UrlOpener
+    {
+    public:
+        bool openUrl(const QUrl &url) override
+        {
+            numbers << url.toString();
+            return true;
+        }
+        QStringList numbers;
+    } dialled;
+    printingServices.urls = &dialled;
+    openCounter();
+    core::HoldForm::Inputs in;
+    in.cart = {line("p1", "ເຝີ", 40000)};
+    in.total = in.cart.front().totalPrice;
+    in.staffName = u"Noy"_s;
+    in.kind = u"repair"_s;
+    core::HoldForm form(std::move(in));
+    form.name = u"Noy"_s;
+    form.phone = u"020 5555 1234"_s;
+    const core::HoldTicket t = data::HoldBook(*shop, random).save(form, finance.code());
+    openListAt(t.id);
+    ASSERT_TRUE(sheet());
+    clickIn(sheet(), "holdDetailPhone");
+    EXPECT_EQ(dialled.numbers, QStringList{u"tel:02055551234"_s});
+}
+
 TEST_F(HoldCounter, CancellingIsNotOfferedWithoutTheVoidRight)
 {
     openCounter("Cashier");

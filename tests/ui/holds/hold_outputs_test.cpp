@@ -58,7 +58,7 @@ protected:
         printing.dialogAnswer = false; // no system printer takes a job
         urls.answer = false;
         holds().setPrintContext([this] {
-            return core::PrintContext{prefs, clock, base::Random::secure(), {}, printing, urls,
+            return core::PrintContext{prefs, clock, testsupport::secureRandom(), {}, printing, urls,
                     testsupport::loopbackNet(), temp.path(), nullptr,
                     testsupport::noBluetooth()};
         });

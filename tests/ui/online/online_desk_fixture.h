@@ -5,6 +5,7 @@
 // them there; the actions' questions are answered from a script.
 
 #include "core/money/shop_finance.h"
+#include "core/print/transport/system_printing.h"
 #include "data/repo_fixture.h"
 #include "data/storefront/storefront_api.h"
 #include "support/server_process.h"
@@ -48,6 +49,18 @@ public:
     bool answerYes = true;
     QStringList asked;
     QStringList confirmTexts;
+};
+
+// The links the desk opened (calls, chats), in order; none reaches the system.
+class OpenedLinks final : public core::UrlOpener
+{
+public:
+    bool openUrl(const QUrl &url) override
+    {
+        opened.push_back(url);
+        return true;
+    }
+    std::vector<QUrl> opened;
 };
 
 class OnlineDeskTest : public repotest::RepoTest
@@ -120,7 +133,7 @@ protected:
     OnlineOrdersScreen &open()
     {
         ui::OnlineOrdersModel::Context context{
-                *shop, *_api, clock, finance, QStringLiteral("Noy"), true};
+                *shop, *_api, clock, finance, QStringLiteral("Noy"), true, nullptr, &links};
         _screen = new OnlineOrdersScreen(std::move(context), {}, &prompts);
         _root->navigator()->push(_screen);
         testsupport::spin();
@@ -166,6 +179,7 @@ protected:
     ui::PageRegistry _pages;
     std::unique_ptr<ui::RootWindow> _root;
     ScriptedPrompts prompts;
+    OpenedLinks links;
     OnlineOrdersScreen *_screen = nullptr;
 };
 

@@ -87,6 +87,26 @@ TEST_F(OnlineDetailTest, ActionsFollowTheStatus)
     }
 }
 
+// The buyer's call and chat buttons open through the opener the desk was handed, never the
+// system's own.
+TEST_F(OnlineDetailTest, CallAndChatOpenThroughTheHandedOpener)
+{
+    useUrl(QStringLiteral("http://127.0.0.1:1"));
+    putOrder(deskOrder("d-call", "new", 1));
+    open();
+    settle();
+    ASSERT_TRUE(openSheet(QStringLiteral("d-call")));
+    auto *call = inSheet<QAbstractButton>(QStringLiteral("detail-call"));
+    auto *chat = inSheet<QAbstractButton>(QStringLiteral("detail-chat"));
+    ASSERT_TRUE(call && chat);
+    call->click();
+    chat->click();
+    ASSERT_EQ(links.opened.size(), 2u);
+    EXPECT_EQ(links.opened[0].scheme(), QStringLiteral("tel"));
+    EXPECT_TRUE(links.opened[0].toString().endsWith(QStringLiteral("02055551234"))) << links.opened[0].toString().toStdString();
+    EXPECT_TRUE(links.opened[1].toString().contains(QStringLiteral("2055551234"))) << links.opened[1].toString().toStdString();
+}
+
 TEST_F(OnlineDetailTest, SectionsOfTheOrder)
 {
     useUrl(QStringLiteral("http://127.0.0.1:1"));

@@ -65,7 +65,7 @@ protected:
         alarm = std::make_unique<ui::OrderAlarm>(
                 clock, soundtest::recordingFactory(sounds), u"bell.mp3"_s);
         watches = std::make_unique<ui::CounterWatches>(ui::CounterWatches::Services{*counter.shop,
-                prefs, clock, *alarm,
+                prefs, clock, random, *alarm,
                 [this](Json order) { return printKitchen(&prefs, &clock, std::move(order), &prints); },
                 [] { return true; }, [](const QString &table) { return table; }});
         watches->listenToOrders(owner.shopId);

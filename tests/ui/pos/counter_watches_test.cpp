@@ -35,7 +35,7 @@ protected:
         alarm = std::make_unique<ui::OrderAlarm>(
                 clock, soundtest::recordingFactory(sounds), u"bell.mp3"_s);
         watches = std::make_unique<ui::CounterWatches>(
-                ui::CounterWatches::Services{*shop, prefs, clock, *alarm,
+                ui::CounterWatches::Services{*shop, prefs, clock, random, *alarm,
                         [this](Json order) -> QCoro::Task<> {
                             printed.push_back(order);
                             if (printFails)

@@ -32,7 +32,9 @@ QList<core::Product> catalogue(int count)
 
 TEST(ProductGrid, LargeCataloguePaintsOnlyTheTilesInView)
 {
+    base::ManualClock clock;
     ui::ProductGridModel model;
+    model.setContext(false, {}, {}, &clock, core::ShopCurrency::kip);
     model.setCatalogue(catalogue(50000));
     model.showCategory(u"Food"_s);
     ASSERT_EQ(model.rowCount(), 25000);
@@ -87,7 +89,9 @@ TEST(ProductGrid, LargeCataloguePaintsOnlyTheTilesInView)
 // edge), the arrows move it and Enter sells the card it is on.
 TEST(ProductGrid, TheFocusedCardShowsTheRingAndEnterSellsIt)
 {
+    base::ManualClock clock;
     ui::ProductGridModel model;
+    model.setContext(false, {}, {}, &clock, core::ShopCurrency::kip);
     model.setCatalogue(catalogue(6));
     model.showSearch(u"ສູດ"_s);
     ui::ProductGridView view;

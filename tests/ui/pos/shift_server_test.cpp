@@ -86,7 +86,7 @@ TEST_F(ShiftServer, AShiftClosedOnOneDeviceShowsInTheOthersOpenHistory)
 {
     firestore.useBackend(second.facade);
     ui::ShiftHistoryScreen history({owner.shopId, QStringLiteral("Shop"), std::nullopt, QStringLiteral("58")},
-            firestore, {});
+            firestore, clock, {});
     Prompts onFirst;
     auto a = managerOn(first, onFirst);
     a->watch();
@@ -144,8 +144,8 @@ protected:
     }
     QCoro::Task<> print(core::Shift s)
     {
-        core::BluetoothPrintService service(core::PrintContext{prefs, base::Clock::system(),
-                base::Random::secure(), {}, printing, urls, testsupport::loopbackNet(), path("tmp"), nullptr,
+        core::BluetoothPrintService service(core::PrintContext{prefs, testsupport::systemClock(),
+                testsupport::secureRandom(), {}, printing, urls, testsupport::loopbackNet(), path("tmp"), nullptr,
                     testsupport::noBluetooth()});
         QCoro::Task<> printing = service.printShiftReport(std::nullopt, "80mm", std::move(s), "Vexlo Plondi");
         co_await std::move(printing);

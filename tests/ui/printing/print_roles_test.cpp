@@ -13,6 +13,7 @@
 
 #include "printing_fixture.h"
 #include "support/loopback_printer.h"
+#include "support/system_services.h"
 
 using core::PrintRoute;
 using core::PrintRoutes;
@@ -244,7 +245,7 @@ TEST_F(PrintRoles, TheSearchListsAnsweringHostsInOrderAndOneCanBeChosen)
 TEST_F(PrintRoles, TestSlipsFollowTheirRoute)
 {
     testsupport::LoopbackPrinter listener;
-    installServices(base::Clock::system(), nullptr); // a real connection, waiting on real time
+    installServices(testsupport::systemClock(), nullptr); // a real connection, waiting on real time
     prefs.setString(QStringLiteral("kitchen_stations"), QString::fromUtf8(kStations));
     saveRoutes(PrintRoute::none(), {{QStringLiteral("grill"), PrintRoute::kitchen()}});
     openScreen();

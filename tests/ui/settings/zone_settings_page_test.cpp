@@ -3,6 +3,7 @@
 
 #include "ui/settings/zone_settings_page.h"
 
+#include "base/clock.h"
 #include "base/prefs.h"
 #include "core/docstore/firebase_firestore.h"
 #include "core/money/shop_currency.h"
@@ -28,8 +29,9 @@ TEST(ZoneSettingsPage, ShowsTheStoredZonesAndSavesTheEditedList)
 
     // No shop signed in: this device only.
     core::FirebaseFirestore firestore;
+    base::ManualClock clock;
     ui::ZoneSettingsPage page(
-            QString(), data::ZoneSettingsStore(prefs, firestore), core::ShopCurrency::kip);
+            QString(), data::ZoneSettingsStore(prefs, firestore), core::ShopCurrency::kip, clock);
     ASSERT_EQ(page.editor()->zones().size(), 1);
     EXPECT_EQ(page.editor()->zones()[0].name, u"ສວນ"_s);
 

@@ -58,8 +58,7 @@ protected:
         o.databasePath = dir.filePath(u"vexlo_pos.db"_s);
         testsupport::run(runtime.init(std::move(o)));
         signInServices = ui::SignInServices::fromRuntime(runtime,
-                secrets, firebaseAuth, firestore, staff);
-        signInServices.clock = &clock;
+                secrets, clock, firebaseAuth, firestore, staff);
         signInServices.notifiers = &notifiers;
         signInServices.demoEmail.reset();
         signInServices.demoPassword.reset();

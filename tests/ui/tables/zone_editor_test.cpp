@@ -35,7 +35,7 @@ protected:
     TableZonesEditor &editor(QList<core::TableZone> zones)
     {
         _editor = std::make_unique<TableZonesEditor>(
-                std::move(zones), finance.code(), root.get(), clock);
+                std::move(zones), finance.code(), clock, root.get());
         _editor->show();
         QObject::connect(_editor.get(), &TableZonesEditor::zonesChanged, _editor.get(),
                 [this](const QList<core::TableZone> &z) { changed.append(z); });

@@ -48,7 +48,7 @@ protected:
     ui::TicketsScreen *open(data::PosRepository &repo, QString url = {}, QString token = {})
     {
         ui::TicketsModel::Setup setup{repo, prefs, clock, finance, std::move(url),
-                [token] { return std::optional<QString>(token); }, u"S"_s, u"shift1"_s, 3000};
+                [token] { return std::optional<QString>(token); }, u"S"_s, u"shift1"_s, 3000, &random};
         ui::TicketsOutputs outputs;
         outputs.haptics = &haptics;
         screen = new ui::TicketsScreen(std::move(setup), false, std::move(outputs));

@@ -123,10 +123,4 @@ std::unique_ptr<UrlOpener> UrlOpener::makePlatform()
     return std::make_unique<PlatformUrlOpener>();
 }
 
-UrlOpener &UrlOpener::platform()
-{
-    static PlatformUrlOpener opener;
-    return opener;
-}
-
 } // namespace core

@@ -63,8 +63,13 @@ public:
 
     // The system's default programs; the composition root makes one.
     static std::unique_ptr<UrlOpener> makePlatform();
-    // The process's one, for the few screens not yet handed the composition root's.
-    static UrlOpener &platform();
+};
+
+// Opens nothing: for a holder that was handed no opener of the program's.
+class NoUrlOpener final : public UrlOpener
+{
+public:
+    bool openUrl(const QUrl &) override { return false; }
 };
 
 } // namespace core
