@@ -12,12 +12,28 @@
 //    window could not have answered (the aim: under 50 ms).
 //    `rss_mb` is the process's resident memory once the counter holds the whole catalogue,
 //    `rss_before_mb` the same before the pull (the program, Qt, and the earlier benchmarks).
+//  - BM_FirstPullAtCounter20000: the same pull reaching the whole sale screen, shown in the
+//    root window as after a fresh device's sign-in: its lists, grids, tabs, cart and
+//    getting-started card follow the pulled products as at a till. `longest_task_ms` as
+//    above (the aim: under 500 ms); `pull_ms` from the first page asked to the last applied.
+//  - BM_SignInPullAtCounter20000: the sale screen shown over a fresh device whose sync is set
+//    up and started as at sign-in against the stand-in shop server (in this process, on
+//    loopback) holding 20,000 products and the opening stock of half of them: the pull over
+//    HTTP, the screen following it, the pictures looked up and the stock count that follows a
+//    first complete pull. `longest_task_ms` as above (the aim: under 500 ms);
+//    `pull_and_count_ms` from sync started to the stock counted.
 //
 // Run: build/bench/counter_catalogue_bench
 
 #include "base/clock.h"
+#include "base/prefs.h"
 #include "base/random.h"
+#include "base/secrets.h"
+#include "core/auth/firebase_auth.h"
 #include "core/catalogue/product.h"
+#include "core/docstore/firebase_firestore.h"
+#include "core/staff/till_staff.h"
+#include "data/docstore/repo_fs_backend.h"
 #include "data/store/pos_repository.h"
 #include "local_core/local_db.h"
 #include "local_core/savepoint.h"
@@ -25,8 +41,19 @@
 #include "local_core/sync/sync_engine.h"
 #include "local_core/sync/sync_failure.h"
 #include "local_core/sync/sync_target.h"
+#include "data/sync/sync_links.h"
+#include "base/http.h"
+#include "server/collections.h"
+#include "server/record_store.h"
+#include "server/server_app.h"
 #include "ui/cart/counter_lists.h"
+#include "ui/cart/pos_screen_model.h"
+#include "ui/kit/pages/navigator.h"
+#include "ui/kit/pages/root_window.h"
+#include "ui/kit/pages/shell_notifiers.h"
+#include "ui/pos/pos_screen.h"
 #include "ui/pos/product_grid_model.h"
+#include "ui/signin/signin_services.h"
 #include "bench/bench_main.h"
 
 #include <QCoro/QCoroTask>
@@ -35,6 +62,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QNetworkAccessManager>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -42,6 +70,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <stdexcept>
 
 #include <benchmark/benchmark.h>
 
@@ -267,11 +296,232 @@ void BM_FirstPull20000(benchmark::State &state)
 }
 BENCHMARK(BM_FirstPull20000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The sale screen over `shop`, shown in the root window as after a fresh device's sign-in.
+struct ShownCounter
+{
+    ShownCounter(PosRepository &device, PosRepository &shop, base::Clock &clock)
+        : root(clock, rootOptions())
+    {
+        services.staff = &staff;
+        services.notifiers = &notifiers;
+        services.prefs = &prefs;
+        services.secrets = &secrets;
+        services.clock = &clock;
+        services.serverUrl = [] { return QString(); };
+        services.defaultServerUrl = [] { return QString(); };
+        services.setServerUrl = [](QString) -> QCoro::Task<> { co_return; };
+        services.auth = &auth;
+        services.docs = &firestore;
+        root.resize(1366, 768);
+        root.show();
+        firestore.useBackend(std::make_shared<data::RepoFsBackend>(device));
+        core::ShopUser user;
+        user.username = QStringLiteral("owner@shop.example");
+        user.name = QStringLiteral("Owner");
+        user.role = QStringLiteral("Admin");
+        user.shopId = shop.shopId();
+        ui::CounterServices counter;
+        counter.repo = &shop;
+        counter.prefs = &prefs;
+        counter.clock = &clock;
+        counter.random = &random;
+        counter.docs = &firestore;
+        counter.staff = &staff;
+        screen = new ui::PosScreen(user, services, std::move(counter));
+        root.navigator()->replaceAll(screen);
+        QCoreApplication::processEvents();
+    }
+    ~ShownCounter()
+    {
+        root.navigator()->replaceAll(new QWidget);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    ui::RootWindow::Options rootOptions()
+    {
+        ui::RootWindow::Options options;
+        options.notifiers = &notifiers;
+        return options;
+    }
+    // Runs the event loop until the counter holds `products`, then a little on for what the
+    // last change set going.
+    bool waitForProducts(qsizetype products)
+    {
+        ui::CounterLists *lists = screen->model()->lists();
+        QElapsedTimer wait;
+        wait.start();
+        while (lists->products().size() != products && wait.elapsed() < 120000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return lists->products().size() == products;
+    }
+
+    base::SeededRandom random{3};
+    core::FirebaseFirestore firestore;
+    core::FirebaseAuth auth;
+    base::MemoryPrefs prefs;
+    base::MemorySecretStore secrets;
+    core::TillStaff staff;
+    ui::ShellNotifiers notifiers;
+    ui::SignInServices services;
+    ui::RootWindow root;
+    ui::PosScreen *screen = nullptr;
+};
+
+// A zero-interval timer runs at every turn of the event loop: `longest` keeps the longest
+// gap between two of its runs.
+struct TurnWatch
+{
+    explicit TurnWatch(double &longest)
+    {
+        turn.setInterval(0);
+        QObject::connect(&turn, &QTimer::timeout, &turn, [this, &longest] {
+            const double g = double(since.nsecsElapsed()) / 1e6;
+            longest = std::max(longest, g);
+            since.restart();
+        });
+        since.start();
+        turn.start();
+    }
+    QTimer turn;
+    QElapsedTimer since;
+};
+
+void BM_FirstPullAtCounter20000(benchmark::State &state)
+{
+    constexpr int kProducts = 20000;
+    PagedTarget target(kProducts);
+    double longest = 0;
+    double pullMs = 0;
+    for (auto _ : state) {
+        QTemporaryDir dir;
+        base::SeededRandom random{3};
+        base::Clock &clock = base::Clock::system();
+        auto device = QCoro::waitFor(PosRepository::open(
+                {&clock, &random}, QDir(dir.path()).filePath(QStringLiteral("vexlo_pos.db"))));
+        PosRepository &shop = device->forShop(kShop);
+        ShownCounter counter(*device, shop, clock);
+        local_core::SyncEngine engine(device->localDb(), target);
+        QElapsedTimer pull;
+        pull.start();
+        {
+            TurnWatch watch(longest);
+            benchmark::DoNotOptimize(QCoro::waitFor(pullAll(engine)));
+            pullMs = double(pull.nsecsElapsed()) / 1e6;
+            if (!counter.waitForProducts(kProducts))
+                state.SkipWithError("the counter does not hold every product");
+        }
+    }
+    state.counters["longest_task_ms"] = longest;
+    state.counters["pull_ms"] = pullMs;
+}
+BENCHMARK(BM_FirstPullAtCounter20000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The stand-in shop server (in this process, on loopback) holding a shop of `products`
+// products and the opening stock of the tracked ones, and an owner's session.
+struct StandInShop
+{
+    explicit StandInShop(int products)
+    {
+        server::ServerOptions options;
+        options.port = 0;
+        options.dataDir = dir.path();
+        options.passwordStrength = server::PasswordHasher::Strength::Minimal;
+        app = std::make_unique<server::ServerApp>(options);
+        url = QStringLiteral("http://127.0.0.1:%1").arg(app->start());
+        QNetworkAccessManager nam;
+        post(nam, url + QStringLiteral("/api/collections/users/records"),
+                {{"email", "shop@vexlo.local"}, {"password", "secret123"},
+                        {"passwordConfirm", "secret123"}});
+        const Json session = post(nam, url + QStringLiteral("/api/collections/users/auth-with-password"),
+                {{"identity", "shop@vexlo.local"}, {"password", "secret123"}});
+        token = QString::fromStdString(session["token"].get<std::string>());
+        shop = QString::fromStdString(session["record"]["shopId"].get<std::string>());
+        const std::string shopText = shop.toStdString();
+        std::vector<std::pair<std::string, Json>> docs, moves;
+        for (int i = 0; i < products; ++i) {
+            const Json payload = productPayload(i, 0);
+            const std::string docId = payload["id"].get<std::string>();
+            docs.emplace_back(std::string(),
+                    Json{{"doc_uid", shopText + "/products/" + docId}, {"shop", shopText},
+                            {"col", "products"}, {"doc_id", docId}, {"payload", payload.dump()},
+                            {"deleted", false}});
+            if (i % 2 == 0)
+                moves.emplace_back(std::string(),
+                        Json{{"shop", shopText}, {"product", docId}, {"delta", 20},
+                                {"device", "seed"}, {"movementKey", "open-" + docId}});
+        }
+        app->store().createBatch(*server::findCollection("docs"), shopText, std::move(docs));
+        app->store().createBatch(*server::findCollection("stock_moves"), shopText, std::move(moves));
+    }
+    static Json post(QNetworkAccessManager &nam, const QString &to, const Json &body)
+    {
+        base::HttpRequest r;
+        r.method = "POST";
+        r.url = QUrl(to);
+        r.setJson(body);
+        const base::HttpReply reply = QCoro::waitFor(base::send(nam, r));
+        if (reply.status != 200)
+            throw std::runtime_error("stand-in refused " + to.toStdString());
+        return *reply.json();
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<server::ServerApp> app;
+    QString url, token, shop;
+};
+
+StandInShop *g_standIn = nullptr;
+
+void BM_SignInPullAtCounter20000(benchmark::State &state)
+{
+    constexpr int kProducts = 20000;
+    static StandInShop *s = g_standIn = new StandInShop(kProducts);
+    double longest = 0;
+    double pullMs = 0;
+    for (auto _ : state) {
+        QTemporaryDir dir;
+        base::SeededRandom random{4};
+        base::Clock &clock = base::Clock::system();
+        auto device = QCoro::waitFor(PosRepository::open(
+                {&clock, &random, nullptr, data::serverSyncLinks(clock)},
+                QDir(dir.path()).filePath(QStringLiteral("vexlo_pos.db"))));
+        PosRepository &shop = device->forShop(s->shop);
+        ShownCounter counter(*device, shop, clock);
+        {
+            TurnWatch watch(longest);
+            QElapsedTimer pull;
+            pull.start();
+            // As at sign-in: sync set up and started, its first tick pulling.
+            shop.configureSync(s->url, s->token);
+            shop.startAutoSync();
+            // The stock count starts itself after the first complete pull and leaves its mark.
+            const QString mark = QStringLiteral("stock_reconciled_v1_") + s->shop;
+            QElapsedTimer limit;
+            limit.start();
+            while (!device->localDb().getMeta(mark) && limit.elapsed() < 120000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            pullMs = double(pull.nsecsElapsed()) / 1e6;
+            if (!device->localDb().getMeta(mark))
+                state.SkipWithError("the first pull did not end in a stock count");
+            if (!counter.waitForProducts(kProducts))
+                state.SkipWithError("the counter does not hold every product");
+        }
+        shop.stopSync();
+    }
+    state.counters["longest_task_ms"] = longest;
+    state.counters["pull_and_count_ms"] = pullMs;
+}
+BENCHMARK(BM_SignInPullAtCounter20000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    return bench::runAll(argc, argv, bench::QtApp::Gui, {}, [] {
+    return bench::runAll(argc, argv, bench::QtApp::Widgets, {}, [] {
+        if (g_standIn)
+            g_standIn->app->closeForExit();
         if (g_applyMs.count(500) && g_applyMs.count(20000) && g_applyMs[500] > 0)
             std::printf("apply a page of 500: %.2f ms at 20,000 products, %.2f ms at 500: "
                         "ratio %.2f\n",
