@@ -55,6 +55,7 @@
 #include "ui/pos/product_grid_model.h"
 #include "ui/signin/signin_services.h"
 #include "bench/bench_main.h"
+#include "support/system_services.h"
 
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>
@@ -397,7 +398,7 @@ void BM_FirstPullAtCounter20000(benchmark::State &state)
     for (auto _ : state) {
         QTemporaryDir dir;
         base::SeededRandom random{3};
-        base::Clock &clock = base::Clock::system();
+        base::Clock &clock = testsupport::systemClock();
         auto device = QCoro::waitFor(PosRepository::open(
                 {&clock, &random}, QDir(dir.path()).filePath(QStringLiteral("vexlo_pos.db"))));
         PosRepository &shop = device->forShop(kShop);
@@ -483,7 +484,7 @@ void BM_SignInPullAtCounter20000(benchmark::State &state)
     for (auto _ : state) {
         QTemporaryDir dir;
         base::SeededRandom random{4};
-        base::Clock &clock = base::Clock::system();
+        base::Clock &clock = testsupport::systemClock();
         auto device = QCoro::waitFor(PosRepository::open(
                 {&clock, &random, nullptr, data::serverSyncLinks(clock)},
                 QDir(dir.path()).filePath(QStringLiteral("vexlo_pos.db"))));

@@ -7,6 +7,7 @@
 #include "core/print/escpos/escpos_check.h"
 #include "core/print/escpos/escpos_text.h"
 #include "core/print/transport/net_print_io.h"
+#include "support/print_devices.h"
 
 #include <QCoro/QCoroTask>
 
@@ -73,7 +74,7 @@ void BM_SendThirtyLineReceiptToLoopback(benchmark::State &state)
     const QByteArray job = thirtyLineReceipt();
     const int port = sink->serverPort();
     for (auto _ : state) {
-        const bool sent = QCoro::waitFor(core::sendToNetworkPrinter(QStringLiteral("127.0.0.1"), port, job));
+        const bool sent = QCoro::waitFor(core::sendToNetworkPrinter(QStringLiteral("127.0.0.1"), port, job, testsupport::loopbackNet(), testsupport::systemClock()));
         if (!sent)
             state.SkipWithError("the loopback printer took nothing");
     }

@@ -46,7 +46,7 @@ void BM_StockTabKeystroke(benchmark::State &state)
     filter.search = QStringLiteral("product 1");
     for (auto _ : state) {
         QList<core::Product> shown = core::filterStockList(products, filter, clock);
-        core::StockSummary summary = core::summarizeStock(products, clock);
+        core::StockSummary summary = core::summarizeStock(products, clock, QStringLiteral("LAK"));
         benchmark::DoNotOptimize(shown.data());
         benchmark::DoNotOptimize(&summary);
     }

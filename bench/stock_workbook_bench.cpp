@@ -18,7 +18,7 @@ const std::vector<docs::LedgerLine> &bigLedger()
             l.name = QStringLiteral("ສິນຄ້າ %1").arg(p);
             l.category = QStringLiteral("cat%1").arg(p % 9);
             l.unit = QStringLiteral("ອັນ");
-            l.cost = 1500 + p;
+            l.cost = core::UnitCost(1500 + p);
             l.opening = 100;
             l.openingEstimated = p % 7 == 0;
             l.diff = p % 11 == 0 ? -1 : 0;

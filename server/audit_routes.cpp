@@ -1,5 +1,7 @@
 #include "server/audit_routes.h"
 
+#include "base/clock.h"
+
 #include "server/api_error.h"
 #include "server/audit_stamp.h"
 #include "server/authenticator.h"

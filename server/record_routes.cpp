@@ -1,5 +1,7 @@
 #include "server/record_routes.h"
 
+#include "base/clock.h"
+
 #include "server/access_rules.h"
 #include "server/account_service.h"
 #include "server/api_error.h"
