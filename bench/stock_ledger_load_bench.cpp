@@ -16,6 +16,7 @@
 #include "base/sqlite.h"
 #include "local_core/local_db.h"
 #include "bench/bench_main.h"
+#include "bench/forwarding_backend.h"
 #include "core/docstore/firebase_firestore.h"
 #include "core/stock/stock_ledger_view.h"
 #include "data/docstore/repo_fs_backend.h"
@@ -41,36 +42,15 @@ constexpr int kLedgerMoves = 100000;
 
 // The repository's backend with every list's filters and plan taken away: it lists the
 // whole collection and the facade filters it, as the store did before it read ranges.
-class UnfilteredBackend : public core::FsBackend
+class UnfilteredBackend : public bench::ForwardingBackend
 {
 public:
-    explicit UnfilteredBackend(std::shared_ptr<core::FsBackend> inner)
-        : _inner(std::move(inner))
-    { }
-    std::optional<core::FsDoc> get(const QStringList &p) override { return _inner->get(p); }
-    void set(const QStringList &p, const base::Json &d, core::FsSetMode m) override
-    {
-        _inner->set(p, d, m);
-    }
-    void update(const QStringList &p, const base::Json &d) override { _inner->update(p, d); }
-    void remove(const QStringList &p) override { _inner->remove(p); }
+    using ForwardingBackend::ForwardingBackend;
     std::vector<core::FsDoc> list(const QStringList &p, const std::vector<core::FsFilter> &,
             const std::optional<core::FsPlan> &) override
     {
-        return _inner->list(p, {}, std::nullopt);
+        return ForwardingBackend::list(p, {}, std::nullopt);
     }
-    QString newId(const QStringList &p, const std::optional<base::Json> &d) override
-    {
-        return _inner->newId(p, d);
-    }
-    std::unique_ptr<core::FsChangeFeed> changes(const QStringList &p) override
-    {
-        return _inner->changes(p);
-    }
-    void commit(const std::vector<core::FsWrite> &w) override { _inner->commit(w); }
-
-private:
-    std::shared_ptr<core::FsBackend> _inner;
 };
 
 struct LedgerStore

@@ -106,28 +106,34 @@ template <typename Fetch> auto fetchAll(Fetch fetch)
     return all;
 }
 
+// A stand-in server on a free loopback port with an owner signed up as `email`: its token and
+// shop are the stand-in's.
+StandIn *openStandIn(const char *email)
+{
+    auto *s = new StandIn;
+    server::ServerOptions options;
+    options.port = 0;
+    options.dataDir = s->dir.path();
+    options.passwordStrength = server::PasswordHasher::Strength::Minimal;
+    s->app = std::make_unique<server::ServerApp>(options);
+    s->url = QStringLiteral("http://127.0.0.1:%1").arg(s->app->start());
+    QNetworkAccessManager nam;
+    const Json owner = {{"email", email}, {"password", "secret123"}, {"passwordConfirm", "secret123"}};
+    post(nam, s->url + QStringLiteral("/api/collections/users/records"), owner);
+    const Json session = post(nam, s->url + QStringLiteral("/api/collections/users/auth-with-password"),
+            {{"identity", email}, {"password", "secret123"}});
+    s->token = QString::fromStdString(session["token"].get<std::string>());
+    s->shop = QString::fromStdString(session["record"]["shopId"].get<std::string>());
+    return s;
+}
+
 StandIn *started = nullptr;
 
 StandIn &standIn()
 {
     static StandIn *s = started = [] {
-        auto *s = new StandIn;
-        server::ServerOptions options;
-        options.port = 0;
-        options.dataDir = s->dir.path();
-        options.passwordStrength = server::PasswordHasher::Strength::Minimal;
-        s->app = std::make_unique<server::ServerApp>(options);
-        s->url = QStringLiteral("http://127.0.0.1:%1").arg(s->app->start());
-
+        StandIn *s = openStandIn("bench@vexlo.local");
         QNetworkAccessManager nam;
-        const Json owner = {{"email", "bench@vexlo.local"}, {"password", "secret123"},
-                {"passwordConfirm", "secret123"}};
-        post(nam, s->url + QStringLiteral("/api/collections/users/records"), owner);
-        const Json session =
-                post(nam, s->url + QStringLiteral("/api/collections/users/auth-with-password"),
-                        {{"identity", "bench@vexlo.local"}, {"password", "secret123"}});
-        s->token = QString::fromStdString(session["token"].get<std::string>());
-        s->shop = QString::fromStdString(session["record"]["shopId"].get<std::string>());
 
         // The jobs a device's sales and document writes queue, stored on the server as the
         // sync target would store them.
@@ -277,22 +283,8 @@ StandIn *catalogueStarted = nullptr;
 StandIn &catalogueStandIn()
 {
     static StandIn *s = catalogueStarted = [] {
-        auto *s = new StandIn;
-        server::ServerOptions options;
-        options.port = 0;
-        options.dataDir = s->dir.path();
-        options.passwordStrength = server::PasswordHasher::Strength::Minimal;
-        s->app = std::make_unique<server::ServerApp>(options);
-        s->url = QStringLiteral("http://127.0.0.1:%1").arg(s->app->start());
+        StandIn *s = openStandIn("shop@vexlo.local");
         QNetworkAccessManager nam;
-        const Json owner = {{"email", "shop@vexlo.local"}, {"password", "secret123"},
-                {"passwordConfirm", "secret123"}};
-        post(nam, s->url + QStringLiteral("/api/collections/users/records"), owner);
-        const Json session =
-                post(nam, s->url + QStringLiteral("/api/collections/users/auth-with-password"),
-                        {{"identity", "shop@vexlo.local"}, {"password", "secret123"}});
-        s->token = QString::fromStdString(session["token"].get<std::string>());
-        s->shop = QString::fromStdString(session["record"]["shopId"].get<std::string>());
 
         const std::string shopText = s->shop.toStdString();
         std::vector<std::pair<std::string, Json>> products, moves;
