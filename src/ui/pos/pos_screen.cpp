@@ -70,6 +70,29 @@ namespace ui {
 
 namespace {
 
+// The getting-started card's place: it asks for the card's whole height, as the card would
+// alone, again each time the card is rebuilt (a scroll area keeps its first, empty, content's
+// size and caps it at a few lines); when the screen has less, the layout gives it less and the
+// card scrolls.
+class GettingStartedPlace final : public QScrollArea
+{
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override
+    {
+        const QSize inner = widget() ? widget()->sizeHint() : QSize(0, 0);
+        return inner + QSize(2 * frameWidth(), 2 * frameWidth());
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+};
+
 // What the checkout needs of this counter, over the screen's models (which outlive it).
 class ScreenCheckoutCounter final : public CheckoutCounter
 {
@@ -289,7 +312,7 @@ void PosScreen::build()
 
     // The getting-started card scrolls inside its place: opened whole it is taller than what a
     // 600-high screen leaves above the grid, and it must not push the cart's pay button off it.
-    auto *gsScroll = new QScrollArea(contentColumnHost);
+    auto *gsScroll = new GettingStartedPlace(contentColumnHost);
     gsScroll->setObjectName(u"posGettingStarted"_s);
     gsScroll->setWidgetResizable(true);
     gsScroll->setFrameShape(QFrame::NoFrame);

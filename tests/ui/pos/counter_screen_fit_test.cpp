@@ -213,6 +213,13 @@ TEST_F(CounterScreenFit, TheCartColumnPayButtonAndHeaderStayInView)
         for (const char *name : {"posCartPanel", "cartMainButton", "cartTotal", "posScan",
                      "posReport", "posSignOut", "posSearch"})
             EXPECT_TRUE(inView(name)) << name;
+        // The getting-started card (open, on a new shop) scrolls in its place on a short
+        // screen, and shows whole where the screen has room for it.
+        auto *place = find<QWidget>("posGettingStarted");
+        auto *card = find<QWidget>("posGettingStartedCard");
+        ASSERT_TRUE(place && card && place->isVisibleTo(root.get()));
+        if (s.height >= 768)
+            EXPECT_GE(place->height(), card->sizeHint().height()) << "the card shows whole";
     }
 }
 
