@@ -8,6 +8,8 @@
 #include "base/clock.h"
 #include "base/fonts.h"
 
+#include <utility>
+
 int main(int argc, char *argv[])
 {
     app::GuardedApplication application(argc, argv);
@@ -21,7 +23,9 @@ int main(int argc, char *argv[])
     bootLog.installAsLogSink();
 
     app::AppServices services;
-    app::Startup startup(services.prefs(), bootLog, services.startupSteps());
+    app::StartupSteps steps = services.startupSteps();
+    steps.application = &application;
+    app::Startup startup(services.prefs(), bootLog, std::move(steps));
     base::spawn(startup.legacyMain(), QStringLiteral("main"));
     return application.exec();
 }

@@ -73,8 +73,8 @@ Startup::Startup(base::Prefs &prefs, base::BootLog &bootLog, StartupSteps steps)
 Startup::~Startup()
 {
     if (_hooksInstalled) {
-        if (auto *guarded = dynamic_cast<GuardedApplication *>(QCoreApplication::instance()))
-            guarded->setErrorHandler({});
+        if (_steps.application)
+            _steps.application->setErrorHandler({});
         qInstallMessageHandler(previousMessageHandler());
         previousMessageHandler() = nullptr;
         toolkitLog() = nullptr;
@@ -153,9 +153,8 @@ void Startup::installErrorHooks()
 {
     toolkitLog() = &_bootLog;
     previousMessageHandler() = qInstallMessageHandler(toolkitMessage);
-    // The program's application hands escaped errors on (tests run on a plain one).
-    if (auto *guarded = dynamic_cast<GuardedApplication *>(QCoreApplication::instance()))
-        guarded->setErrorHandler(
+    if (_steps.application)
+        _steps.application->setErrorHandler(
                 [this](QObject *receiver, const std::exception &e) { onEventError(receiver, e); });
     _hooksInstalled = true;
 }

@@ -15,6 +15,8 @@ struct ShellNotifiers;
 
 namespace app {
 
+class GuardedApplication;
+
 struct StartupSteps
 {
     // Adds the built-in root certificates to the TLS trust store.
@@ -33,6 +35,9 @@ struct StartupSteps
     // The theme and language the saved preferences are applied to before the root builds
     // (the ones the root follows); none: nothing is applied.
     ui::ShellNotifiers *notifiers = nullptr;
+    // The program's application, which hands an error escaping an event handler to the
+    // start-up's handler; none (the tests' plain application): such errors go where Qt sends them.
+    GuardedApplication *application = nullptr;
 };
 
 } // namespace app

@@ -62,7 +62,7 @@ double fieldValue(const QString &text)
     return tryParseDouble(stripThousands(text.trimmed())).value_or(0.0);
 }
 
-double percentTotalOf(const QStringList &percentTexts)
+double allottedPercentOf(const QStringList &percentTexts)
 {
     double percentSum = 0;
     for (const QString &t : percentTexts)
@@ -70,9 +70,9 @@ double percentTotalOf(const QStringList &percentTexts)
     return percentSum;
 }
 
-bool addsUpTo100(double percentTotal)
+bool addsUpTo100(double allottedPercent)
 {
-    return std::abs(percentTotal - 100) <= 0.01 + 1e-9;
+    return std::abs(allottedPercent - 100) <= 0.01 + 1e-9;
 }
 
 QList<ProfitShare> saved(const QStringList &names, const QStringList &percentTexts)

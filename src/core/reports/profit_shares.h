@@ -31,9 +31,10 @@ namespace shares {
 QString fieldText(double percent);
 // A field's number: trimmed, thousands separators removed; 0 when not a number.
 double fieldValue(const QString &text);
-double percentTotalOf(const QStringList &percentTexts);
+// The percents the fields give out, added.
+double allottedPercentOf(const QStringList &percentTexts);
 // Green within 0.01 of 100.
-bool addsUpTo100(double percentTotal);
+bool addsUpTo100(double allottedPercent);
 // The saved list: rows with an empty name and a 0 percent skipped; a nameless row named
 // "ຫຸ້ນສ່ວນ " + its row number (skipped rows counted).
 QList<ProfitShare> saved(const QStringList &names, const QStringList &percentTexts);

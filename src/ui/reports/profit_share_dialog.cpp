@@ -87,12 +87,12 @@ ProfitShareDialog::ProfitShareDialog(const QList<core::ProfitShare> &shares)
     render();
 }
 
-double ProfitShareDialog::percentTotal() const
+double ProfitShareDialog::allottedPercent() const
 {
     QStringList percents;
     for (const Line &l : _lines)
         percents << l.percent->text();
-    return core::shares::percentTotalOf(percents);
+    return core::shares::allottedPercentOf(percents);
 }
 
 void ProfitShareDialog::addLine(const QString &name, const QString &percent)
@@ -147,9 +147,9 @@ void ProfitShareDialog::render()
 {
     for (const Line &l : std::as_const(_lines))
         l.remove->setEnabled(_lines.size() >= 2);
-    const double percentSum = percentTotal();
-    const bool balanced = core::shares::addsUpTo100(percentSum);
-    _total->setText(QStringLiteral("ລວມ ") + base::formatNumber(percentSum, u"#,###") + QStringLiteral("%"));
+    const double allotted = allottedPercent();
+    const bool balanced = core::shares::addsUpTo100(allotted);
+    _total->setText(QStringLiteral("ລວມ ") + base::formatNumber(allotted, u"#,###") + QStringLiteral("%"));
     _total->setProperty("balanced", balanced);
     tintText(_total, balanced ? report::green() : report::orange());
     relayout();

@@ -30,7 +30,7 @@ public:
     explicit ProfitShareDialog(const QList<core::ProfitShare> &shares);
 
     const std::optional<QList<core::ProfitShare>> &result() const { return _result; }
-    double percentTotal() const;
+    double allottedPercent() const;
 
 private:
     void addLine(const QString &name, const QString &percent);

@@ -231,7 +231,7 @@ TEST(ProfitShareFields, TextsTotalsAndSave)
     EXPECT_EQ(fieldText(0), QString());
     EXPECT_EQ(fieldText(60), QStringLiteral("60"));
     EXPECT_EQ(fieldText(12.5), QStringLiteral("12.5"));
-    EXPECT_EQ(percentTotalOf({QStringLiteral(" 1,000 "), QStringLiteral("abc"), QString()}), 1000);
+    EXPECT_EQ(allottedPercentOf({QStringLiteral(" 1,000 "), QStringLiteral("abc"), QString()}), 1000);
     EXPECT_TRUE(addsUpTo100(99.995));
     EXPECT_TRUE(addsUpTo100(100.005));
     EXPECT_FALSE(addsUpTo100(99.9));
