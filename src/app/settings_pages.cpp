@@ -14,6 +14,7 @@
 #include "ui/images/file_dialog_image_picker.h"
 #include "ui/kit/pages/page_registry.h"
 #include "ui/kit/pages/shell_notifiers.h"
+#include "ui/printing/printing_services.h"
 #include "ui/services/qt_sound_player.h"
 #include "ui/settings/branch_management_screen.h"
 #include "ui/settings/settings_screen.h"
