@@ -11,11 +11,21 @@
 //    time the window could not have answered; the screen's own construction and first
 //    screenful come before it and are in `ready_ms`. `rss_mb` is the process's resident
 //    memory with the counter ready and the whole catalogue held.
+//  - BM_LaunchThroughIntro/N: the same device started as the program starts it once the store
+//    is open: a saved sign-in and the profile cache of its account, the root window with the
+//    splash and its intro (the real pictures, on the real clock), the splash's decision, and
+//    the sale screen in its place, until the counter is ready as above. `launch_ms` runs from
+//    the root window shown to the counter ready, `intro_end_ms` to the intro's end (its frames
+//    and hold, untouched), and `after_intro_ms` from the intro's end to the counter ready: the
+//    part the program's own work decides.
 //
 // Run: build/bench/counter_launch_bench
 
 #include "base/clock.h"
+#include "base/error.h"
 #include "base/prefs.h"
+#include "core/auth/auth_backend.h"
+#include "core/auth/auth_prefs.h"
 #include "base/random.h"
 #include "base/secrets.h"
 #include "core/auth/firebase_auth.h"
@@ -31,8 +41,11 @@
 #include "ui/kit/pages/navigator.h"
 #include "ui/kit/pages/root_window.h"
 #include "ui/kit/pages/shell_notifiers.h"
+#include "ui/kit/pages/page_registry.h"
 #include "ui/pos/pos_screen.h"
 #include "ui/signin/signin_services.h"
+#include "ui/signin/splash_model.h"
+#include "ui/signin/splash_screen.h"
 #include "bench/bench_main.h"
 
 #include <QCoro/QCoroTask>
@@ -47,6 +60,7 @@
 #include <benchmark/benchmark.h>
 
 #include <map>
+#include <optional>
 #include <memory>
 
 namespace {
@@ -173,6 +187,126 @@ void BM_LaunchToCounterReady(benchmark::State &state)
     state.counters["rss_mb"] = rss;
 }
 BENCHMARK(BM_LaunchToCounterReady)->Arg(30)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A saved sign-in of the shop's owner; the server is never asked.
+class LaunchAuth final : public core::AuthBackend, public core::SessionStore
+{
+public:
+    QCoro::Task<core::AuthSession> signIn(QString, QString) override
+    {
+        throw base::Error(QStringLiteral("no server"));
+        co_return {};
+    }
+    QCoro::Task<core::AuthSession> createUser(
+            QString, QString, std::optional<QString>, std::optional<base::Json>) override
+    {
+        throw base::Error(QStringLiteral("no server"));
+        co_return {};
+    }
+    QCoro::Task<std::optional<core::AuthSession>> refresh(core::AuthSession session) override
+    {
+        co_return session;
+    }
+    QCoro::Task<> sendPasswordReset(QString) override { co_return; }
+    QCoro::Task<std::optional<core::AuthSession>> load() override
+    {
+        core::AuthSession session;
+        session.uid = QStringLiteral("owner1");
+        session.email = QStringLiteral("owner@shop.example");
+        session.token = QStringLiteral("token");
+        co_return session;
+    }
+    QCoro::Task<> save(std::optional<core::AuthSession>) override { co_return; }
+};
+
+void BM_LaunchThroughIntro(benchmark::State &state)
+{
+    const int products = int(state.range(0));
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("vexlo_pos.db"));
+    base::SystemClock clock;
+    base::SeededRandom random{5};
+    {
+        auto device = QCoro::waitFor(PosRepository::open({&clock, &random}, path));
+        local_core::LocalDb &store = device->localDb();
+        store.atomically([&] {
+            for (int i = 0; i < products; ++i) {
+                const Json payload = launchProduct(i);
+                store.pulls().applyRemoteProduct(kLaunchShop,
+                        QString::fromStdString(payload["id"].get<std::string>()), payload);
+            }
+        });
+        QCoreApplication::processEvents();
+    }
+    double launchMs = 0, introEndMs = 0, afterIntroMs = 0;
+    for (auto _ : state) {
+        core::FirebaseFirestore firestore;
+        core::FirebaseAuth auth;
+        auto backend = std::make_shared<LaunchAuth>();
+        base::MemoryPrefs prefs;
+        base::MemorySecretStore secrets;
+        core::TillStaff staff;
+        ui::ShellNotifiers notifiers;
+        // The account's profile as an earlier start cached it.
+        core::authPrefs::cachedUid.write(prefs, QStringLiteral("owner1"));
+        core::authPrefs::cachedShopId.write(prefs, kLaunchShop);
+        core::authPrefs::cachedName.write(prefs, QStringLiteral("Owner"));
+        core::authPrefs::cachedRole.write(prefs, QStringLiteral("Admin"));
+        // The runtime's part of the start, before the root window: the store and the sign-in.
+        auto device = QCoro::waitFor(PosRepository::open({&clock, &random}, path));
+        firestore.useBackend(std::make_shared<data::RepoFsBackend>(*device));
+        QCoro::waitFor(auth.configure(backend, backend));
+        ui::SignInServices services;
+        services.staff = &staff;
+        services.notifiers = &notifiers;
+        services.prefs = &prefs;
+        services.secrets = &secrets;
+        services.clock = &clock;
+        services.serverUrl = [] { return QString(); };
+        services.defaultServerUrl = [] { return QString(); };
+        services.setServerUrl = [](QString) -> QCoro::Task<> { co_return; };
+        services.auth = &auth;
+        services.docs = &firestore;
+        ui::PageRegistry pages;
+        pages.add(ui::pages::pos, [&](const core::ShopUser &user) -> QWidget * {
+            return new ui::PosScreen(user, services,
+                    {&device->forShop(user.shopId), &prefs, &clock, &random, &firestore, &staff});
+        });
+        pages.add(ui::pages::login, [](const ui::NoArgs &) { return new QWidget; });
+        ui::RootWindow::Options options;
+        options.notifiers = &notifiers;
+        options.pages = &pages;
+        options.home = [&services] { return new ui::SplashScreen(services, true); };
+        QElapsedTimer launch;
+        launch.start();
+        ui::RootWindow root(clock, options);
+        root.resize(1366, 768);
+        root.show();
+        auto *splash = root.findChild<ui::SplashScreen *>();
+        double introEnd = -1;
+        if (splash)
+            QObject::connect(splash->model(), &ui::SplashModel::introDoneChanged, splash,
+                    [&] { introEnd = double(launch.nsecsElapsed()) / 1e6; });
+        QAbstractItemView *grid = nullptr;
+        const bool ready = spinLaunch([&] {
+            if (!grid)
+                grid = root.findChild<QAbstractItemView *>(QStringLiteral("posCategoryGrid"));
+            return grid && grid->isVisible() && grid->model() && grid->model()->rowCount() > 0;
+        });
+        launchMs = double(launch.nsecsElapsed()) / 1e6;
+        introEndMs = introEnd;
+        afterIntroMs = launchMs - introEnd;
+        if (!ready || introEnd < 0)
+            state.SkipWithError("the counter did not get ready after the intro");
+        root.navigator()->replaceAll(new QWidget);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    state.counters["launch_ms"] = launchMs;
+    state.counters["intro_end_ms"] = introEndMs;
+    state.counters["after_intro_ms"] = afterIntroMs;
+}
+BENCHMARK(BM_LaunchThroughIntro)->Arg(30)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
