@@ -3,25 +3,29 @@
 // What the app intro plays, apart from how it is drawn (AppIntro): it picks the largest
 // picture size whose first frame this machine decodes within 40 ms, shows every frame on the
 // picture's own schedule, and ends exactly once: after the last frame, on a tap, or by the
-// 6 s safety timer, whichever comes first. Owned by its AppIntro; event-loop thread only.
+// 6 s safety timer, whichever comes first. Owned by its AppIntro; its own calls and signals
+// are on the event-loop thread, and the picture is decoded away from it (Options::worker).
 //
 // Invariants:
 //  1. `finished` is emitted at most once, and never from the destructor.
-//  2. No frame is skipped: a frame that is late is shown at once, and the ones after it keep
-//     their due times, so playback catches up with the schedule without dropping frames.
-//  3. Decoding of the next frame happens while the current one is on screen.
+//  2. No frame is skipped: a frame that is late is shown at once (the moment it is decoded,
+//     when it was not ready at its due time), and the ones after it keep their due times, so
+//     playback catches up with the schedule without dropping frames.
+//  3. Decoding of the next frame happens while the current one is on screen, and the event
+//     loop never waits for it; at most two decoded frames wait to be shown. The first frame
+//     is handed over as soon as it is decoded, before any other.
+//  4. A frame decoded after the intro ended, or after the player is gone, is dropped unseen;
+//     the decoder is released by whichever side holds it last.
 
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <QObject>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
-
-class QBuffer;
-class QImageReader;
 
 namespace base {
 class Clock;
@@ -37,6 +41,8 @@ public:
     using DecodeTimer = std::function<qint64(const std::function<void()> &decode)>;
     // The bytes of a tier's picture.
     using AssetLoader = std::function<QByteArray(int tier)>;
+    // Runs one piece of the decoding (opening a tier and its first frame, or one frame).
+    using Worker = std::function<void(std::function<void()> work)>;
 
     struct Options
     {
@@ -46,6 +52,11 @@ public:
         DecodeTimer timeDecode;
         // Default: the pictures in the application's resources.
         AssetLoader load;
+        // Default: a thread of the application's pool; each result comes back to the player
+        // through the event loop. A worker that runs the work in place, on the player's
+        // thread, has each result taken at once (tests on a manual clock). `timeDecode` and
+        // `load` run where the worker runs the work.
+        Worker worker;
     };
 
     static constexpr qint64 kSafetyMs = 6000;
@@ -58,7 +69,7 @@ public:
     ~IntroPlayer() override;
 
     // Arms the safety timer and starts playing on the next turn of the clock, so the
-    // background is painted before the first decode. Later calls do nothing.
+    // background is painted before the first frame. Later calls do nothing.
     void start();
     // Ends the intro (tap, safety timer, end of playback): the first call emits `finished`
     // and releases the decoder; the frame on screen stays for the exit animation.
@@ -83,15 +94,18 @@ private:
         QImage image;
         qint64 durationMs = 0;
     };
+    struct Decoder;
+    struct Opened;
 
     void play();
-    // Opens the tier's picture and decodes its first frame into _inHand; gives the error text,
-    // empty on success.
-    QString open(int tier, qint64 *decodeMs);
-    std::optional<Frame> readFrame();
-    void matchEdgeColor(QImage frame);
-    void decodeFollowingAndWait();
-    void showInHand();
+    void onOpened(const std::shared_ptr<Decoder> &decoder, Opened opened);
+    // Asks for the next frame when none is being decoded, one is left and fewer than two wait.
+    void decodeAhead();
+    void onDecoded(const std::shared_ptr<Decoder> &decoder, std::optional<Frame> frame, QString error);
+    // Hands `work` to the worker; what it gives back runs here (see Decoder::deliver).
+    void runOnWorker(std::function<void()> work);
+    void scheduleNext();
+    void showDue();
     void fail(const QString &error);
     void release();
 
@@ -102,15 +116,16 @@ private:
     quint64 _safety = 0;
     quint64 _step = 0;
 
-    std::unique_ptr<QBuffer> _buffer;
-    std::unique_ptr<QImageReader> _reader;
+    std::shared_ptr<Decoder> _decoder;
+    bool _decoding = false; // a frame is being decoded
+    bool _overdue = false; // the due frame was not decoded in time: shown on arrival
     int _tier = -1;
     int _frameCount = 0;
+    int _decoded = 0;
     int _shown = 0;
     qint64 _startMs = 0;
     qint64 _dueMs = 0;
-    Frame _inHand;
-    Frame _following;
+    std::deque<Frame> _waiting; // decoded, not yet shown, in order
 
     QImage _frame;
     QColor _background;

@@ -10,7 +10,16 @@
 #include <QImageWriter>
 #include <QList>
 
+#include <functional>
+
 namespace introtest {
+
+// An intro worker that decodes in place, on the test's thread: each frame is ready the moment
+// the manual clock reaches it.
+inline void inPlace(const std::function<void()> &work)
+{
+    work();
+}
 
 inline void putLe(QByteArray &out, quint32 value, int bytes)
 {

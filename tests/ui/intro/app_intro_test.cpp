@@ -61,6 +61,7 @@ TEST_P(AppIntroEnd, CallsOnFinishedOnceWhateverEndsIt)
     const QByteArray bytes = introtest::flatFrames(colours, c.durations);
     ui::IntroPlayer::Options options;
     options.load = [bytes](int) { return bytes; };
+    options.worker = introtest::inPlace;
     ui::AppIntro intro([&] { calls << clock.nowMs() - start; }, clock, options);
     intro.resize(320, 180);
     for (const Step &step : c.steps) {
@@ -84,6 +85,7 @@ protected:
     {
         ui::IntroPlayer::Options options;
         options.load = [bytes](int) { return bytes; };
+        options.worker = introtest::inPlace;
         return std::make_unique<ui::AppIntro>([this] { ++finished; }, clock, options);
     }
 

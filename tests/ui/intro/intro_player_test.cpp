@@ -6,11 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QSemaphore>
 #include <QStringList>
+#include <QThreadPool>
 
+#include <atomic>
 #include <memory>
 
 #include "animated_webp.h"
+#include "support/async_test.h"
 
 using namespace Qt::StringLiterals;
 
@@ -57,8 +61,12 @@ protected:
         startPlayer(std::move(options), on);
     }
 
+    // Decodes in place unless the options say otherwise, so that every frame is ready at the
+    // moment the manual clock reaches it.
     void startPlayer(ui::IntroPlayer::Options options, base::Clock *on = nullptr)
     {
+        if (!options.worker)
+            options.worker = introtest::inPlace;
         player = std::make_unique<ui::IntroPlayer>(on ? *on : clock, std::move(options));
         QObject::connect(player.get(), &ui::IntroPlayer::frameChanged, player.get(), [this] {
             shownAt << clock.nowMs() - startMs;
@@ -253,5 +261,124 @@ TEST_F(IntroPlayerTest, FrameThatFailsToDecodeEndsAtOnce)
     ASSERT_EQ(logs.size(), 1);
     EXPECT_TRUE(logs[0].startsWith(u"intro: "_s)) << logs[0].toStdString();
 }
+
+// The hand-off from the application's pool, as the program plays the intro: each frame is
+// decoded on a worker thread and taken back through the event loop.
+class IntroHandOff : public IntroPlayerTest
+{
+protected:
+    void TearDown() override
+    {
+        // Work still under way ends before the counters it writes.
+        gate->release(16);
+        player.reset();
+        testsupport::spinUntil([this] { return ended == started; });
+        IntroPlayerTest::TearDown();
+    }
+
+    // The program's worker, counted so that a test can wait until no work is left.
+    ui::IntroPlayer::Worker poolWorker()
+    {
+        return [this](std::function<void()> work) {
+            ++started;
+            QThreadPool::globalInstance()->start([this, work = std::move(work)] {
+                work();
+                ++ended;
+            });
+        };
+    }
+
+    // Holds the first frame's decoding until `gate` is released.
+    ui::IntroPlayer::Options gatedOptions(QByteArray bytes)
+    {
+        ui::IntroPlayer::Options options;
+        options.tier = 0;
+        options.load = [bytes](int) { return bytes; };
+        options.worker = poolWorker();
+        options.timeDecode = [gate = gate](const std::function<void()> &decode) {
+            gate->acquire();
+            decode();
+            return qint64(0);
+        };
+        return options;
+    }
+
+    void waitForWorkers()
+    {
+        ASSERT_TRUE(testsupport::spinUntil([this] { return ended == started; }));
+        testsupport::spin();
+    }
+
+    std::shared_ptr<QSemaphore> gate = std::make_shared<QSemaphore>();
+    std::atomic<int> started = 0;
+    std::atomic<int> ended = 0;
+};
+
+TEST_F(IntroHandOff, FramesComeBackInOrderAndEachIsShownWhenDueOrOnArrival)
+{
+    const QList<QColor> colours = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
+    ui::IntroPlayer::Options options;
+    options.tier = 0;
+    const QByteArray bytes = introtest::flatFrames(colours, {100, 100, 100, 100});
+    options.load = [bytes](int) { return bytes; };
+    options.worker = poolWorker();
+    startPlayer(std::move(options));
+    at(0); // opens the picture on the worker: nothing is decoded on this thread
+    for (int i = 0; i < colours.size(); ++i) {
+        at(i * 100);
+        ASSERT_TRUE(testsupport::spinUntil([&] {
+            clock.advance(0);
+            return shownAt.size() > i;
+        })) << "frame " << i;
+    }
+    EXPECT_EQ(shownColours, colours);
+    at(2000);
+    EXPECT_EQ(finishedCount, 1);
+    waitForWorkers();
+}
+
+struct HandOffEnd
+{
+    const char *name;
+    bool destroy; // the player is gone (else tapped away) before the first frame is decoded
+};
+
+void PrintTo(const HandOffEnd &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class IntroHandOffEnd : public IntroHandOff, public testing::WithParamInterface<HandOffEnd>
+{ };
+
+// A frame decoded after the intro ended, or after its player is gone, is dropped unseen: no
+// frame, no second end, no timer left, nothing reaches a player that no longer exists.
+TEST_P(IntroHandOffEnd, AFrameDecodedAfterTheEndIsDropped)
+{
+    startPlayer(gatedOptions(introtest::flatFrames({Qt::red, Qt::green}, {100, 100})));
+    at(0);
+    ASSERT_EQ(started, 1); // the first frame's decoding waits at the gate
+    if (GetParam().destroy)
+        player.reset();
+    else
+        player->finish();
+    gate->release();
+    waitForWorkers();
+    at(10000);
+    EXPECT_TRUE(shownAt.isEmpty());
+    EXPECT_EQ(finishedCount, GetParam().destroy ? 0 : 1);
+    EXPECT_EQ(clock.pendingTimers(), 0);
+    EXPECT_EQ(started, 1) << "no frame asked for after the end";
+    if (player) {
+        EXPECT_TRUE(player->frame().isNull());
+        EXPECT_EQ(player->tier(), -1);
+    }
+    EXPECT_TRUE(logs.isEmpty()) << logs.join(u'\n').toStdString();
+}
+
+const HandOffEnd handOffEnds[] = {{"tappedAway", false}, {"playerGone", true}};
+
+INSTANTIATE_TEST_SUITE_P(All, IntroHandOffEnd, testing::ValuesIn(handOffEnds),
+        [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
