@@ -17,7 +17,6 @@ int runProgram(GuardedApplication &application, const std::function<void(Startup
     QApplication::setOrganizationName(QStringLiteral("Vexlo"));
     QApplication::setApplicationName(QStringLiteral("Vexlo Plondi POS"));
     QApplication::setApplicationVersion(version());
-    base::installAppFonts();
     // The boot log outlives everything that logs: the services and the start-up sequence.
     base::SystemClock bootClock;
     base::BootLog bootLog(bootClock);
@@ -26,6 +25,8 @@ int runProgram(GuardedApplication &application, const std::function<void(Startup
     AppServices services;
     StartupSteps steps = services.startupSteps();
     steps.application = &application;
+    // The first window is the intro's, which draws no text.
+    steps.afterFirstWindow = [] { base::installAppFonts(); };
     Startup startup(services.prefs(), bootLog, std::move(steps));
     if (beforeLoop)
         beforeLoop(startup);

@@ -10,6 +10,7 @@
 #include "ui/kit/pages/root_window.h"
 #include "ui/kit/pages/startup_error_screen.h"
 
+#include <QEvent>
 #include <QPointer>
 
 #include <stdexcept>
@@ -178,9 +179,33 @@ void Startup::runRootApp()
         if (!_steps.buildRoot)
             throw base::Error(QStringLiteral("root application missing"));
         _root = _steps.buildRoot();
+        if (_steps.afterFirstWindow)
+            _root->installEventFilter(this);
         _root->show();
     } catch (const std::exception &e) {
         onUncaught(e);
+    }
+}
+
+bool Startup::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Paint && watched == _root.get()) {
+        watched->removeEventFilter(this);
+        // On the next turn: this paint, the first window's, goes out first.
+        QMetaObject::invokeMethod(this, [this] { runAfterFirstWindow(); }, Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void Startup::runAfterFirstWindow()
+{
+    if (_afterFirstWindowRun || !_steps.afterFirstWindow)
+        return;
+    _afterFirstWindowRun = true;
+    try {
+        _steps.afterFirstWindow();
+    } catch (const std::exception &e) {
+        base::printConsole(QStringLiteral("After first window error: ") + base::errorText(e));
     }
 }
 
@@ -211,6 +236,8 @@ void Startup::onEventError(QObject *receiver, const std::exception &error)
 void Startup::showStartupError(const QString &message)
 {
     _root.reset();
+    // The error screen's text needs what the first window could do without.
+    runAfterFirstWindow();
     _errorScreen = std::make_unique<ui::StartupErrorScreen>(message, _bootLog.text());
     _errorScreen->show();
 }

@@ -10,6 +10,8 @@
 //      error screen and nothing further runs         13  "main: before runRootApp"
 //   6  "main: local db + auth ok"                    14  root application in the guarded scope
 //   7  box store                          (guarded)
+//  15  after the root window's first paint (or before the start-up error screen): the work
+//      the first window does not need (afterFirstWindow, guarded)
 //
 // A guarded step's failure is printed and the next step runs. In the guarded scope, an
 // exception that escapes an event handler of the root window's tree is written as
@@ -66,7 +68,11 @@ Q_SIGNALS:
     // The root application has been handed over, or the start-up error screen shown.
     void finished();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void runAfterFirstWindow();
     void installErrorHooks();
     void applyThemeAndLanguage();
     void runRootApp();
@@ -78,6 +84,7 @@ private:
     std::unique_ptr<ui::RootWindow> _root;
     std::unique_ptr<ui::StartupErrorScreen> _errorScreen;
     bool _hooksInstalled = false;
+    bool _afterFirstWindowRun = false;
 };
 
 } // namespace app

@@ -32,6 +32,10 @@ struct StartupSteps
     std::function<void()> loadSounds;
     // Builds the root application (ui::RootWindow).
     std::function<std::unique_ptr<ui::RootWindow>()> buildRoot;
+    // What the first window does not show and so need not wait for (the fonts' set-up: the
+    // intro's page holds no text): run once, on the event loop's turn after the root window's
+    // first paint, or before the start-up error screen shows.
+    std::function<void()> afterFirstWindow;
     // The theme and language the saved preferences are applied to before the root builds
     // (the ones the root follows); none: nothing is applied.
     ui::ShellNotifiers *notifiers = nullptr;

@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QEvent>
 #include <QPlainTextEdit>
 
 #include <stdexcept>
@@ -273,6 +274,64 @@ TEST_F(StartupTest, ToolkitWarningsReachTheBootLogOnceHooksAreInstalled)
     start(steps());
     qWarning("QLayout: attempting to add a layout twice");
     EXPECT_GE(lineIndex(QStringLiteral("Qt: QLayout: attempting to add a layout twice")), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Records whether the root window had been painted when the deferred step ran.
+class PaintSeen : public QObject
+{
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+};
+
+// What the first window does not need (the fonts) runs once, after the root window's first
+// paint; when the start-up ends on its error screen, before that screen is built.
+TEST_F(StartupTest, WorkTheFirstWindowDoesNotNeedRunsOnceAfterItsFirstPaint)
+{
+    for (const bool runtimeFails : {false, true}) {
+        SCOPED_TRACE(runtimeFails ? "error screen" : "root window");
+        ran.clear();
+        PaintSeen seen;
+        bool errorScreenBefore = false;
+        bool paintedBefore = false;
+        auto s = steps();
+        if (runtimeFails)
+            s.initRuntime = [] { return failWith(QStringLiteral("no store")); };
+        s.buildRoot = [this, &seen] {
+            auto root = std::make_unique<ui::RootWindow>(clock, ui::RootWindow::Options{.notifiers = &notifiers});
+            root->installEventFilter(&seen);
+            return root;
+        };
+        s.afterFirstWindow = [&] {
+            ran << QStringLiteral("after");
+            errorScreenBefore = startup && startup->errorScreen();
+            paintedBefore = seen.painted;
+        };
+        start(std::move(s));
+        if (runtimeFails) {
+            EXPECT_EQ(ran, (QStringList{QStringLiteral("roots"), QStringLiteral("after")}));
+            EXPECT_FALSE(errorScreenBefore) << "its text needs the fonts";
+            ASSERT_TRUE(startup->errorScreen());
+        } else {
+            ASSERT_TRUE(testsupport::spinUntil([&] { return ran.contains(QStringLiteral("after")); }));
+            EXPECT_TRUE(paintedBefore) << "never before the first paint";
+        }
+        testsupport::spin();
+        EXPECT_EQ(ran.count(QStringLiteral("after")), 1);
+        startup.reset();
+        testsupport::spin();
+    }
 }
 
 } // namespace
