@@ -175,6 +175,11 @@ QCoro::Task<> SplashModel::checkCloudAuth()
 QCoro::Task<> SplashModel::go(std::optional<core::ShopUser> user)
 {
     QPointer<SplashModel> self(this);
+    if (_navigated)
+        co_return;
+    Q_EMIT decided(user);
+    if (!self)
+        co_return;
     if (!_introDone) {
         co_await base::untilSignal(this, &SplashModel::introDoneChanged);
         if (!self)

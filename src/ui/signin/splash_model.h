@@ -11,6 +11,8 @@
 //     └─ no intro: onIntroFinished after 300 ms                       └─> navigateRequested
 //   onIntroFinished: introDone; late timer 700 ms -> waiting (a ring over the intro) unless
 //   navigated by then.
+//   go tells `decided` at once, while the intro may still play, so that the page can make the
+//   next page meanwhile; `navigateRequested` follows once the intro is done.
 //
 // Invariants: the decision runs once; navigation happens at most once and never before the
 // intro is done. Owned by its page; timers on the sign-in services' clock. Event-loop thread.
@@ -56,6 +58,9 @@ public:
 
 Q_SIGNALS:
     void introDoneChanged(bool done);
+    // Where the user will go, known before the intro may have ended (at most once, before
+    // `navigateRequested` with the same user).
+    void decided(std::optional<core::ShopUser> user);
     void waitingChanged(bool waiting);
     // The splash should replace itself: with the sale screen for `user`, or with the login
     // page when there is none.

@@ -13,10 +13,13 @@
 #include "ui/signin/progress_ring.h"
 #include "ui/signin/splash_model.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QPointer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -71,8 +74,15 @@ SplashScreen::SplashScreen(SignInServices services, bool showIntro, QWidget *par
         layout->addWidget(text);
         layout->addStretch(1);
     }
+    connect(_model, &SplashModel::decided, this, &SplashScreen::onDecided);
     connect(_model, &SplashModel::navigateRequested, this, &SplashScreen::onNavigateRequested);
     _model->start(showIntro);
+}
+
+SplashScreen::~SplashScreen()
+{
+    // Made for a hand-over that never came: it lives in the navigator, not in this page.
+    delete _next.data();
 }
 
 void SplashScreen::resizeEvent(QResizeEvent *event)
@@ -87,13 +97,50 @@ void SplashScreen::placeRing()
         _waitingRing->move((width() - _waitingRing->width()) / 2, height() * 4 / 5);
 }
 
-void SplashScreen::onNavigateRequested(std::optional<core::ShopUser> user)
+void SplashScreen::onDecided(const std::optional<core::ShopUser> &user)
 {
-    if (_waitingRing)
-        _waitingRing->hide();
-    Navigator *navigator = Navigator::of(this);
-    if (!isMounted(this) || !navigator)
+    IntroPlayer *player = _intro ? _intro->player() : nullptr;
+    if (player && !player->isFinished() && player->framesShown() == 0) {
+        _pendingNext = user;
+        _intro->installEventFilter(this);
         return;
+    }
+    prepareNext(user);
+}
+
+bool SplashScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _intro && event->type() == QEvent::Paint && _pendingNext
+            && _intro->player()->framesShown() > 0) {
+        _intro->removeEventFilter(this);
+        // After this paint, so that the first frame is up before the page is made.
+        QMetaObject::invokeMethod(this, [this] {
+            if (_pendingNext)
+                prepareNext(*std::exchange(_pendingNext, std::nullopt));
+        }, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SplashScreen::prepareNext(const std::optional<core::ShopUser> &user)
+{
+    Navigator *navigator = Navigator::of(this);
+    if (_next || !isMounted(this) || !navigator)
+        return;
+    QWidget *next = makeNext(navigator, user);
+    if (!next)
+        return;
+    // A hidden child of the navigator, the parent it is pushed into, so that the hand-over
+    // neither moves nor styles it again; sized as it will be shown.
+    next->setParent(navigator);
+    next->hide();
+    next->ensurePolished();
+    next->resize(navigator->size());
+    _next = next;
+}
+
+QWidget *SplashScreen::makeNext(Navigator *navigator, const std::optional<core::ShopUser> &user)
+{
     QWidget *next = nullptr;
     if (user) {
         try {
@@ -108,9 +155,30 @@ void SplashScreen::onNavigateRequested(std::optional<core::ShopUser> user)
             next = navigator->makePage(pages::login);
         } catch (const std::exception &e) {
             base::logLine(u"splash: EXCEPTION: "_s + QString::fromUtf8(e.what()));
-            return;
+            return nullptr;
         }
     }
+    return next;
+}
+
+void SplashScreen::onNavigateRequested(std::optional<core::ShopUser> user)
+{
+    if (_waitingRing)
+        _waitingRing->hide();
+    _pendingNext.reset();
+    Navigator *navigator = Navigator::of(this);
+    if (!isMounted(this) || !navigator)
+        return;
+    QWidget *next = std::exchange(_next, nullptr).data();
+    if (next && next->parentWidget() != navigator) {
+        // Not where it was made for (the splash moved to another navigator): made again there.
+        delete next;
+        next = nullptr;
+    }
+    if (!next)
+        next = makeNext(navigator, user);
+    if (!next)
+        return;
     // The intro plays its exit while the next page fades in over it.
     if (_intro)
         _intro->setExiting(true);

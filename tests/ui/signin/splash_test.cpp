@@ -2,10 +2,12 @@
 
 #include "base/boot_log.h"
 #include "core/staff/perms.h"
+#include "ui/intro/app_intro.h"
 #include "ui/pos/pos_screen.h"
 #include "ui/signin/progress_ring.h"
 #include "ui/signin/splash_model.h"
 
+#include <QPointer>
 #include <QTest>
 
 #include "signin_fixture.h"
@@ -201,6 +203,43 @@ TEST_F(SplashTest, ADecisionMadeDuringTheIntroWaitsForItsEndWithoutARing)
     clock.advance(ui::SplashModel::kLateMs);
     testsupport::spin();
     EXPECT_FALSE(ringShown);
+}
+
+// The sale screen is made while the intro plays, once its first frame is up, and is the page
+// shown when the intro ends; a splash that goes before then takes it along.
+TEST_F(SplashTest, TheSaleScreenIsMadeDuringTheIntroAndShownAtItsEnd)
+{
+    for (const bool handOver : {true, false}) {
+        SCOPED_TRACE(handOver ? "handed over" : "splash gone first");
+        restoreSession();
+        auto *splash = startSplash(true);
+        ASSERT_TRUE(splash);
+        QPointer<ui::PosScreen> made;
+        ASSERT_TRUE(testsupport::spinUntil([&] {
+            clock.advance(0); // the intro's frames are due at once
+            made = root->findChild<ui::PosScreen *>();
+            return made != nullptr;
+        }));
+        EXPECT_EQ(topName(), u"splashScreen"_s) << "never shown before the intro's end";
+        EXPECT_TRUE(made->isHidden());
+        EXPECT_EQ(made->parentWidget(), root->navigator());
+        EXPECT_GT(splash->findChild<ui::AppIntro *>()->player()->framesShown(), 0);
+        if (handOver) {
+            QTest::mouseClick(find("app-intro"), Qt::LeftButton);
+            testsupport::spin();
+            EXPECT_EQ(top(), made.data());
+            EXPECT_TRUE(made->isVisible());
+            EXPECT_EQ(root->findChildren<ui::PosScreen *>().size(), 1);
+        } else {
+            root->navigator()->replaceAll(new QWidget);
+            testsupport::spin();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(made.isNull());
+        }
+        root->navigator()->replaceAll(new QWidget);
+        testsupport::spin();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(SplashTest, AnIntroEndedBeforeTheDecisionShowsTheRingAfter700ms)
