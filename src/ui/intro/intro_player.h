@@ -82,6 +82,8 @@ public:
     // The tier being played, -1 before one was chosen.
     int tier() const { return _tier; }
     int framesShown() const { return _shown; }
+    // The picture's frame count, 0 before it is open.
+    int frameCount() const { return _frameCount; }
 
 Q_SIGNALS:
     void frameChanged();

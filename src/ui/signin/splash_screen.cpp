@@ -25,6 +25,16 @@ using namespace Qt::StringLiterals;
 
 namespace ui {
 
+namespace {
+
+// The intro's last frame is on screen (or has been, when the intro ended since).
+bool showsLastFrame(const IntroPlayer &player)
+{
+    return player.frameCount() > 0 && player.framesShown() >= player.frameCount();
+}
+
+} // namespace
+
 SplashScreen::SplashScreen(SignInServices services, bool showIntro, QWidget *parent)
     : QWidget(parent)
     , _showIntro(showIntro)
@@ -100,7 +110,7 @@ void SplashScreen::placeRing()
 void SplashScreen::onDecided(const std::optional<core::ShopUser> &user)
 {
     IntroPlayer *player = _intro ? _intro->player() : nullptr;
-    if (player && !player->isFinished() && player->framesShown() == 0) {
+    if (player && !player->isFinished() && !showsLastFrame(*player)) {
         _pendingNext = user;
         _intro->installEventFilter(this);
         return;
@@ -111,9 +121,9 @@ void SplashScreen::onDecided(const std::optional<core::ShopUser> &user)
 bool SplashScreen::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == _intro && event->type() == QEvent::Paint && _pendingNext
-            && _intro->player()->framesShown() > 0) {
+            && showsLastFrame(*_intro->player())) {
         _intro->removeEventFilter(this);
-        // After this paint, so that the first frame is up before the page is made.
+        // After this paint, so that the last frame is up before the page is made.
         QMetaObject::invokeMethod(this, [this] {
             if (_pendingNext)
                 prepareNext(*std::exchange(_pendingNext, std::nullopt));

@@ -2,10 +2,10 @@
 
 // The first page of the root window: the intro (or, without it, the logo and "checking the
 // account") while SplashModel decides where the user goes, then the sale screen or the login
-// page in its place. The next page is made, styled and sized as soon as the decision is known
-// and the intro's first frame is on screen (the intro's schedule starts with that frame, so
-// the making never holds it back), hidden in the navigator while the intro still plays, so
-// that it only has to be shown when the intro ends. The splash leaves the navigation stack when it hands over, so back
+// page in its place. The next page is made, styled and sized while the intro still plays,
+// hidden in the navigator, so that it only has to be shown when the intro ends: once the
+// decision is known and the intro's last frame is on screen, which the intro holds still for
+// half a second, so that the making stops no animation. The splash leaves the navigation stack when it hands over, so back
 // navigation never returns to it; a next page it made and never handed over goes with it.
 // Event-loop thread.
 
@@ -56,7 +56,7 @@ private:
     AppIntro *_intro = nullptr;
     ProgressRing *_waitingRing = nullptr;
     QPointer<QWidget> _next; // made on the decision, not handed over yet
-    // The decision, while it waits for the intro's first frame to be painted.
+    // The decision, while it waits for the intro's last frame to be painted.
     std::optional<std::optional<core::ShopUser>> _pendingNext;
 };
 

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QTest>
 
+#include <algorithm>
+
 #include "signin_fixture.h"
 
 using namespace Qt::StringLiterals;
@@ -205,25 +207,39 @@ TEST_F(SplashTest, ADecisionMadeDuringTheIntroWaitsForItsEndWithoutARing)
     EXPECT_FALSE(ringShown);
 }
 
-// The sale screen is made while the intro plays, once its first frame is up, and is the page
+// The sale screen is made while the intro plays, once its last frame is up, and is the page
 // shown when the intro ends; a splash that goes before then takes it along.
 TEST_F(SplashTest, TheSaleScreenIsMadeDuringTheIntroAndShownAtItsEnd)
 {
     for (const bool handOver : {true, false}) {
         SCOPED_TRACE(handOver ? "handed over" : "splash gone first");
         restoreSession();
+        const qint64 start = clock.nowMs();
         auto *splash = startSplash(true);
         ASSERT_TRUE(splash);
+        ui::IntroPlayer *player = splash->findChild<ui::AppIntro *>()->player();
         QPointer<ui::PosScreen> made;
+        int framesWhenMade = -1;
         ASSERT_TRUE(testsupport::spinUntil([&] {
-            clock.advance(0); // the intro's frames are due at once
             made = root->findChild<ui::PosScreen *>();
-            return made != nullptr;
-        }));
+            if (made) {
+                framesWhenMade = player->framesShown();
+                return true;
+            }
+            // Time moves on in steps shorter than any frame once the picture is open, and
+            // never as far as the intro's safety end: the frames come from a worker thread.
+            const qint64 due = clock.nextDueMs();
+            if (player->frameCount() == 0 || due < 0)
+                clock.advance(0);
+            else
+                clock.setNowMs(std::min({clock.nowMs() + 20, due, start + ui::IntroPlayer::kSafetyMs - 1}));
+            return false;
+        }, 20000));
         EXPECT_EQ(topName(), u"splashScreen"_s) << "never shown before the intro's end";
         EXPECT_TRUE(made->isHidden());
         EXPECT_EQ(made->parentWidget(), root->navigator());
-        EXPECT_GT(splash->findChild<ui::AppIntro *>()->player()->framesShown(), 0);
+        EXPECT_EQ(framesWhenMade, player->frameCount()) << "made once the last frame is up";
+        EXPECT_FALSE(player->isFinished());
         if (handOver) {
             QTest::mouseClick(find("app-intro"), Qt::LeftButton);
             testsupport::spin();
