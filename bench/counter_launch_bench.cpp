@@ -17,7 +17,10 @@
 //    the sale screen in its place, until the counter is ready as above. `launch_ms` runs from
 //    the root window shown to the counter ready, `intro_end_ms` to the intro's end (its frames
 //    and hold, untouched), and `after_intro_ms` from the intro's end to the counter ready: the
-//    part the program's own work decides.
+//    part the program's own work decides. `main_cpu_ms` is the CPU time the event loop's thread
+//    used from the root window shown to the counter ready (the intro's decoding is not its), and
+//    `longest_stall_ms` the longest time in that span in which the event loop did not turn (a
+//    1 ms timer's longest gap): how late an intro frame could have come.
 //
 // Run: build/bench/counter_launch_bench
 
@@ -54,11 +57,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
+#include <functional>
 #include <map>
 #include <optional>
 #include <memory>
@@ -188,6 +194,35 @@ void BM_LaunchToCounterReady(benchmark::State &state)
 }
 BENCHMARK(BM_LaunchToCounterReady)->Arg(30)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Runs the event loop, idle between events (so that the thread's CPU time is the program's
+// own), until `done`, at most two minutes.
+bool waitLaunch(const std::function<bool()> &done)
+{
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    poll.start();
+    limit.start(120000);
+    if (!done())
+        loop.exec();
+    return done();
+}
+
+// The CPU time the calling thread has used, in ms.
+double launchThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // A saved sign-in of the shop's owner; the server is never asked.
 class LaunchAuth final : public core::AuthBackend, public core::SessionStore
 {
@@ -238,7 +273,7 @@ void BM_LaunchThroughIntro(benchmark::State &state)
         });
         QCoreApplication::processEvents();
     }
-    double launchMs = 0, introEndMs = 0, afterIntroMs = 0;
+    double launchMs = 0, introEndMs = 0, afterIntroMs = 0, mainCpuMs = 0, stallMs = 0;
     for (auto _ : state) {
         core::FirebaseFirestore firestore;
         core::FirebaseAuth auth;
@@ -279,6 +314,17 @@ void BM_LaunchThroughIntro(benchmark::State &state)
         options.home = [&services] { return new ui::SplashScreen(services, true); };
         QElapsedTimer launch;
         launch.start();
+        const double cpuAtLaunch = launchThreadCpuMs();
+        QTimer tick;
+        tick.setInterval(1);
+        QElapsedTimer sinceTick;
+        double stall = 0;
+        QObject::connect(&tick, &QTimer::timeout, &tick, [&] {
+            stall = std::max(stall, double(sinceTick.nsecsElapsed()) / 1e6);
+            sinceTick.restart();
+        });
+        sinceTick.start();
+        tick.start();
         ui::RootWindow root(clock, options);
         root.resize(1366, 768);
         root.show();
@@ -288,12 +334,15 @@ void BM_LaunchThroughIntro(benchmark::State &state)
             QObject::connect(splash->model(), &ui::SplashModel::introDoneChanged, splash,
                     [&] { introEnd = double(launch.nsecsElapsed()) / 1e6; });
         QAbstractItemView *grid = nullptr;
-        const bool ready = spinLaunch([&] {
+        const bool ready = waitLaunch([&] {
             if (!grid)
                 grid = root.findChild<QAbstractItemView *>(QStringLiteral("posCategoryGrid"));
             return grid && grid->isVisible() && grid->model() && grid->model()->rowCount() > 0;
         });
         launchMs = double(launch.nsecsElapsed()) / 1e6;
+        mainCpuMs = launchThreadCpuMs() - cpuAtLaunch;
+        tick.stop();
+        stallMs = stall;
         introEndMs = introEnd;
         afterIntroMs = launchMs - introEnd;
         if (!ready || introEnd < 0)
@@ -305,6 +354,8 @@ void BM_LaunchThroughIntro(benchmark::State &state)
     state.counters["launch_ms"] = launchMs;
     state.counters["intro_end_ms"] = introEndMs;
     state.counters["after_intro_ms"] = afterIntroMs;
+    state.counters["main_cpu_ms"] = mainCpuMs;
+    state.counters["longest_stall_ms"] = stallMs;
 }
 BENCHMARK(BM_LaunchThroughIntro)->Arg(30)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
