@@ -14,7 +14,9 @@
 //    are taken here, from the moment the process is started to the moment its line arrives.
 //    `app_window_ms` and `bare_window_ms` are the medians of those times, `ratio` is their
 //    quotient (the aim: 1.7 or less), `app_frame_ms` the median time to the intro's first
-//    frame painted. The benchmark's own time is the program's start to its first window.
+//    frame painted, `app_main_to_window_ms` the median time from the program's main to its
+//    first window (the part after its libraries are loaded). The benchmark's own time is the
+//    program's start to its first window.
 //
 // Run: build/bench/cold_start_bench (the probes run offscreen; the program's probe reaches no
 // server but a closed port on loopback).
@@ -39,6 +41,7 @@ struct ProbeTimes
 {
     double windowMs = -1;
     double frameMs = -1;
+    double mainToWindowMs = -1; // as the program's probe tells it
 };
 
 // Starts the probe program `kind` (beside this one) and times its lines; window -1 when it
@@ -63,11 +66,14 @@ ProbeTimes runProbe(const char *kind, const QString &dataDir)
     while (process.waitForReadyRead(60000)) {
         const double ms = double(clock.nsecsElapsed()) / 1e6;
         while (process.canReadLine()) {
-            const QByteArray line = process.readLine().trimmed();
-            if (line == "window")
+            const QList<QByteArray> words = process.readLine().trimmed().split(' ');
+            if (words[0] == "window") {
                 times.windowMs = ms;
-            else if (line == "frame")
+                if (words.size() > 1)
+                    times.mainToWindowMs = words[1].toDouble();
+            } else if (words[0] == "frame") {
                 times.frameMs = ms;
+            }
         }
         if (times.windowMs >= 0 && (!wantsFrame || times.frameMs >= 0))
             break;
@@ -95,7 +101,7 @@ void BM_ColdStartToFirstWindow(benchmark::State &state)
         state.SkipWithError("the program's probe showed no window");
         return;
     }
-    std::vector<double> app, bare, frame;
+    std::vector<double> app, bare, frame, mainToWindow;
     for (auto _ : state) {
         const ProbeTimes b = runProbe("bare", dataDir.path());
         const ProbeTimes a = runProbe("program", dataDir.path());
@@ -106,6 +112,7 @@ void BM_ColdStartToFirstWindow(benchmark::State &state)
         bare.push_back(b.windowMs);
         app.push_back(a.windowMs);
         frame.push_back(a.frameMs);
+        mainToWindow.push_back(a.mainToWindowMs);
         state.SetIterationTime(a.windowMs / 1000.0);
     }
     const double appMs = median(app), bareMs = median(bare);
@@ -113,6 +120,7 @@ void BM_ColdStartToFirstWindow(benchmark::State &state)
     state.counters["bare_window_ms"] = bareMs;
     state.counters["ratio"] = bareMs > 0 ? appMs / bareMs : 0;
     state.counters["app_frame_ms"] = median(frame);
+    state.counters["app_main_to_window_ms"] = median(mainToWindow);
 }
 BENCHMARK(BM_ColdStartToFirstWindow)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 
