@@ -273,8 +273,10 @@ void RecordStore::commitGroup(const std::vector<GroupedWrite *> &group) noexcept
     // others of the group are still heard.
     for (GroupedWrite *w : group) {
         try {
-            for (const ChangeEvent &e : w->events)
-                notify(*e.collection, e.shop, e.action.c_str(), e.record);
+            // The events themselves, not copies of their records, made under the write lock.
+            if (_listener)
+                for (const ChangeEvent &e : w->events)
+                    _listener(e);
         } catch (...) {
             w->error = std::current_exception();
         }
