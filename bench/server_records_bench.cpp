@@ -6,8 +6,9 @@
 //  - BM_StoreInsert: the store's own insert of one order (RecordStore::create, no HTTP): the
 //    floor the HTTP creates stand on.
 //  - BM_CreateOverHttp: orders created by 1, 4 and 16 clients at once, each on its own
-//    keep-alive connection; `x_store` is its rate over BM_StoreInsert's in the same run, and
-//    `cpu_us` the CPU the whole process spent per create (server and clients).
+//    keep-alive connection; `x_store` is its rate over BM_StoreInsert's in the same run,
+//    `cpu_us` the CPU the whole process spent per create (server and clients) and `wal_mb`
+//    the largest the WAL has been.
 //  - BM_CreateOverHttpOwnProcess: the same creates served by vexlo-server as a process of its
 //    own over the same file; `server_cpu_us` is the CPU that process spent per create, which
 //    the clients' work and the machine's load do not blur.
@@ -22,7 +23,9 @@
 #include "bench/server_bench_kit.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -177,6 +180,8 @@ void BM_CreateOverHttp(benchmark::State &state)
         state.counters["x_store"] = creates / seconds / storeRate;
     if (creates > 0)
         state.counters["cpu_us"] = (processCpuSeconds() - cpu0) * 1e6 / creates;
+    // The WAL's file keeps its largest size when the WAL starts over: its peak so far.
+    state.counters["wal_mb"] = double(QFileInfo(QDir(shop().dir.path()).filePath(QStringLiteral("vexlo-server.db-wal"))).size()) / 1e6;
 }
 
 // vexlo-server started on the seeded shop's folder (the in-process server stays idle): the
@@ -250,8 +255,10 @@ int main(int argc, char **argv)
             ownProcess->process.terminate();
             ownProcess->process.waitForFinished(10000);
         }
-        if (started)
+        if (started) {
             started->app->closeForExit();
+            started->dir.remove(); // the exit below runs no destructor
+        }
         std::fflush(stdout);
         std::_Exit(0);
     });
