@@ -15,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCryptographicHash>
 #include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QPainter>
@@ -67,6 +68,8 @@ BENCHMARK(BM_ReceiptPng)->Unit(benchmark::kMillisecond);
 double g_bytesMs = 0;
 double g_throughPngMs = 0;
 double g_baselineMs = 0;
+qsizetype g_jobBytes = 0;
+QByteArray g_jobSum;
 
 // The network printer's way: the picture drawn, thresholded as the PNG would be, the job.
 void BM_ReceiptToPrinterBytes(benchmark::State &state)
@@ -80,6 +83,11 @@ void BM_ReceiptToPrinterBytes(benchmark::State &state)
     }
     if (state.iterations() > 0)
         g_bytesMs = double(t.nsecsElapsed()) / 1e6 / double(state.iterations());
+    // The job's size and checksum at exit: two builds compared make the same bytes.
+    const QByteArray job =
+            core::escpos::receiptJob(3, core::thresholdedImage(core::buildReceiptPicture(r).toImage()), std::nullopt);
+    g_jobBytes = job.size();
+    g_jobSum = QCryptographicHash::hash(job, QCryptographicHash::Sha256).toHex().left(16);
 }
 BENCHMARK(BM_ReceiptToPrinterBytes)->Unit(benchmark::kMillisecond);
 
@@ -143,6 +151,8 @@ int main(int argc, char **argv)
             std::printf("receipt to printer bytes: %.2f ms (aim < 10; %.2f ms through the PNG), "
                         "%.2fx the plain drawText baseline\n",
                     g_bytesMs, g_throughPngMs, g_bytesMs / g_baselineMs);
+        if (g_jobBytes > 0)
+            std::printf("printer job: %lld bytes, SHA-256 %s…\n", static_cast<long long>(g_jobBytes), g_jobSum.constData());
         std::fflush(stdout);
     });
 }

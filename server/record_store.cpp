@@ -273,8 +273,10 @@ void RecordStore::commitGroup(const std::vector<GroupedWrite *> &group) noexcept
     // others of the group are still heard.
     for (GroupedWrite *w : group) {
         try {
-            for (const ChangeEvent &e : w->events)
-                notify(*e.collection, e.shop, e.action.c_str(), e.record);
+            // The events themselves, not copies of their records, made under the write lock.
+            if (_listener)
+                for (const ChangeEvent &e : w->events)
+                    _listener(e);
         } catch (...) {
             w->error = std::current_exception();
         }
@@ -327,18 +329,27 @@ void RecordStore::checkpointLoop()
             _checkpointDue = false;
         }
         try {
-            if (!own)
+            if (!own) {
                 own = std::make_unique<base::Database>(_path);
+                // A connection knows its file is in WAL mode only once it has read it; until
+                // then a checkpoint through it copies nothing and says so with -1.
+                own->exec("SELECT count(*) FROM sqlite_schema");
+            }
             // Passive: copies what no reader still needs and never waits for the writer, whose
             // next transaction starts the WAL over once all of it was copied.
             int logged = 0;
             int copied = 0;
             sqlite3_wal_checkpoint_v2(own->handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied);
-            // Writes that never pause would keep the WAL from starting over and let it grow
-            // without end: past kCheckpointLimitPages the copy waits for the writer's turn
-            // and starts the WAL over (writes wait meanwhile, rarely and briefly).
-            if (logged > kCheckpointLimitPages && copied < logged)
+            // The WAL starts over only when a write begins with all of it copied. Writes that
+            // never pause for as long as a copy takes always find the last commit not yet
+            // copied, even when every copy took all it saw, so the WAL would grow without end.
+            // Past kCheckpointLimitPages the copy runs once more under the store's lock, which
+            // keeps this process's writes out: it waits for the lists still reading the WAL and
+            // the next write starts it over (writes wait meanwhile, rarely and briefly).
+            if (logged > kCheckpointLimitPages) {
+                std::lock_guard writes(_lock);
                 sqlite3_wal_checkpoint_v2(own->handle(), nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+            }
         } catch (const std::exception &) {
             own.reset(); // tried again at the next threshold
         }
@@ -650,14 +661,20 @@ std::optional<base::Json> RecordStore::findUser(const std::string &id)
 
 std::optional<base::Json> RecordStore::find(const CollectionSpec &c, const std::string &id)
 {
-    std::lock_guard guard(_lock);
-    auto &st = db().cached("SELECT created, updated, data FROM records WHERE collection = ?1 AND id = ?2");
+    // Every request looks its signed-in account up here. It reads a committed snapshot on a
+    // reader's connection, as a list does, so it never waits for a group's commit to end.
+    std::unique_ptr<base::Database> reader = takeReader();
+    auto returnReader = qScopeGuard([&] { giveBack(std::move(reader)); });
+    auto &st = reader->cached("SELECT created, updated, data FROM records WHERE collection = ?1 AND id = ?2");
+    auto resetStatement = qScopeGuard([&] { st.reset(); });
     st.bindAll(std::string(c.name), id);
-    std::optional<base::Json> out;
-    if (st.step())
-        out = toRecord(c, id, st.textStd(0), st.textStd(1), storedFields(st.textStd(2)));
+    if (!st.step())
+        return std::nullopt;
+    const std::string created = st.textStd(0);
+    const std::string updated = st.textStd(1);
+    const std::string data = st.textStd(2);
     st.reset();
-    return out;
+    return toRecord(c, id, created, updated, storedFields(data));
 }
 
 base::Json RecordStore::update(const CollectionSpec &c, const std::string &shop, const std::string &id,

@@ -7,7 +7,9 @@
 // write commits share the next commit (a group): each runs in a savepoint of the group's
 // transaction, so a refused one leaves the others of its group standing, and each caller is
 // answered only once the group's commit is done. The WAL is checkpointed by a thread of its own,
-// never on a writer's path. The lock keeps these invariants:
+// never on a writer's path; only a WAL that writes without pause kept from starting over makes
+// the writes wait, under the lock, while that thread starts it over. Accounts and records
+// looked up by id alone are read outside the lock, as lists are. The lock keeps these invariants:
 //  1. `updated` grows strictly with commit order across the whole server (UpdateClock), so a
 //     client that read everything up to (updated, id) never misses a later commit.
 //  2. A record's unique key is unique within its shop, checked and written atomically.

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -492,6 +494,25 @@ TEST_F(RecordStoreTest, WritesSharingACommitKeepTheirOwnOutcomes)
     // What was answered stored is on disk for the next start.
     store.reset();
     EXPECT_EQ(open()->list(query("A")).totalItems, 6);
+}
+
+// The store turns SQLite's own checkpoint after a commit off and checkpoints on a thread of
+// its own: the file itself must still receive what the WAL holds, or the WAL only grows.
+TEST_F(RecordStoreTest, WritesReachTheFileWhileTheyGoOn)
+{
+    auto store = open();
+    const qint64 before = QFileInfo(path("s.db")).size();
+    const std::string filler(8000, 'x');
+    // About 3 pages each: the WAL passes the checkpoint's mark of 1,000 pages.
+    constexpr int kWrites = 600;
+    for (int i = 0; i < kWrites; ++i)
+        store->create(orders, "A", Json{{"order_uid", "INV-" + std::to_string(i)}, {"note", filler}});
+    const qint64 written = qint64(kWrites) * qint64(filler.size());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (QFileInfo(path("s.db")).size() - before < written / 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_GE(QFileInfo(path("s.db")).size() - before, written / 2);
+    EXPECT_EQ(store->list(query("A")).totalItems, kWrites);
 }
 
 } // namespace

@@ -135,6 +135,28 @@ QByteArray encodeArgb(const QImage &argb, Tone tone)
     return png;
 }
 
+// Writes each pixel of the 32-bit `argb` to the grey `out`: 255 when the integer luma of
+// imageToPng's threshold is above 177, else 0. That luma test without its division:
+// (sum / 1000) > 177 exactly when sum >= 178000; the loop has no branch, so it runs many
+// pixels a step. Returns whether every pixel was opaque.
+bool thresholdInto(const QImage &argb, QImage &out)
+{
+    const int w = argb.width();
+    const int h = argb.height();
+    QRgb all = 0xFFFFFFFFu;
+    for (int y = 0; y < h; ++y) {
+        const QRgb *src = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        uchar *dst = out.scanLine(y);
+        for (int x = 0; x < w; ++x) {
+            const QRgb p = src[x];
+            all &= p;
+            const int sum = 299 * int(qRed(p)) + 587 * int(qGreen(p)) + 114 * int(qBlue(p));
+            dst[x] = uchar(sum >= 178000 ? 255 : 0);
+        }
+    }
+    return qAlpha(all) == 255;
+}
+
 } // namespace
 
 QByteArray encodePng(const QImage &image)
@@ -167,22 +189,16 @@ QImage thresholdedImage(const QImage &image)
     if (image.isNull())
         return {};
     const QImage::Format f = image.format();
-    const QImage argb = (f == QImage::Format_ARGB32 || f == QImage::Format_RGB32
-                                || (f == QImage::Format_ARGB32_Premultiplied && isOpaque(image)))
-            ? image
-            : image.convertToFormat(QImage::Format_ARGB32);
-    const int w = argb.width();
-    const int h = argb.height();
-    QImage out(w, h, QImage::Format_Grayscale8);
-    for (int y = 0; y < h; ++y) {
-        const QRgb *src = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
-        uchar *dst = out.scanLine(y);
-        for (int x = 0; x < w; ++x) {
-            const QRgb p = src[x];
-            const int luma = (299 * qRed(p) + 587 * qGreen(p) + 114 * qBlue(p)) / 1000;
-            dst[x] = luma > 177 ? 255 : 0;
-        }
+    const bool straight = f == QImage::Format_ARGB32 || f == QImage::Format_RGB32;
+    if (straight || f == QImage::Format_ARGB32_Premultiplied) {
+        // An opaque premultiplied picture, which is what painting on white gives, is its own
+        // straight pixels: whether it is opaque is found in the pass that thresholds it.
+        QImage out(image.width(), image.height(), QImage::Format_Grayscale8);
+        if (thresholdInto(image, out) || straight)
+            return out;
     }
+    QImage out(image.width(), image.height(), QImage::Format_Grayscale8);
+    thresholdInto(image.convertToFormat(QImage::Format_ARGB32), out);
     return out;
 }
 

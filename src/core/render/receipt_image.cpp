@@ -300,7 +300,11 @@ Picture buildReceiptPicture(const ReceiptRequest &r)
     // 19. The baht part of a kip sale.
     std::optional<CcySplit> split;
     if (kipShop) {
-        split = splitOrderByCurrency(o.toJson());
+        // Only goods priced in baht have a baht part: a sale of none is not written out as
+        // its stored map to find that out.
+        const bool anyBaht = std::any_of(o.items.begin(), o.items.end(),
+                [](const CartItem &line) { return line.product.priceCurrency == u"THB"; });
+        split = anyBaht ? splitOrderByCurrency(o.toJson()) : CcySplit();
         if (split->thbSales > 0) {
             kit.space(3);
             kit.sumRow(QStringLiteral("   ເປັນກີບ:"), o.finalAmount.toDouble() - split->thbSalesKip);

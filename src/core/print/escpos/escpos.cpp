@@ -1,5 +1,6 @@
 #include "core/print/escpos/escpos.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace core::escpos {
@@ -8,39 +9,32 @@ namespace {
 
 constexpr int kStripe = 24;
 
-// One byte per pixel, 1 where the printer makes a dot: the integer grey level of the pixel laid
-// on white paper is below 128.
+// One byte per pixel, below 128 where the printer makes a dot: a picture already thresholded
+// to grey is its own mask, read in place; any other picture is judged by the integer grey
+// level of its pixel laid on white paper, a dot below 128.
 struct DotMask
 {
-    int width = 0;
-    int height = 0;
-    std::vector<uchar> dots;
-    const uchar *row(int y) const { return dots.data() + size_t(y) * width; }
+    QImage grey; // Format_Grayscale8
+    int width() const { return grey.width(); }
+    int height() const { return grey.height(); }
+    const uchar *row(int y) const { return grey.constScanLine(y); }
 };
 
 DotMask dotMask(const QImage &src)
 {
-    DotMask m;
-    m.width = src.width();
-    m.height = src.height();
-    m.dots.resize(size_t(m.width) * m.height);
-    if (src.format() == QImage::Format_Grayscale8) {
-        for (int y = 0; y < m.height; ++y) {
-            const uchar *line = src.constScanLine(y);
-            uchar *out = m.dots.data() + size_t(y) * m.width;
-            for (int x = 0; x < m.width; ++x)
-                out[x] = line[x] < 128;
-        }
-        return m;
-    }
+    if (src.format() == QImage::Format_Grayscale8)
+        return {src};
     const QImage img = (src.format() == QImage::Format_ARGB32 || src.format() == QImage::Format_RGB32)
         ? src
         : src.convertToFormat(QImage::Format_ARGB32);
     const bool opaque = img.format() == QImage::Format_RGB32;
-    for (int y = 0; y < m.height; ++y) {
+    const int w = img.width();
+    const int h = img.height();
+    QImage grey(w, h, QImage::Format_Grayscale8);
+    for (int y = 0; y < h; ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(img.constScanLine(y));
-        uchar *out = m.dots.data() + size_t(y) * m.width;
-        for (int x = 0; x < m.width; ++x) {
+        uchar *out = grey.scanLine(y);
+        for (int x = 0; x < w; ++x) {
             const QRgb p = line[x];
             int r = qRed(p), g = qGreen(p), b = qBlue(p);
             const int a = opaque ? 255 : qAlpha(p);
@@ -49,10 +43,10 @@ DotMask dotMask(const QImage &src)
                 g = (g * a + 255 * (255 - a)) / 255;
                 b = (b * a + 255 * (255 - a)) / 255;
             }
-            out[x] = ((r * 11 + g * 16 + b * 5) >> 5) < 128;
+            out[x] = ((r * 11 + g * 16 + b * 5) >> 5) < 128 ? 0 : 255;
         }
     }
-    return m;
+    return {grey};
 }
 
 void appendWord(QByteArray &out, int v)
@@ -97,31 +91,36 @@ QByteArray columnImage(const QImage &image)
 QByteArray columnStripes(const QImage &image)
 {
     const DotMask mask = dotMask(image);
-    const int w = mask.width;
-    const int h = mask.height;
+    const int w = mask.width();
+    const int h = mask.height();
     const int stripes = h / kStripe + 1;
     QByteArray out;
     out.reserve(3 + qsizetype(stripes) * (6 + 3 * qsizetype(w)) + 2);
     out.append("\x1B\x33\x00", 3);
-    const std::vector<uchar> blank(size_t(std::max(w, 1)), 0);
-    const uchar *rows[kStripe];
+    // A stripe's 24 dots of each column, its top row in the highest bit, gathered row by row.
+    std::vector<quint32> columns(size_t(std::max(w, 1)));
     for (int s = 0; s < stripes; ++s) {
+        std::fill(columns.begin(), columns.end(), 0u);
         for (int r = 0; r < kStripe; ++r) {
             const int y = s * kStripe + r;
-            rows[r] = y < h ? mask.row(y) : blank.data();
+            if (y >= h)
+                break; // rows past the picture's end print nothing
+            const uchar *row = mask.row(y);
+            quint32 *bits = columns.data();
+            const int shift = kStripe - 1 - r;
+            for (int x = 0; x < w; ++x)
+                bits[x] |= quint32(row[x] < 128) << shift;
         }
         out.append("\x1B\x2A\x21", 3);
         appendWord(out, w);
         const qsizetype at = out.size();
         out.resize(at + 3 * qsizetype(w));
         auto *dst = reinterpret_cast<uchar *>(out.data() + at);
+        const quint32 *bits = columns.data();
         for (int x = 0; x < w; ++x) {
-            quint32 bits = 0;
-            for (int r = 0; r < kStripe; ++r)
-                bits = (bits << 1) | rows[r][x];
-            dst[3 * x] = uchar(bits >> 16);
-            dst[3 * x + 1] = uchar(bits >> 8);
-            dst[3 * x + 2] = uchar(bits);
+            dst[3 * x] = uchar(bits[x] >> 16);
+            dst[3 * x + 1] = uchar(bits[x] >> 8);
+            dst[3 * x + 2] = uchar(bits[x]);
         }
         out.append('\x0A');
     }
@@ -132,8 +131,8 @@ QByteArray columnStripes(const QImage &image)
 QByteArray rasterImage(const QImage &image)
 {
     const DotMask mask = dotMask(image);
-    const int w = mask.width;
-    const int h = mask.height;
+    const int w = mask.width();
+    const int h = mask.height();
     const int bytesPerRow = (w + 7) / 8;
     QByteArray out("\x1C\x2E\x1D\x76\x30\x00", 6);
     appendWord(out, bytesPerRow);
@@ -146,7 +145,7 @@ QByteArray rasterImage(const QImage &image)
         const uchar *row = mask.row(y);
         uchar *line = dst + qsizetype(y) * bytesPerRow;
         for (int x = 0; x < w; ++x) {
-            if (row[x])
+            if (row[x] < 128)
                 line[x >> 3] |= uchar(0x80 >> (x & 7));
         }
     }
