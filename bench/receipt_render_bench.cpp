@@ -39,7 +39,8 @@ core::ReceiptRequest thirtyLineSale()
     for (int i = 0; i < 30; ++i) {
         core::Product p(QString::number(i), names[i % names.size()], 15000 + 1000 * i,
                 i % 2 ? "Drink" : "Food", "");
-        core::CartItem line(p, "Normal", "", {}, 1 + i % 3, p.priceM * (1 + i % 3), lak);
+        core::CartItem line(p, "Normal", "", {}, 1 + i % 3,
+                base::Money::fromDouble(p.priceM * (1 + i % 3), lak));
         if (i % 4 == 0)
             line.note = "ບໍ່ເຜັດ";
         total += line.totalPrice.toDouble();

@@ -70,9 +70,15 @@ struct Fixture
     {
         const core::StockGate gate = [](const QString &, qint64) { return false; };
         core::Cart cart;
-        cart.add(core::CartItem(water, QStringLiteral("M"), QString(), {}, 1, 5000, lak), gate);
-        cart.add(core::CartItem(latte, QStringLiteral("M"), QString(), {}, 1, 25000, lak), gate);
-        cart.add(core::CartItem(water, QStringLiteral("M"), QString(), {}, 1, 5000, lak), gate);
+        cart.add(core::CartItem(water, QStringLiteral("M"), QString(), {}, 1,
+                         base::Money::fromDouble(5000, lak)),
+                gate);
+        cart.add(core::CartItem(latte, QStringLiteral("M"), QString(), {}, 1,
+                         base::Money::fromDouble(25000, lak)),
+                gate);
+        cart.add(core::CartItem(water, QStringLiteral("M"), QString(), {}, 1,
+                         base::Money::fromDouble(5000, lak)),
+                gate);
         return cart;
     }
 

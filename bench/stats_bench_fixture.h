@@ -81,8 +81,8 @@ struct Shop
             p.priceForeign = 30;
             p.costForeign = core::UnitCost(20);
         }
-        core::CartItem item(p, QStringLiteral("M"), QString(), {}, 1 + n, 10000.0 * (1 + n),
-                QStringLiteral("LAK"));
+        core::CartItem item(p, QStringLiteral("M"), QString(), {}, 1 + n,
+                base::Money::fromDouble(10000.0 * (1 + n), QStringLiteral("LAK")));
         return item.toJson();
     }
 

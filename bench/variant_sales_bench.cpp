@@ -85,14 +85,17 @@ struct Fixture
             for (int i = 0; i < orderCount; ++i) {
                 const core::Product &shirt = shirts[i % shirts.size()];
                 core::CartItem variant(shirt, QString(), QString(), {}, 1 + i % 3,
-                        90000.0 * (1 + i % 3), QStringLiteral("LAK"));
+                        base::Money::fromDouble(90000.0 * (1 + i % 3), QStringLiteral("LAK")));
                 const core::ProductVariant &v = shirt.variants[i % shirt.variants.size()];
                 variant.variantLabel = v.label();
-                core::CartItem plain(water, QString(), QString(), {}, 2, 10000, QStringLiteral("LAK"));
+                core::CartItem plain(water, QString(), QString(), {}, 2,
+                        base::Money::fromDouble(10000, QStringLiteral("LAK")));
                 const qint64 dateMs = start + i * step;
                 core::Order o(QStringLiteral("o%1").arg(i), QStringLiteral("Ann"),
                         core::DateTime::fromMs(dateMs), {variant, plain}, QStringLiteral("Cash"),
-                        100000, 0, 100000, i, QStringLiteral("LAK"));
+                        base::Money::fromDouble(100000, QStringLiteral("LAK")),
+                        base::Money::fromDouble(0, QStringLiteral("LAK")),
+                        base::Money::fromDouble(100000, QStringLiteral("LAK")), i);
                 o.status = statuses[i % statuses.size()];
                 base::Json lines = base::Json::array();
                 for (const core::CartItem &line : o.items)

@@ -194,7 +194,7 @@ QList<core::CartItem> cartFromDoc(const core::InvoiceDoc &doc, const QList<core:
                                       : core::Product(QStringLiteral("doc-%1-%2").arg(doc.number).arg(out.size()),
                                               l.desc, double(l.price), QStringLiteral("Other"), QString());
         core::CartItem item(std::move(product), QStringLiteral("Normal"), QString(), {}, l.qty,
-                double(l.qty) * double(l.price), doc.currency);
+                base::Money::fromDouble(double(l.qty) * double(l.price), doc.currency));
         item.note = l.note;
         out.append(std::move(item));
     }

@@ -20,8 +20,8 @@ const QString kBridgeEmv =
 
 CartItem bridgeLine(Product p, qint64 qty, double total)
 {
-    return CartItem(std::move(p), QStringLiteral("Normal"), QString(), {}, qty, total,
-            core::ShopCurrency::kip);
+    return CartItem(std::move(p), QStringLiteral("Normal"), QString(), {}, qty,
+            base::Money::fromDouble(total, core::ShopCurrency::kip));
 }
 
 QString pngDataUrl(int w, int h)

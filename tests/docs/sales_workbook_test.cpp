@@ -353,7 +353,8 @@ TEST_F(SalesWorkbookExport, EveryReportCountsTheBillsAsTheDashboardShowsThem)
     data::PosRepository &shop = repo->forShop(QStringLiteral("s1"));
     const core::Product tea(QStringLiteral("p1"), QStringLiteral("Tea"), 95000, QStringLiteral("Drink"), QString());
     data::SaleRequest request;
-    request.lines = {core::CartItem(tea, QStringLiteral("M"), QString(), {}, 1, 95000, lak)};
+    request.lines = {core::CartItem(
+            tea, QStringLiteral("M"), QString(), {}, 1, base::Money::fromDouble(95000, lak))};
     request.cashierName = QStringLiteral("Noy");
     request.payment.method = QStringLiteral("Split");
     request.payment.received = base::Money::ofUnits(50000, lak);
@@ -406,7 +407,9 @@ TEST_F(SalesWorkbookExport, ReportsWorkbookAndShiftAgreeToTheKip)
     // A whole stored line, as an older device kept it: its total and cost with fractions.
     const auto salesLine = [&lak](const char *id, const char *name, qint64 qty, double total, double cost) {
         core::Product p(QString::fromUtf8(id), QString::fromUtf8(name), 0, QStringLiteral("Drink"), QString());
-        Json line = core::CartItem(p, QStringLiteral("Normal"), QString(), {}, qty, 0, lak).toJson();
+        Json line = core::CartItem(
+                p, QStringLiteral("Normal"), QString(), {}, qty, base::Money::fromDouble(0, lak))
+                            .toJson();
         line["totalPrice"] = total;
         line["product"]["cost"] = cost;
         return line;
@@ -444,7 +447,8 @@ TEST_F(SalesWorkbookExport, ReportsWorkbookAndShiftAgreeToTheKip)
     store(QStringLiteral("e-baht"), baht);
     data::BackDatedSale late;
     const core::Product cake(QStringLiteral("p2"), QStringLiteral("Cake"), 12500, QStringLiteral("Food"), QString());
-    late.items = {core::CartItem(cake, QString(), QString(), {}, 2, 25000, lak)};
+    late.items = {
+            core::CartItem(cake, QString(), QString(), {}, 2, base::Money::fromDouble(25000, lak))};
     late.when = QDateTime(QDate(2026, 3, 5), QTime(14, 0));
     late.paymentMethod = QStringLiteral("Transfer");
     late.staffName = QStringLiteral("Noy");

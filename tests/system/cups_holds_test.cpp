@@ -25,7 +25,8 @@ core::HoldTicket ticketOne()
 {
     core::Product p(u"p1"_s, u"Phone screen"_s, 450000, u"Service"_s, QString());
     core::HoldForm::Inputs in;
-    in.cart = {core::CartItem(p, QString(), QString(), {}, 1, 450000, core::ShopCurrency::kip)};
+    in.cart = {core::CartItem(p, QString(), QString(), {}, 1,
+            base::Money::fromDouble(450000, core::ShopCurrency::kip))};
     in.total = testmoney::kip(450000);
     in.staffName = u"Noy"_s;
     in.kind = u"repair"_s;

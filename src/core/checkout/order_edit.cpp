@@ -12,16 +12,16 @@ namespace core {
 OrderEdit::OrderEdit(const Order &order)
     : _order(order)
     , _method(order.paymentMethod)
-    , _discountText(discountFieldText(order.discount.toDouble()))
+    , _discountText(discountFieldText(order.discount))
 {
     // Copies through the stored form, so nothing of the order's own lines is shared.
     for (const CartItem &line : order.items)
         _items << CartItem::fromJson(line.toJson(), order.finalAmount.currency());
 }
 
-QString OrderEdit::discountFieldText(double discount)
+QString OrderEdit::discountFieldText(const base::Money &discount)
 {
-    QString text = QString::number(discount, 'f', QLocale::FloatingPointShortest);
+    QString text = QString::number(discount.toDouble(), 'f', QLocale::FloatingPointShortest);
     if (!text.contains(u'.'))
         text += QStringLiteral(".0");
     return groupThousands(text);

@@ -28,7 +28,7 @@ public:
     // at least one fraction digit, grouped ("5,000.0", "0.0").
     const QString &discountText() const { return _discountText; }
     void setDiscountText(const QString &text) { _discountText = text; }
-    static QString discountFieldText(double discount);
+    static QString discountFieldText(const base::Money &discount);
     // The field as money, rounded once to the shop currency's unit; 0 for a text that is none.
     base::Money discount() const;
 

@@ -45,9 +45,9 @@ void PaymentState::loadPrefs(const base::Prefs &prefs)
         rates[c.code] = c.rate->read(prefs);
 }
 
-base::Money PaymentState::money(double amount) const
+base::Money PaymentState::money(double figure) const
 {
-    return base::Money::fromDouble(amount, _in.currency);
+    return base::Money::fromDouble(figure, _in.currency);
 }
 
 base::Money PaymentState::total() const
@@ -65,14 +65,14 @@ qint64 PaymentState::promoFreeQty() const
     return PromotionEngine::calculateFreeItems(_in.promotions, _in.cart, _in.total, _clock);
 }
 
-double PaymentState::discountNumber() const
+QString PaymentState::permittedDiscountText() const
 {
-    return _in.canDiscount ? fieldNumber(discountText) : 0.0;
+    return _in.canDiscount ? discountText : QString();
 }
 
 base::Money PaymentState::manualDiscount() const
 {
-    const double v = discountNumber();
+    const double v = fieldNumber(permittedDiscountText());
     if (discountPercent)
         return total().percent(v);
     if (discountBaht && cartHasThb())
@@ -106,16 +106,22 @@ base::Money PaymentState::wholesaleDiscount() const
 {
     if (!wholesaleOn())
         return money(0);
-    double sum = 0;
+    // The lines sold above their wholesale figure, at their price and at wholesale. The
+    // wholesale figure is a per-piece rate times the pieces: the discount is made money once,
+    // over all lines.
+    base::Money retail = money(0);
+    double atWholesale = 0;
     for (const CartItem &l : _in.cart) {
         const double w = wholesaleOf(l);
         if (w <= 0)
             continue;
-        const double diff = l.totalPrice.toDouble() - w * double(l.quantity) * double(l.unitQty);
-        if (diff > 0)
-            sum += diff;
+        const double lineAtWholesale = w * double(l.quantity) * double(l.unitQty);
+        if (l.totalPrice.toDouble() > lineAtWholesale) {
+            retail += l.totalPrice;
+            atWholesale += lineAtWholesale;
+        }
     }
-    return money(sum);
+    return money(retail.toDouble() - atWholesale);
 }
 
 base::Money PaymentState::pointsValue() const
@@ -417,7 +423,7 @@ Payment PaymentState::payment() const
         p.workerName = workerName;
     }
     if (!discountPercent && cartHasThb()) {
-        const double v = discountNumber();
+        const double v = fieldNumber(permittedDiscountText());
         if (v > 0)
             p.discountCcy = discountBaht ? kThb : kLak;
         p.discountNative =

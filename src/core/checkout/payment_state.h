@@ -197,9 +197,12 @@ public:
     qint64 roundedDue() const;
 
 private:
-    double discountNumber() const; // v, 0 without the permission
-    // An amount in the shop's base currency, rounded to its unit.
-    base::Money money(double amount) const;
+    // What the discount field holds (v: percent points or an amount), empty without the
+    // permission.
+    QString permittedDiscountText() const;
+    // A figure worked out as a number (typed, or a rate times an amount) as money in the shop's
+    // base currency, rounded once to its unit.
+    base::Money money(double figure) const;
     base::Money total() const; // T
     Payment payment() const;
 

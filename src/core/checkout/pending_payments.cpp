@@ -21,14 +21,15 @@ std::optional<double> numberAt(const base::Json &doc, const char *key)
     return it->get<double>();
 }
 
-QString amountWithCurrency(double amount, const QString &currency)
+QString amountWithCurrency(const base::Money &money, const QString &currency)
 {
-    return shopMoney(amount, currency).format() + QLatin1Char(' ') + ccyWord(currency);
+    return money.format() + QLatin1Char(' ') + ccyWord(currency);
 }
 
 } // namespace
 
-PendingOrder PendingOrder::fromDoc(const QString &id, const base::Json &doc)
+PendingOrder PendingOrder::fromDoc(
+        const QString &id, const base::Json &doc, const QString &currency)
 {
     PendingOrder o;
     o.id = id;
@@ -40,7 +41,12 @@ PendingOrder PendingOrder::fromDoc(const QString &id, const base::Json &doc)
         o.orderType = base::toQ(it->get<std::string>());
     if (const auto d = numberAt(doc, "dateMs"))
         o.dateMs = qint64(*d);
-    o.finalAmount = numberAt(doc, "finalAmount").value_or(0.0);
+    o.finalAmount = shopMoney(0, currency);
+    try {
+        o.finalAmount = shopMoney(numberAt(doc, "finalAmount").value_or(0.0), currency);
+    } catch (const base::MoneyOverflow &) {
+        // Past what money holds: shown as none, as an unreadable amount is.
+    }
     QStringList parts;
     if (const auto items = doc.find("items"); items != doc.end() && items->is_array()) {
         for (const base::Json &line : *items) {

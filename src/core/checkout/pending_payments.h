@@ -7,6 +7,7 @@
 // Value types; any thread.
 
 #include "base/json.h"
+#include "base/money.h"
 
 #include <QList>
 #include <QString>
@@ -23,11 +24,12 @@ struct PendingOrder
     std::optional<qint64> queueNumber;
     QString orderType; // empty when absent
     std::optional<qint64> dateMs; // none when absent or not a number
-    double finalAmount = 0; // 0 when absent
+    base::Money finalAmount; // the stored number rounded once; 0 when absent or past money's range
     QString linesText; // "Coffee x2, Cake x1"
 
-    // A stored order document; its id is the last segment of its path.
-    static PendingOrder fromDoc(const QString &id, const base::Json &doc);
+    // A stored order document; its id is the last segment of its path. Its amount is read in
+    // `currency`, the shop's base currency.
+    static PendingOrder fromDoc(const QString &id, const base::Json &doc, const QString &currency);
 
     // "Q12" when there is a queue number.
     QString badge() const;
@@ -45,7 +47,7 @@ QList<PendingOrder> sortPending(QList<PendingOrder> orders);
 struct PendingSummary
 {
     int count = 0;
-    double total = 0;
+    base::Money total; // the sum of the amounts as they show
     bool capped = false; // the query came back full: older orders may be left out
 
     QString countText() const; // "ລໍຖ້າຊຳລະ 3 ບິນ"

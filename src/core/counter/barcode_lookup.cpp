@@ -44,7 +44,8 @@ BarcodeMatch findBarcode(const QList<Product> &products, const QString &scanned)
 bool addScannedProduct(
         Cart &cart, const Product &product, const StockGate &gate, const QString &currency)
 {
-    CartItem line(product, QStringLiteral("Normal"), QString(), {}, 1, product.priceM, currency);
+    CartItem line(product, QStringLiteral("Normal"), QString(), {}, 1,
+            base::Money::fromDouble(product.priceM, currency));
     if (product.trackStock && product.variants.isEmpty()) {
         const qint64 wanted = cart.heldUnits(product.id) + 1;
         if (product.stock < wanted && gate && gate(product.name, product.stock))

@@ -104,7 +104,9 @@ QList<CartItem> onlineCartOf(
         }
         // The stored line total, else its unit price times the quantity, rounded once here.
         CartItem item(std::move(product), QStringLiteral("Normal"), QString(), {}, qty,
-                onlineRealOf(line, "lineTotal", onlineRealOf(line, "price") * double(qty)), currency);
+                base::Money::fromDouble(
+                        onlineRealOf(line, "lineTotal", onlineRealOf(line, "price") * double(qty)),
+                        currency));
         item.variantLabel = label;
         out.push_back(std::move(item));
     }

@@ -26,7 +26,7 @@ QList<CartItem> addOnLines(const CartItem &line, const AddOnPick &pick, const QS
         if (product.image.startsWith(u"data:"))
             product.image.clear();
         CartItem item(std::move(product), QStringLiteral("Normal"), QString(), {}, pick.qty,
-                p.priceM * double(pick.qty), currency);
+                base::Money::fromDouble(p.priceM * double(pick.qty), currency));
         item.note = pick.note.trimmed();
         item.addOnTo = line.product.name;
         item.addOnCat = line.product.category;

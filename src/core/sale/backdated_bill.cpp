@@ -16,6 +16,14 @@ QDateTime daysBack(const QDateTime &now, int days)
     return now.addMSecs(-dayMs * days);
 }
 
+double backdatedTypedNumber(const QString &text)
+{
+    QString s = text;
+    s.remove(QLatin1Char(','));
+    s.remove(QRegularExpression(QStringLiteral("\\s")));
+    return tryParseDouble(s.trimmed()).value_or(0.0);
+}
+
 } // namespace
 
 QString lumpSumProductId()
@@ -33,12 +41,14 @@ QString futureRefused()
     return QStringLiteral("ເລືອກວັນທີອະນາຄົດບໍ່ໄດ້ — ໃຊ້ເວລາປັດຈຸບັນແທນ");
 }
 
-double readAmount(const QString &text)
+base::Money readAmount(const QString &text, const QString &currency)
 {
-    QString s = text;
-    s.remove(QLatin1Char(','));
-    s.remove(QRegularExpression(QStringLiteral("\\s")));
-    return tryParseDouble(s.trimmed()).value_or(0.0);
+    return base::Money::fromDouble(backdatedTypedNumber(text), currency);
+}
+
+UnitCost readCost(const QString &text)
+{
+    return UnitCost(backdatedTypedNumber(text));
 }
 
 WhenChoice settleWhen(const QDateTime &now, const QDateTime &wanted)
@@ -68,7 +78,7 @@ QDateTime pickedWhen(QDate date, std::optional<QTime> time, const QDateTime &whe
 CartItem lineFor(const Product &product, qint64 quantity, const QString &currency)
 {
     CartItem line(product, QStringLiteral("Normal"), QString(), {}, quantity,
-            double(quantity) * product.priceM, currency);
+            shopMoney(double(quantity) * product.priceM, currency));
     line.unitQty = 1;
     return line;
 }
@@ -100,11 +110,12 @@ void bump(QList<CartItem> &lines, int index, int step)
     line.totalPrice = shopMoney(double(quantity) * line.product.priceM, line.totalPrice.currency());
 }
 
-CartItem lumpSumLine(double total, double cost, const QString &currency)
+CartItem lumpSumLine(const base::Money &total, UnitCost cost)
 {
-    Product p(lumpSumProductId(), lumpSumProductName(), total, QStringLiteral("Other"), QString());
-    p.cost = UnitCost(cost);
-    return lineFor(p, 1, currency);
+    Product p(lumpSumProductId(), lumpSumProductName(), total.toDouble(), QStringLiteral("Other"),
+            QString());
+    p.cost = cost;
+    return lineFor(p, 1, total.currency());
 }
 
 CartItem savedCopy(const CartItem &line)

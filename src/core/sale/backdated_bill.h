@@ -9,6 +9,7 @@
 //  2. A line's totalPrice is always quantity × the product's priceM; a line never has a
 //     quantity below 1 (it is removed instead).
 
+#include "core/money/unit_cost.h"
 #include "core/sale/cart_item.h"
 
 #include <QDate>
@@ -29,8 +30,11 @@ QString lumpSumProductName(); // "ຂາຍລວມ (ຍ້ອນຫຼັງ)"
 // "ເລືອກວັນທີອະນາຄົດບໍ່ໄດ້ — ໃຊ້ເວລາປັດຈຸບັນແທນ"
 QString futureRefused();
 
-// A typed amount: every "," and blank removed, then parsed; 0 for text that is no number.
-double readAmount(const QString &text);
+// A typed amount in `currency`: every "," and blank removed, then parsed and rounded once to
+// the unit; 0 for text that is no number.
+base::Money readAmount(const QString &text, const QString &currency);
+// A typed cost, read as readAmount() reads but kept as typed (a cost may hold a fraction).
+UnitCost readCost(const QString &text);
 
 // The bill's time once `wanted` is asked for at `now` (invariant 1).
 struct WhenChoice
@@ -54,8 +58,9 @@ CartItem lineFor(const Product &product, qint64 quantity, const QString &currenc
 void addProduct(QList<CartItem> &lines, const Product &product, const QString &currency);
 // Changes the quantity of line `index` by `step`; a line that would reach 0 is removed.
 void bump(QList<CartItem> &lines, int index, int step);
-// The single line of a lump-sum bill; `cost` is the bill's whole cost.
-CartItem lumpSumLine(double total, double cost, const QString &currency);
+// The single line of a lump-sum bill, in the currency of `total`; `cost` is the bill's whole
+// cost.
+CartItem lumpSumLine(const base::Money &total, UnitCost cost);
 // What is saved of an item line: product, size, ice, quantity, total and unit quantity only,
 // so edits made on the screen afterwards cannot reach the saved bill.
 CartItem savedCopy(const CartItem &line);

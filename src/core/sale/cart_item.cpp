@@ -6,12 +6,6 @@
 
 namespace core {
 
-CartItem::CartItem(Product product, QString size, QString ice, QList<Product> toppings,
-        qint64 quantity, double totalPrice, const QString &currency)
-    : CartItem(std::move(product), std::move(size), std::move(ice), std::move(toppings), quantity,
-            shopMoney(totalPrice, currency))
-{ }
-
 base::Money CartItem::unitPrice() const
 {
     if (quantity < 1)
@@ -24,9 +18,9 @@ void CartItem::setQuantity(qint64 newQuantity)
     // Below one unit the total is the unit price (unitPrice()). Scaled as one product and one
     // quotient, so 3 at 9,999 made 7 gives 23,331 and not a twice-rounded unit price times 7.
     const double units = totalPrice.toDouble() * double(newQuantity);
-    const double total = quantity < 1 ? units : units / double(quantity);
+    totalPrice = base::Money::fromDouble(
+            quantity < 1 ? units : units / double(quantity), totalPrice.currency());
     quantity = newQuantity;
-    totalPrice = base::Money::fromDouble(total, totalPrice.currency());
 }
 
 QString CartItem::sizeText() const

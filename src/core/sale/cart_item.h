@@ -4,9 +4,9 @@
 // toppings whole. Only quantity and totalPrice change once a line exists, and they change
 // together through setQuantity(). Carts decide whether two lines are alike by their signature
 // (line_merge.h), never by comparing lines. The total is money in the shop's base currency
-// (ShopCurrency), made once, rounded to its unit, when the line is made from a price; the stored
-// map keeps it as the plain number it always was. Value type; any thread once made (making a
-// line from a number and reading one take the shop currency as a parameter).
+// (ShopCurrency), made once, rounded to its unit, by whoever makes the line from a price; the
+// stored map keeps it as the plain number it always was. Value type; any thread once made
+// (reading a line takes the shop currency as a parameter).
 
 #include "base/json.h"
 #include "base/money.h"
@@ -44,10 +44,6 @@ struct CartItem
         , quantity(quantity)
         , totalPrice(std::move(totalPrice))
     { }
-    // The same with the total worked out as a number (a price times the quantity): it is
-    // rounded once, here, to the unit of `currency`, the shop's base currency.
-    CartItem(Product product, QString size, QString ice, QList<Product> toppings, qint64 quantity,
-            double totalPrice, const QString &currency);
 
     // totalPrice / quantity, rounded to the unit; the total itself when quantity is below 1.
     base::Money unitPrice() const;

@@ -88,9 +88,12 @@ ExpenseListing listExpenses(const QList<ExpenseRow> &rows, const ExpenseFilter &
 
 ExpenseShownAmount expenseShownAmount(const Expense &e, const QString &currency)
 {
-    if (e.ccy == ShopCurrency::baht)
-        return {e.amountNative > 0 ? e.amountNative : e.amount, QStringLiteral("ບາດ")};
-    return {e.amount, ccyWord(currency)};
+    if (e.ccy == ShopCurrency::baht) {
+        return {base::Money::fromDouble(
+                        e.amountNative > 0 ? e.amountNative : e.amount, ShopCurrency::baht),
+                QStringLiteral("ບາດ")};
+    }
+    return {base::Money::fromDouble(e.amount, currency), ccyWord(currency)};
 }
 
 } // namespace core

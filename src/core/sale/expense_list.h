@@ -59,10 +59,11 @@ ExpenseListing listExpenses(const QList<ExpenseRow> &rows, const ExpenseFilter &
         const QDateTime &now, const QString &currency);
 
 // The amount a tile shows and its currency word: the baht figure with "ບາດ" for an expense
-// paid in baht, else the stored amount with the shop's word.
+// paid in baht, else the stored amount with the shop's word. The amount is money in the
+// currency it is shown in (baht, else `currency`), rounded once.
 struct ExpenseShownAmount
 {
-    double amount = 0;
+    base::Money amount;
     QString word;
 };
 ExpenseShownAmount expenseShownAmount(const Expense &e, const QString &currency);

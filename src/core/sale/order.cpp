@@ -45,14 +45,6 @@ DateTime readSaleDate(const FieldReader &r, const base::Clock &clock)
 
 } // namespace
 
-Order::Order(QString id, QString cashierName, DateTime date, QList<CartItem> items,
-        QString paymentMethod, double totalAmount, double discount, double finalAmount,
-        qint64 queueNumber, const QString &currency)
-    : Order(std::move(id), std::move(cashierName), date, std::move(items), std::move(paymentMethod),
-            shopMoney(totalAmount, currency), shopMoney(discount, currency),
-            shopMoney(finalAmount, currency), queueNumber)
-{ }
-
 Order Order::fromJson(const base::Json &map, const QString &currency, const base::Clock &clock)
 {
     const FieldReader r(map);

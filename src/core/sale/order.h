@@ -95,11 +95,6 @@ struct Order
         , discount(std::move(discount))
         , finalAmount(std::move(finalAmount))
     { }
-    // The same with the amounts worked out as numbers: each is rounded once, here, to the unit
-    // of `currency`, the shop's base currency.
-    Order(QString id, QString cashierName, DateTime date, QList<CartItem> items,
-            QString paymentMethod, double totalAmount, double discount, double finalAmount,
-            qint64 queueNumber, const QString &currency);
 
     // Reads a stored order map; DecodeError when id or items is missing, totalAmount is
     // missing or not numeric, or a value has the wrong kind. A `date` that is neither an

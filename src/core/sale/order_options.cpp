@@ -44,12 +44,11 @@ QString OrderOptions::sizeLabel(const QString &code) const
     return name.isEmpty() ? code : name;
 }
 
-QString OrderOptions::sizeChipText(const QString &code) const
+QString OrderOptions::sizeChipText(const QString &code, const QString &currency) const
 {
-    const double price = code == u"S" ? _product.priceS
-            : code == u"L"            ? _product.priceL
-                                      : _product.priceM;
-    return sizeLabel(code) + QStringLiteral(" (") + base::formatWhole(price) + u')';
+    // Only priced sizes have a chip (sizeCodes()).
+    const base::Money price = base::Money::fromDouble(_product.priceForSize(code), currency);
+    return sizeLabel(code) + QStringLiteral(" (") + price.format() + u')';
 }
 
 const QStringList &OrderOptions::spicinessLevels()
@@ -91,12 +90,12 @@ void OrderOptions::toggleTopping(const Product &topping)
     _selected << topping;
 }
 
-double OrderOptions::unitPrice() const
+UnitCost OrderOptions::unitPrice() const
 {
-    double sum = _product.priceForSize(_size);
+    double perPiece = _product.priceForSize(_size);
     for (const Product &t : _selected)
-        sum += t.priceM;
-    return sum;
+        perPiece += t.priceM;
+    return UnitCost(perPiece);
 }
 
 CartItem OrderOptions::line(const QString &currency) const
@@ -108,7 +107,7 @@ CartItem OrderOptions::line(const QString &currency) const
         note += QStringLiteral("ເຜັດ: ") + _spiciness;
     }
     CartItem item(_product, hasSizes() ? _size : QStringLiteral("Normal"),
-            isDrink() ? _ice : QString(), _selected, _quantity, lineTotal(), currency);
+            isDrink() ? _ice : QString(), _selected, _quantity, lineTotal(currency));
     item.note = note;
     if (hasSizes() && sizeLabel(_size) != _size)
         item.sizeLabel = sizeLabel(_size);

@@ -6,6 +6,7 @@
 
 #include "core/catalogue/product.h"
 #include "core/common/ordered_map.h"
+#include "core/money/unit_cost.h"
 #include "core/sale/cart_item.h"
 
 #include <QList>
@@ -33,8 +34,8 @@ public:
     QStringList sizeCodes() const;
     // The shop's name for a size code, trimmed, else the code itself.
     QString sizeLabel(const QString &code) const;
-    // "ຈອກກາງ (15,000)": the chip text of a size.
-    QString sizeChipText(const QString &code) const;
+    // "ຈອກກາງ (15,000)": the chip text of a size, its price in `currency`.
+    QString sizeChipText(const QString &code, const QString &currency) const;
     static const QStringList &spicinessLevels(); // the stored values
     static const QStringList &iceLevels();
     const QList<Product> &offeredToppings() const { return _offered; }
@@ -56,9 +57,13 @@ public:
     const QString &note() const { return _note; }
     void setNote(const QString &note) { _note = note; }
 
-    // The size's price (priceS, priceL when priced, else priceM) plus the toppings.
-    double unitPrice() const;
-    double lineTotal() const { return unitPrice() * double(_quantity); }
+    // The size's price (priceS, priceL when priced, else priceM) plus the toppings', a piece.
+    UnitCost unitPrice() const;
+    // The quantity at unitPrice() in `currency`, rounded once.
+    base::Money lineTotal(const QString &currency) const
+    {
+        return unitPrice().of(double(_quantity), currency);
+    }
     // The finished line: hidden sections fall back ("Normal", no ice, no spiciness text).
     CartItem line(const QString &currency) const;
 

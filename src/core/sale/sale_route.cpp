@@ -54,15 +54,17 @@ SaleRoute saleRoute(const Product &product, const QString &kind, const QList<Pro
 
 CartItem straightLine(const Product &product, const QString &currency)
 {
-    return CartItem(product, QStringLiteral("Normal"), QString(), {}, 1, product.priceM, currency);
+    return CartItem(product, QStringLiteral("Normal"), QString(), {}, 1,
+            base::Money::fromDouble(product.priceM, currency));
 }
 
 CartItem variantLine(const Product &product, const ProductVariant &variant, const QString &currency,
         qint64 quantity)
 {
-    const double price = variant.price > 0 ? variant.price : product.priceM;
-    CartItem line(
-            product, variant.label(), QString(), {}, quantity, price * double(quantity), currency);
+    CartItem line(product, variant.label(), QString(), {}, quantity,
+            base::Money::fromDouble(
+                    (variant.price > 0 ? variant.price : product.priceM) * double(quantity),
+                    currency));
     line.variantLabel = variant.label();
     return line;
 }
@@ -70,8 +72,8 @@ CartItem variantLine(const Product &product, const ProductVariant &variant, cons
 CartItem unitLine(
         const Product &product, const ProductUnit &unit, const QString &currency, qint64 quantity)
 {
-    CartItem line(
-            product, unit.name, QString(), {}, quantity, unit.price * double(quantity), currency);
+    CartItem line(product, unit.name, QString(), {}, quantity,
+            base::Money::fromDouble(unit.price * double(quantity), currency));
     line.unitQty = unit.qty;
     return line;
 }

@@ -70,7 +70,8 @@ public:
 private:
     void addMethod(const OrderValues &order, const base::Money &amount,
             const base::Money &creditBalance);
-    base::Money money(double amount) const { return base::Money::fromDouble(amount, _currency); }
+    // A stored number as money in the shop's currency, rounded once.
+    base::Money money(double stored) const { return base::Money::fromDouble(stored, _currency); }
 
     QString _currency;
 };

@@ -55,7 +55,8 @@ base::Json tableRoundData(const QString &id, const QString &tableName,
     return data;
 }
 
-ItemEdit editItems(const base::Json &items, int lineIndex, qint64 delta, LineEdit mode)
+ItemEdit editItems(const base::Json &items, int lineIndex, qint64 delta, const QString &currency,
+        LineEdit mode)
 {
     ItemEdit out;
     base::Json lines = items.is_array() ? items : base::Json::array();
@@ -63,12 +64,13 @@ ItemEdit editItems(const base::Json &items, int lineIndex, qint64 delta, LineEdi
         return out;
     base::Json &line = lines[size_t(lineIndex)];
     const qint64 quantity = qint64(roundNumberOr(line, "quantity", 1));
-    const double total = roundNumberOr(line, "totalPrice", 0);
-    const double unit = total / double(quantity == 0 ? 1 : quantity);
     const qint64 next = mode == LineEdit::Remove ? 0 : quantity + delta;
     if (next > 0) {
+        // One product and one quotient, rounded once: 3 at 10,000 made 2 is 6,667.
         line["quantity"] = next;
-        line["totalPrice"] = base::jReal(unit * double(next));
+        const double scaled = roundNumberOr(line, "totalPrice", 0) * double(next)
+                / double(quantity == 0 ? 1 : quantity);
+        line["totalPrice"] = base::jReal(base::Money::fromDouble(scaled, currency).toDouble());
     } else {
         lines.erase(lines.begin() + lineIndex);
     }
@@ -77,8 +79,10 @@ ItemEdit editItems(const base::Json &items, int lineIndex, qint64 delta, LineEdi
         return out;
     }
     out.result = ItemEdit::Result::Update;
+    out.total = base::Money::ofUnits(0, currency);
     for (const base::Json &l : lines)
-        out.total += l.is_object() ? roundNumberOr(l, "totalPrice", 0) : 0.0;
+        if (l.is_object())
+            out.total += base::Money::fromDouble(roundNumberOr(l, "totalPrice", 0), currency);
     out.items = std::move(lines);
     return out;
 }

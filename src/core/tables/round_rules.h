@@ -44,14 +44,15 @@ struct ItemEdit
     enum class Result { Unchanged, Update, Delete };
     Result result = Result::Unchanged;
     base::Json items = base::Json::array(); // the new lines (Update)
-    double total = 0; // the sum of their totalPrice (Update)
+    base::Money total; // the sum of their totalPrice, each as money (Update)
 };
 
 // Changes line `lineIndex` of `items` by `delta` (or removes it with LineEdit::Remove). The
-// unit price is totalPrice / quantity, a quantity of 0 dividing by 1; a missing quantity is 1
-// and a missing total 0. The other fields of every line are kept. An index outside the list
-// changes nothing.
-ItemEdit editItems(
-        const base::Json &items, int lineIndex, qint64 delta, LineEdit mode = LineEdit::Step);
+// line's new total is totalPrice × the new quantity / the old one (a quantity of 0 dividing by
+// 1), made money once in `currency`, the shop's base currency; a missing quantity is 1 and a
+// missing total 0. The other fields of every line are kept. An index outside the list changes
+// nothing.
+ItemEdit editItems(const base::Json &items, int lineIndex, qint64 delta, const QString &currency,
+        LineEdit mode = LineEdit::Step);
 
 } // namespace core

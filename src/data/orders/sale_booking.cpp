@@ -93,10 +93,8 @@ BookedSale SaleBooking::book(const SaleRequest &request, const QString &currency
 
     // Amounts in whole units of the shop's currency, the cart's total rounded once as the
     // payment counted it: what is stored is what was shown, compared and asked for.
-    const auto money = [&currency](double amount) {
-        return base::Money::fromDouble(amount, currency);
-    };
-    base::Money cartTotal = money(0);
+    const base::Money zero = base::Money::ofUnits(0, currency);
+    base::Money cartTotal = zero;
     for (const core::CartItem &line : request.lines)
         cartTotal += line.totalPrice;
     const base::Money due = cartTotal - pay.discount + pay.deliveryFee;
@@ -106,9 +104,9 @@ BookedSale SaleBooking::book(const SaleRequest &request, const QString &currency
     const qint64 earned = member ? qint64(std::floor(cartTotal.toDouble() / 10000.0)) : 0;
 
     QString method = pay.method;
-    base::Money amountReceived = method == u"Cash" ? received : money(0);
+    base::Money amountReceived = method == u"Cash" ? received : zero;
     base::Money creditBalance =
-            method == u"Credit" ? std::clamp(due - received, money(0), finalAmount) : money(0);
+            method == u"Credit" ? std::clamp(due - received, zero, finalAmount) : zero;
     std::optional<core::SplitAmounts> split = pay.split;
     // A held bill counts only while there is a cart to pay it with.
     const std::optional<core::HoldTicket> hold =
@@ -161,9 +159,8 @@ BookedSale SaleBooking::book(const SaleRequest &request, const QString &currency
     order.paidKipExtra = pay.paidKipExtra;
     order.plate = pay.plate.value_or(QString());
     order.workerName = pay.workerName.value_or(QString());
-    order.workerCommission = money(request.carWashMode && !order.workerName.isEmpty()
-                    ? request.carWashCommission
-                    : 0.0);
+    order.workerCommission =
+            request.carWashMode && !order.workerName.isEmpty() ? request.carWashCommission : zero;
     if (hold) {
         order.holdId = hold->id;
         order.holdNo = hold->no;

@@ -43,7 +43,7 @@ struct SaleRequest
     qint64 salesToday = 0; // today's sales in the counter's list, when the store has no number
     bool sendToKitchen = false; // the shop's "sendPosToKitchen"
     bool carWashMode = false;
-    double carWashCommission = 0;
+    base::Money carWashCommission; // the worker's, per sale with a worker named
 };
 
 // What the receipt, the kitchen, the customer display and the success dialog need.

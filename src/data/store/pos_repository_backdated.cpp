@@ -134,10 +134,10 @@ void RepositoryBackdated::applyBackdatedStock(
                 const std::optional<RepositoryStock::StoredStock> stored =
                         repo().stock().storedStock(c.productId);
                 const double previous = stored ? stored->stock : double(item.product.stock);
-                const double change = std::trunc(c.quantity);
-                repo().stock().adjustStock(c.productId, change);
+                const double changeQty = std::trunc(c.quantity);
+                repo().stock().adjustStock(c.productId, changeQty);
                 StockBook::write(
-                        repo(), {c.productId, c.productName, change, previous, reason, user});
+                        repo(), {c.productId, c.productName, changeQty, previous, reason, user});
             }
         });
     }

@@ -120,8 +120,8 @@ Lines linesOf(const Json &itemsValue)
         item.productId = text(product, "id");
         item.name = text(product, "name").value_or(QString());
         item.qty = number(line, "quantity").value_or(1.0);
-        const double total = number(line, "totalPrice").value_or(0.0);
-        item.price = item.qty == 0 ? 0.0 : total / item.qty;
+        // The stored numbers as they are: the line's price a piece is a rate.
+        item.price = item.qty == 0 ? 0.0 : number(line, "totalPrice").value_or(0.0) / item.qty;
         item.cost = number(product, "cost").value_or(0.0) * number(line, "unitQty").value_or(1.0);
         out.cost += item.cost * item.qty;
         out.items.push_back(std::move(item));

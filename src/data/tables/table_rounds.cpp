@@ -157,7 +157,7 @@ QCoro::Task<QString> TableRounds::saveRound(
 }
 
 QCoro::Task<> TableRounds::editItem(
-        QString roundId, int lineIndex, qint64 delta, core::LineEdit mode)
+        QString roundId, int lineIndex, qint64 delta, QString currency, core::LineEdit mode)
 {
     const std::shared_ptr<Turns> turns = _turns;
     const DocumentReference ref = orders().doc(roundId);
@@ -183,15 +183,16 @@ QCoro::Task<> TableRounds::editItem(
     const DocumentSnapshot stored = co_await ref.get();
     if (!stored.exists())
         throw core::FirebaseException::notFound(ref.segments());
-    core::ItemEdit edit = core::editItems(core::roundItems(stored.data()), lineIndex, delta, mode);
+    core::ItemEdit edit =
+            core::editItems(core::roundItems(stored.data()), lineIndex, delta, currency, mode);
     switch (edit.result) {
     case core::ItemEdit::Result::Unchanged:
         break;
     case core::ItemEdit::Result::Update: {
         base::Json fields = base::Json::object();
         fields["items"] = std::move(edit.items);
-        fields["finalAmount"] = base::jReal(edit.total);
-        fields["totalAmount"] = base::jReal(edit.total);
+        fields["finalAmount"] = base::jReal(edit.total.toDouble());
+        fields["totalAmount"] = base::jReal(edit.total.toDouble());
         co_await ref.update(std::move(fields));
         break;
     }

@@ -79,7 +79,8 @@ public:
             QString tableName, QList<core::CartItem> lines, RoundOptions options = {}) const;
     // Queues an edit of one stored line (invariants 2, 3); completes once written. Throws
     // FirebaseException::notFound when the round is gone by the time the edit runs.
-    QCoro::Task<> editItem(QString roundId, int lineIndex, qint64 delta,
+    // `currency` is the shop's base currency, of the round's amounts.
+    QCoro::Task<> editItem(QString roundId, int lineIndex, qint64 delta, QString currency,
             core::LineEdit mode = core::LineEdit::Step);
     // Edits waiting or running, over all rounds.
     int pendingEdits() const;

@@ -110,8 +110,7 @@ void BackdatedSaleModel::setLumpTotalText(const QString &text)
 
 base::Money BackdatedSaleModel::total() const
 {
-    return _itemMode ? bd::linesTotal(_lines)
-                     : core::shopMoney(bd::readAmount(_lumpTotal), _currency);
+    return _itemMode ? bd::linesTotal(_lines) : bd::readAmount(_lumpTotal, _currency);
 }
 
 std::optional<QString> BackdatedSaleModel::saveBlock() const
@@ -124,7 +123,7 @@ std::optional<QString> BackdatedSaleModel::saveBlock() const
 QList<core::CartItem> BackdatedSaleModel::billLines() const
 {
     if (!_itemMode)
-        return {bd::lumpSumLine(bd::readAmount(_lumpTotal), bd::readAmount(_lumpCost), _currency)};
+        return {bd::lumpSumLine(bd::readAmount(_lumpTotal, _currency), bd::readCost(_lumpCost))};
     QList<core::CartItem> out;
     for (const core::CartItem &line : _lines)
         out.append(bd::savedCopy(line));

@@ -32,9 +32,10 @@ QString amount(const base::Money &v)
     return v.format();
 }
 
-QString noteText(int note)
+// A note's face value: `note` whole units of `currency`.
+QString noteText(int note, const QString &currency)
 {
-    return base::formatWhole(note);
+    return base::Money::ofUnits(note, currency).format();
 }
 
 base::Money bahtOf(const core::MoneyMap &map)
@@ -219,8 +220,8 @@ CloseShiftDialog::CloseShiftDialog(CloseShiftSummary summary)
                     + u" (QR/ໂອນ/ຕິດໜີ້ ບໍ່ເຂົ້າລິ້ນຊັກ)"_s,
             u"caption"_s));
 
-    const auto countRows = [this, body, layout](const QList<int> &values, const QString &prefix,
-                                   QMap<int, QLineEdit *> &fields) {
+    const auto countRows = [this, body, layout](const QList<int> &values, const QString &currency,
+                                   const QString &prefix, QMap<int, QLineEdit *> &fields) {
         auto *grid = new QGridLayout;
         for (int v : values) {
             auto *edit = new QLineEdit(body);
@@ -232,7 +233,7 @@ CloseShiftDialog::CloseShiftDialog(CloseShiftSummary summary)
             auto *sub = label(body, u"0"_s, u"muted"_s);
             sub->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             const int row = grid->rowCount();
-            grid->addWidget(label(body, noteText(v) + u"  ×  "_s), row, 0);
+            grid->addWidget(label(body, noteText(v, currency) + u"  ×  "_s), row, 0);
             grid->addWidget(edit, row, 1);
             grid->addWidget(sub, row, 2);
             fields.insert(v, edit);
@@ -242,7 +243,7 @@ CloseShiftDialog::CloseShiftDialog(CloseShiftSummary summary)
         layout->addLayout(grid);
     };
     layout->addWidget(label(body, u"ນັບເງິນສົດໃນລິ້ນຊັກ (ໃສ່ຈຳນວນໃບ)"_s, u"strong"_s));
-    countRows(kipNotes(), u"count-kip-"_s, _kip);
+    countRows(kipNotes(), u"LAK"_s, u"count-kip-"_s, _kip);
     layout->addWidget(divider(body));
     auto *countedGrid = new QGridLayout;
     _counted = label(body, {}, u"strong"_s);
@@ -269,7 +270,7 @@ CloseShiftDialog::CloseShiftDialog(CloseShiftSummary summary)
         addRow(g, section, u"ຕ້ອງມີໃນລິ້ນຊັກ (ບາດ)"_s, label(section, amount(bahtExpected()) + u" ບາດ"_s, u"accent"_s));
         sl->addLayout(g);
         layout->addWidget(section);
-        countRows(bahtValues(), u"count-thb-"_s, _baht);
+        countRows(bahtValues(), kBaht, u"count-thb-"_s, _baht);
         layout->addWidget(divider(body));
         auto *bg = new QGridLayout;
         _bahtCounted = label(body, {}, u"strong"_s);

@@ -109,7 +109,7 @@ OrderDialog::OrderDialog(core::Product product, const QList<core::Product> &topp
         const QStringList codes = _options.sizeCodes();
         QStringList texts;
         for (const QString &c : codes)
-            texts.append(buttonText(_options.sizeChipText(c)));
+            texts.append(buttonText(_options.sizeChipText(c, _currency)));
         addChipRow(texts, u"orderSize%1"_s, _sizeChips,
                 [this, codes](int i) { _options.setSize(codes[i]); });
         for (int i = 0; i < codes.size(); ++i)
@@ -215,7 +215,7 @@ void OrderDialog::refresh()
     for (int i = 0; i < _toppingTiles.size(); ++i)
         static_cast<ChoiceTile *>(_toppingTiles[i])->setChosen(_options.isSelected(offered[i]));
     _stepper->setState(_options.quantity(), _options.canLower(), true);
-    _total->setText(core::shopMoney(_options.lineTotal(), _currency).format() + u' ' + core::ccySign(_currency));
+    _total->setText(_options.lineTotal(_currency).format() + u' ' + core::ccySign(_currency));
 }
 
 } // namespace ui

@@ -7,19 +7,20 @@
 #include "base/prefs.h"
 #include "base/random.h"
 #include "core/docstore/firebase_firestore.h"
+#include "core/money/shop_currency.h"
 #include "core/staff/till_staff.h"
 #include "data/display/display_board.h"
 #include "data/images/image_loader.h"
 #include "data/membership/member_book.h"
 #include "data/orders/hold_changed_error.h"
 #include "data/store/pos_repository.h"
+#include "ui/cart/cart_model.h"
 #include "ui/checkout/payment_dialog.h"
 #include "ui/checkout/payment_dialog_model.h"
 #include "ui/checkout/success_dialog.h"
-#include "ui/cart/cart_model.h"
-#include "ui/kit/theme/app_colors.h"
 #include "ui/kit/dialogs/message_bar_host.h"
 #include "ui/kit/dialogs/shared_dialogs.h"
+#include "ui/kit/theme/app_colors.h"
 
 #include <QPointer>
 
@@ -274,7 +275,9 @@ QCoro::Task<> CheckoutFlow::onConfirm(core::Payment payment, QList<core::CartIte
     request.sendToKitchen = _counter->sendPosToKitchen();
     const core::CounterPrefs prefs = _counter->prefs();
     request.carWashMode = prefs.carWashMode;
-    request.carWashCommission = prefs.carWashCommission;
+    // The preference is a number; it becomes money in the shop's currency at the sale.
+    request.carWashCommission =
+            core::shopMoney(prefs.carWashCommission, _counter->cartModel().finance().code());
     request.hold = _counter->cartModel().activeHold(); // a held bill being paid ends "done"
     // A table's bill pulled into the cart: its number and name, and what the kitchen has.
     const CartModel &cart = _counter->cartModel();

@@ -55,7 +55,7 @@ void PendingPaymentModel::watch()
         _listener = _watch->listen(this, [this](const core::QuerySnapshot &snap) {
             QList<core::PendingOrder> orders;
             for (const core::QueryDocumentSnapshot &doc : snap.docs())
-                orders << core::PendingOrder::fromDoc(doc.id(), doc.data());
+                orders << core::PendingOrder::fromDoc(doc.id(), doc.data(), _currency);
             apply(orders);
         });
     } catch (const std::exception &e) {

@@ -140,8 +140,8 @@ void PendingPaymentScreen::refresh()
         if (o.queueNumber)
             top->addWidget(pendingLabel(o.badge(), QStringLiteral("chipHold"), card));
         top->addWidget(pendingLabel(o.metaLine(), QStringLiteral("caption"), card), 1);
-        auto *amount = pendingLabel(core::shopMoney(o.finalAmount, _model->currency()).format() + QLatin1Char(' ')
-                        + core::ccyWord(_model->currency()),
+        auto *amount = pendingLabel(
+                o.finalAmount.format() + QLatin1Char(' ') + core::ccyWord(_model->currency()),
                 QStringLiteral("cartTotal"), card);
         top->addWidget(amount);
         cv->addLayout(top);

@@ -274,8 +274,7 @@ QWidget *ExpenseScreen::makeTile(const core::ExpenseRow &row, QWidget *parent)
 
     const core::ExpenseShownAmount shown = core::expenseShownAmount(e, _s.finance.code());
     auto *right = new QVBoxLayout;
-    const QString shownCurrency = e.ccy == core::ShopCurrency::baht ? e.ccy : _s.finance.code();
-    auto *amount = new QLabel(QStringLiteral("-") + core::shopMoney(shown.amount, shownCurrency).format(), tile);
+    auto *amount = new QLabel(QStringLiteral("-") + shown.amount.format(), tile);
     amount->setObjectName(QStringLiteral("expenseTileAmount"));
     amount->setAlignment(Qt::AlignRight);
     kit::setRole(amount, QStringLiteral("errorText"));

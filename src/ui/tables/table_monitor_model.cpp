@@ -111,7 +111,7 @@ void TableMonitorModel::pauseOrResume(const QString &key, qint64 nowMs)
 void TableMonitorModel::editItem(
         const QString &roundId, int lineIndex, qint64 delta, core::LineEdit mode)
 {
-    base::spawn(_rounds.editItem(roundId, lineIndex, delta, mode),
+    base::spawn(_rounds.editItem(roundId, lineIndex, delta, currency(), mode),
             QStringLiteral("table detail: edit line"));
 }
 

@@ -30,15 +30,18 @@ Product withVariants(const QString &id, const QString &name, QList<ProductVarian
 
 CartItem line(const Product &p, const QString &label, qint64 qty, double total)
 {
-    CartItem item(p, QString(), QString(), {}, qty, total, ShopCurrency::kip);
+    CartItem item(
+            p, QString(), QString(), {}, qty, base::Money::fromDouble(total, ShopCurrency::kip));
     item.variantLabel = label;
     return item;
 }
 
 Order order(const QString &status, QList<CartItem> items)
 {
-    Order o(u"o1"_s, u"c"_s, DateTime::fromMs(1735689600000), std::move(items), u"Cash"_s, 0, 0, 0,
-            1, ShopCurrency::kip);
+    Order o(u"o1"_s, u"c"_s, DateTime::fromMs(1735689600000), std::move(items), u"Cash"_s,
+            base::Money::fromDouble(0, ShopCurrency::kip),
+            base::Money::fromDouble(0, ShopCurrency::kip),
+            base::Money::fromDouble(0, ShopCurrency::kip), 1);
     o.status = status;
     return o;
 }

@@ -11,8 +11,8 @@ namespace {
 
 CartItem editLine(const char *id, double unit, qint64 qty, QString size = QStringLiteral("M"))
 {
-    return CartItem(Product(id, id, unit, "Food", ""), size, "", {}, qty, unit * double(qty),
-            ShopCurrency::kip);
+    return CartItem(Product(id, id, unit, "Food", ""), size, "", {}, qty,
+            base::Money::fromDouble(unit * double(qty), ShopCurrency::kip));
 }
 
 Order order(QList<CartItem> items, QString method = QStringLiteral("Cash"), double discount = 0)
@@ -21,8 +21,9 @@ Order order(QList<CartItem> items, QString method = QStringLiteral("Cash"), doub
     for (const CartItem &l : items)
         total += l.totalPrice.toDouble();
     Order o(QStringLiteral("o1"), QStringLiteral("Noy"), DateTime::fromMs(1772600000000),
-            std::move(items), std::move(method), total, discount, total - discount, 7,
-            ShopCurrency::kip);
+            std::move(items), std::move(method), base::Money::fromDouble(total, ShopCurrency::kip),
+            base::Money::fromDouble(discount, ShopCurrency::kip),
+            base::Money::fromDouble(total - discount, ShopCurrency::kip), 7);
     o.memberId = QStringLiteral("m1");
     o.pointsEarned = 4;
     return o;
@@ -30,21 +31,24 @@ Order order(QList<CartItem> items, QString method = QStringLiteral("Cash"), doub
 
 TEST(OrderEdit, DiscountFieldStartsAsShortestDecimalTextAndCountsInWholeKip)
 {
-    // The field shows the stored number as it is; the discount it makes is rounded once,
-    // half away from zero, to the kip.
+    // The order's discount is money, rounded once, half away from zero, to the kip where it was
+    // made; the field shows it as a decimal text, and what the field gives back is the same.
     const struct
     {
         double value;
         const char *text;
         qint64 kip;
-    } cases[] = {{5000, "5,000.0", 5000}, {0, "0.0", 0}, {12.5, "12.5", 13},
-            {1234567.25, "1,234,567.25", 1234567}};
+    } cases[] = {{5000, "5,000.0", 5000}, {0, "0.0", 0}, {12.5, "13.0", 13},
+            {1234567.25, "1,234,567.0", 1234567}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(OrderEdit::discountFieldText(c.value), QString::fromLatin1(c.text));
+        EXPECT_EQ(OrderEdit::discountFieldText(base::Money::fromDouble(c.value, ShopCurrency::kip)),
+                QString::fromLatin1(c.text));
         EXPECT_EQ(OrderEdit(order({editLine("a", 1000, 1)}, "Cash", c.value)).discount(),
                 base::Money::ofUnits(c.kip, ShopCurrency::kip));
     }
+    EXPECT_EQ(OrderEdit::discountFieldText(base::Money::ofUnits(1250, QStringLiteral("USD"))),
+            QStringLiteral("12.5"));
 }
 
 TEST(OrderEdit, KeepsAnotherMethodUntilOneIsChosen)

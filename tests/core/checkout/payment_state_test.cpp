@@ -18,8 +18,8 @@ namespace {
 CartItem payLine(
         const char *id, qint64 qty, double total, const QString &currency = ShopCurrency::kip)
 {
-    return CartItem(
-            Product(id, id, total / double(qty), "Drink", ""), "M", "", {}, qty, total, currency);
+    return CartItem(Product(id, id, total / double(qty), "Drink", ""), "M", "", {}, qty,
+            base::Money::fromDouble(total, currency));
 }
 
 // A product priced in baht, sold in the shop's `currency`.

@@ -16,7 +16,7 @@ core::PendingOrder pendingOrder(const char *id, std::optional<qint64> dateMs, do
     base::Json doc = {{"status", "awaiting"}, {"finalAmount", amount}};
     if (dateMs)
         doc["dateMs"] = *dateMs;
-    return core::PendingOrder::fromDoc(QString::fromLatin1(id), doc);
+    return core::PendingOrder::fromDoc(QString::fromLatin1(id), doc, core::ShopCurrency::kip);
 }
 
 } // namespace
@@ -27,17 +27,18 @@ TEST(PendingPayments, ReadsTheDocumentAndItsMissingFields)
             {"dateMs", 1734250000000}, {"finalAmount", 42000},
             {"items", {{{"product", {{"name", "Coffee"}}}, {"quantity", 2}},
                               {{"quantity", 1}}, "not a line"}}};
-    const core::PendingOrder full = core::PendingOrder::fromDoc(u"INV-1"_s, doc);
+    const core::PendingOrder full =
+            core::PendingOrder::fromDoc(u"INV-1"_s, doc, core::ShopCurrency::kip);
     EXPECT_EQ(full.badge(), u"Q12"_s);
     EXPECT_EQ(full.linesText, u"Coffee x2,  x1"_s);
     EXPECT_EQ(full.shortText(core::ShopCurrency::kip), u"Q12 · 42,000 ກີບ"_s);
     EXPECT_TRUE(full.metaLine().startsWith(u"Take-away  ·  "_s));
 
-    const core::PendingOrder bare = core::PendingOrder::fromDoc(
-            u"INV-2"_s, base::Json{{"dateMs", "yesterday"}, {"finalAmount", "a lot"}});
+    const core::PendingOrder bare = core::PendingOrder::fromDoc(u"INV-2"_s,
+            base::Json{{"dateMs", "yesterday"}, {"finalAmount", "a lot"}}, core::ShopCurrency::kip);
     EXPECT_TRUE(bare.badge().isEmpty());
     EXPECT_EQ(bare.metaLine(), QString()) << "no type and an unreadable date leave the line empty";
-    EXPECT_DOUBLE_EQ(bare.finalAmount, 0);
+    EXPECT_TRUE(bare.finalAmount.isZero());
     EXPECT_TRUE(bare.cancelText(core::ShopCurrency::kip).startsWith(u"0 ກີບ\n"_s))
             << "without a queue number the amount leads";
     EXPECT_FALSE(bare.cancelText(core::ShopCurrency::kip).contains(u"ປັບເອງ"_s))
@@ -63,10 +64,24 @@ TEST(PendingPayments, SummaryWarnsOnlyWhenTheQueryCameBackFull)
             orders << pendingOrder("o", i, 1500);
         const core::PendingSummary s = core::summarisePending(orders);
         EXPECT_EQ(s.count, n);
-        EXPECT_DOUBLE_EQ(s.total, 1500.0 * n);
+        EXPECT_EQ(s.total.units(), 1500 * n);
         EXPECT_EQ(s.capped, n == 200);
         EXPECT_EQ(s.countText(), u"ລໍຖ້າຊຳລະ %1 ບິນ"_s.arg(n));
     }
+}
+
+TEST(PendingPayments, StoredFractionsAreSummedAsTheCardsShowThem)
+{
+    // Each card shows its amount rounded once; the summary adds what the cards show.
+    const QList<core::PendingOrder> orders = {
+            pendingOrder("a", 1, 100.5), pendingOrder("b", 2, 100.5), pendingOrder("c", 3, 0.4)};
+    EXPECT_EQ(orders[0].shortText(core::ShopCurrency::kip), u"101 ກີບ"_s);
+    EXPECT_EQ(orders[2].shortText(core::ShopCurrency::kip), u"0 ກີບ"_s);
+    EXPECT_EQ(core::summarisePending(orders).totalText(core::ShopCurrency::kip), u"202 ກີບ"_s);
+
+    const core::PendingOrder huge = core::PendingOrder::fromDoc(
+            u"INV-3"_s, base::Json{{"finalAmount", 1e300}}, core::ShopCurrency::baht);
+    EXPECT_TRUE(huge.finalAmount.isZero()) << "past what money holds, read as none";
 }
 
 TEST(SaleClosing, WidthAndAutomaticPrintingDecideTheEnd)

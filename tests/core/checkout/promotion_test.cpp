@@ -34,7 +34,7 @@ Promotion promo(const QString &type, double value, const QString &target = {})
 CartItem promoLine(const char *productId, qint64 qty, double total)
 {
     return CartItem(Product(productId, productId, total / double(qty), "Drink", ""), "M", "", {},
-            qty, total, ShopCurrency::kip);
+            qty, base::Money::fromDouble(total, ShopCurrency::kip));
 }
 
 } // namespace

@@ -165,8 +165,8 @@ TEST(CustomerDisplay, PaymentDialogDocumentHasCurrencyAndServerTime)
 
 TEST(CustomerDisplay, LineTextsOfEachWriter)
 {
-    CartItem item(
-            Product("p1", "ກາເຟ", 15000, "Drink", ""), "L", "", {}, 2, 30000, ShopCurrency::kip);
+    CartItem item(Product("p1", "ກາເຟ", 15000, "Drink", ""), "L", "", {}, 2,
+            base::Money::fromDouble(30000, ShopCurrency::kip));
     item.variantLabel = QStringLiteral("ແດງ");
     EXPECT_EQ(DisplayLine::fromCartItem(item, DisplaySource::Counter).text,
             QStringLiteral("ກາເຟ (L) ແດງ"));

@@ -37,8 +37,8 @@ Json line(const char *name, const char *category, const char *addOnCat = nullptr
 {
     core::CartItem item(core::Product(QString::fromUtf8(name), QString::fromUtf8(name), 1000,
                                 QString::fromUtf8(category), {}),
-            QStringLiteral("Normal"), QStringLiteral("Normal"), {}, 1, 1000,
-            core::ShopCurrency::kip);
+            QStringLiteral("Normal"), QStringLiteral("Normal"), {}, 1,
+            base::Money::fromDouble(1000, core::ShopCurrency::kip));
     if (addOnCat)
         item.addOnCat = QString::fromUtf8(addOnCat);
     return item.toJson();

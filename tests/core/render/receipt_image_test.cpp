@@ -22,7 +22,7 @@ Product product(const QString &id, const QString &name, double price, const QStr
 
 CartItem line(const Product &p, qint64 qty, double total)
 {
-    return CartItem(p, "Normal", "", {}, qty, total, ShopCurrency::kip);
+    return CartItem(p, "Normal", "", {}, qty, base::Money::fromDouble(total, ShopCurrency::kip));
 }
 
 Order sale(QList<CartItem> items, double total, double finalAmount)
@@ -325,7 +325,8 @@ TEST(Receipt, SmallHelpers)
         EXPECT_EQ(payLabelLao(method), label);
 
     CartItem l(product("x", "ຊາ", 1, "Drink"), "L", " Less ",
-            {product("t1", "ໄຂ່ມຸກ", 1), product("t2", "ວຸ້ນ", 1)}, 1, 1, ShopCurrency::kip);
+            {product("t1", "ໄຂ່ມຸກ", 1), product("t2", "ວຸ້ນ", 1)}, 1,
+            base::Money::fromDouble(1, ShopCurrency::kip));
     l.variantLabel = " ແດງ ";
     l.addOnTo = "ເຂົ້າຜັດ";
     l.note = "ຫວານໜ້ອຍ";

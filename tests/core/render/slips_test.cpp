@@ -55,11 +55,12 @@ Order kitchenOrder()
     o.id = "INV-9";
     o.orderType = "Take-away";
     o.date = DateTime::fromQDateTime(QDateTime(QDate(2025, 3, 1), QTime(18, 7)));
-    CartItem a(Product("a", "ເຝີ", 30000, "Food", ""), "L", "", {}, 2, 60000, QStringLiteral("LAK"));
+    CartItem a(Product("a", "ເຝີ", 30000, "Food", ""), "L", "", {}, 2,
+            base::Money::fromDouble(60000, QStringLiteral("LAK")));
     a.note = "ບໍ່ໃສ່ຜັກ";
     o.items = {a,
-            CartItem(Product("b", "ນ້ຳ", 5000, "Drink", ""), "Normal", "", {}, 1, 5000,
-                    QStringLiteral("LAK"))};
+            CartItem(Product("b", "ນ້ຳ", 5000, "Drink", ""), "Normal", "", {}, 1,
+                    base::Money::fromDouble(5000, QStringLiteral("LAK")))};
     return o;
 }
 

@@ -35,7 +35,8 @@ core::Order bill(const char *id, qint64 ms, double amount, const char *status = 
     p.id = QStringLiteral("P") + o.id;
     p.name = o.id;
     p.cost = core::UnitCost(10);
-    o.items = {core::CartItem(p, QStringLiteral("M"), QString(), {}, 2, amount, lak)};
+    o.items = {core::CartItem(
+            p, QStringLiteral("M"), QString(), {}, 2, base::Money::fromDouble(amount, lak))};
     return o;
 }
 

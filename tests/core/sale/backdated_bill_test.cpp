@@ -29,13 +29,17 @@ TEST(BackdatedBill, ReadsTypedAmounts)
     struct Case
     {
         const char *text;
-        double amount;
+        qint64 amount; // kip, rounded once
+        double cost; // kept as typed
     };
-    const Case cases[] = {{"1,250,000", 1250000}, {" 12 500 ", 12500}, {"", 0}, {"abc", 0},
-            {"1,2x", 0}, {"7.5", 7.5}};
+    const Case cases[] = {{"1,250,000", 1250000, 1250000}, {" 12 500 ", 12500, 12500}, {"", 0, 0},
+            {"abc", 0, 0}, {"1,2x", 0, 0}, {"7.5", 8, 7.5}, {"-2.5", -3, -2.5}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(bd::readAmount(QString::fromLatin1(c.text)), c.amount);
+        const QString text = QString::fromLatin1(c.text);
+        EXPECT_EQ(bd::readAmount(text, core::ShopCurrency::kip),
+                base::Money::ofUnits(c.amount, core::ShopCurrency::kip));
+        EXPECT_EQ(bd::readCost(text).perUnit(), c.cost);
     }
 }
 
@@ -108,7 +112,8 @@ TEST(BackdatedBill, LinesFollowTheProductPrice)
 
 TEST(BackdatedBill, ALumpSumIsOneLineOfItsOwnProduct)
 {
-    const core::CartItem line = bd::lumpSumLine(1250000, 0, core::ShopCurrency::kip);
+    const core::CartItem line = bd::lumpSumLine(
+            base::Money::ofUnits(1250000, core::ShopCurrency::kip), core::UnitCost());
     EXPECT_EQ(line.product.id, QStringLiteral("manual-backdated"));
     EXPECT_EQ(line.product.name, QStringLiteral("ຂາຍລວມ (ຍ້ອນຫຼັງ)"));
     EXPECT_EQ(line.product.category, QStringLiteral("Other"));
@@ -117,7 +122,10 @@ TEST(BackdatedBill, ALumpSumIsOneLineOfItsOwnProduct)
     EXPECT_FALSE(line.product.trackStock);
     EXPECT_EQ(line.quantity, 1);
     EXPECT_EQ(line.totalPrice.toDouble(), 1250000);
-    EXPECT_EQ(bd::lumpSumLine(500, 320, core::ShopCurrency::kip).product.cost.perUnit(), 320);
+    const core::CartItem baht = bd::lumpSumLine(
+            base::Money::ofUnits(500, core::ShopCurrency::baht), core::UnitCost(320.5));
+    EXPECT_EQ(baht.product.cost.perUnit(), 320.5);
+    EXPECT_EQ(baht.totalPrice, base::Money::ofUnits(500, core::ShopCurrency::baht));
 }
 
 TEST(BackdatedBill, MatchesProductsByNameOrBarcode)

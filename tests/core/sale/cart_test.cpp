@@ -22,7 +22,7 @@ Product product(const char *id, double price, bool tracked = false, qint64 stock
 
 CartItem tap(const Product &p, const char *note = "")
 {
-    CartItem l(p, "M", "", {}, 1, p.priceM, ShopCurrency::kip);
+    CartItem l(p, "M", "", {}, 1, base::Money::fromDouble(p.priceM, ShopCurrency::kip));
     l.note = note;
     return l;
 }
@@ -63,7 +63,8 @@ TEST(Cart, AddingMergingAndQuantities)
     cart.add(phone, gate.fn());
     EXPECT_EQ(cart.lines().size(), 4) << "serial units never merge";
 
-    CartItem three(product("rice", 25000), "M", "", {}, 3, 75000, ShopCurrency::kip);
+    CartItem three(product("rice", 25000), "M", "", {}, 3,
+            base::Money::fromDouble(75000, ShopCurrency::kip));
     cart.add(three, gate.fn());
     cart.changeQty(4, +1, gate.fn());
     EXPECT_DOUBLE_EQ(cart.lines()[4].totalPrice.toDouble(), 100000);

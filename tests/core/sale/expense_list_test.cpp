@@ -116,9 +116,13 @@ TEST(ExpenseList, BahtExpenseShowsItsBahtFigure)
     e.ccy = "THB";
     e.amountNative = 1000;
     const ExpenseShownAmount shown = expenseShownAmount(e, "LAK");
-    EXPECT_EQ(shown.amount, 1000);
+    EXPECT_EQ(shown.amount, base::Money::ofUnits(1000, "THB"));
     EXPECT_EQ(shown.word, "ບາດ");
+    e.amountNative = 0;
+    EXPECT_EQ(expenseShownAmount(e, "LAK").amount, base::Money::ofUnits(650000, "THB"))
+            << "a baht expense without its baht figure shows the stored one, as before";
     e.ccy = "LAK";
-    EXPECT_EQ(expenseShownAmount(e, "LAK").amount, 650000);
+    e.amount = 650000.5;
+    EXPECT_EQ(expenseShownAmount(e, "LAK").amount, base::Money::ofUnits(650001, "LAK"));
     EXPECT_EQ(expenseShownAmount(e, "LAK").word, ccyWord("LAK"));
 }

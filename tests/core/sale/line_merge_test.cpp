@@ -13,7 +13,8 @@ Product mergeProduct(const char *id)
 
 CartItem line(qint64 qty, double total, const char *note = "")
 {
-    CartItem item(mergeProduct("tea"), "M", "", {}, qty, total, QStringLiteral("LAK"));
+    CartItem item(mergeProduct("tea"), "M", "", {}, qty,
+            base::Money::fromDouble(total, QStringLiteral("LAK")));
     item.note = note;
     return item;
 }
@@ -73,7 +74,8 @@ TEST(LineMerge, SignatureDecidesWhatMerges)
 TEST(LineMerge, KeepsFirstAppearanceOrderAndFirstLinesFields)
 {
     CartItem first = line(1, 150, " ok ");
-    CartItem other(mergeProduct("coffee"), "L", "", {}, 1, 200, QStringLiteral("LAK"));
+    CartItem other(mergeProduct("coffee"), "L", "", {}, 1,
+            base::Money::fromDouble(200, QStringLiteral("LAK")));
     CartItem second = line(3, 450, "ok");
     second.addOnCat = "Later";
     const auto merged = mergeCartLines({first, other, second});

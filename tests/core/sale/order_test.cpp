@@ -25,7 +25,8 @@ Product coffee()
 
 CartItem orderLine(qint64 qty = 2, double total = 30000.0)
 {
-    return CartItem(coffee(), "M", "ນ້ຳກ້ອນໜ້ອຍ", {}, qty, total, ShopCurrency::kip);
+    return CartItem(
+            coffee(), "M", "ນ້ຳກ້ອນໜ້ອຍ", {}, qty, base::Money::fromDouble(total, ShopCurrency::kip));
 }
 
 Json minimalOrder()
@@ -114,7 +115,7 @@ TEST(CartItem, UnitPriceQuantityAndSizeText)
     EXPECT_DOUBLE_EQ(item.totalPrice.toDouble(), 45000.0);
     EXPECT_DOUBLE_EQ(orderLine(0, 5000.0).unitPrice().toDouble(), 5000.0);
 
-    CartItem normal(coffee(), "Normal", "", {}, 1, 1, ShopCurrency::kip);
+    CartItem normal(coffee(), "Normal", "", {}, 1, base::Money::fromDouble(1, ShopCurrency::kip));
     EXPECT_EQ(normal.sizeText(), QString());
     CartItem m = orderLine();
     EXPECT_EQ(m.sizeText(), QStringLiteral("M"));
@@ -151,8 +152,10 @@ TEST(CartItem, TotalIsMoneyMadeOnceAndScaledWithoutRoundingTwice)
 
 TEST(Order, DefaultOrderWritesNullsAndLeavesOutEmptyOptionals)
 {
-    const Order o("INV-1", "Noy", DateTime::fromMs(saleMs), {orderLine()}, "Cash", 30000, 0, 30000,
-            7, ShopCurrency::kip);
+    const Order o("INV-1", "Noy", DateTime::fromMs(saleMs), {orderLine()}, "Cash",
+            base::Money::fromDouble(30000, ShopCurrency::kip),
+            base::Money::fromDouble(0, ShopCurrency::kip),
+            base::Money::fromDouble(30000, ShopCurrency::kip), 7);
     const Json out = o.toJson();
     const QByteArray text = base::dumpJson(out);
     EXPECT_TRUE(text.startsWith(
@@ -178,7 +181,9 @@ TEST(Order, DefaultOrderWritesNullsAndLeavesOutEmptyOptionals)
 TEST(Order, FullRoundTripKeepsEveryKeyAndKind)
 {
     Order o("INV-2", "Noy", DateTime::fromMicros(saleMs * 1000 + 456), {orderLine()}, "Split",
-            30000, 5000, 25000, 0, ShopCurrency::kip);
+            base::Money::fromDouble(30000, ShopCurrency::kip),
+            base::Money::fromDouble(5000, ShopCurrency::kip),
+            base::Money::fromDouble(25000, ShopCurrency::kip), 0);
     o.cashierId = "u1";
     o.memberId = "m1";
     o.tableName = "T3";
@@ -362,7 +367,9 @@ TEST(Order, ExtraKeysAreDroppedOnRewrite)
 TEST(Order, CopyWithReplacesOnlyGivenFields)
 {
     Order o("INV-1", "Noy", DateTime::fromMs(saleMs), {orderLine(), orderLine(1, 15000)}, "Cash",
-            45000, 0, 45000, 3, ShopCurrency::kip);
+            base::Money::fromDouble(45000, ShopCurrency::kip),
+            base::Money::fromDouble(0, ShopCurrency::kip),
+            base::Money::fromDouble(45000, ShopCurrency::kip), 3);
     o.voidReason = "first";
     o.tableName = "T1";
     const Order v = o.copyWith(

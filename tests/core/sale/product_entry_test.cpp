@@ -219,7 +219,7 @@ TEST(ProductEntry, OptionsMakeTheLine)
     drink.toggleTopping(toppings[0]);
     drink.toggleTopping(toppings[1]);
     drink.raise();
-    EXPECT_DOUBLE_EQ(drink.lineTotal(), 56000);
+    EXPECT_EQ(drink.lineTotal(ShopCurrency::kip).units(), 56000);
     drink.lower();
     drink.lower();
     EXPECT_EQ(drink.quantity(), 1);
@@ -244,8 +244,8 @@ TEST(ProductEntry, OptionsMakeTheLine)
     OrderOptions sized(coffee, {}, QString("drink"),
             {{"S", "  "}, {"M", "ຈອກກາງ"}});
     EXPECT_EQ(sized.sizeCodes(), (QStringList{"S", "M", "L"}));
-    EXPECT_EQ(sized.sizeChipText("S"), "S (12,000)");
-    EXPECT_EQ(sized.sizeChipText("M"), "ຈອກກາງ (15,000)");
+    EXPECT_EQ(sized.sizeChipText("S", ShopCurrency::kip), "S (12,000)");
+    EXPECT_EQ(sized.sizeChipText("M", ShopCurrency::kip), "ຈອກກາງ (15,000)");
     EXPECT_EQ(sized.line(ShopCurrency::kip).sizeLabel, "ຈອກກາງ");
     sized.setSize("S");
     EXPECT_DOUBLE_EQ(sized.line(ShopCurrency::kip).totalPrice.toDouble(), 12000);
@@ -254,7 +254,7 @@ TEST(ProductEntry, OptionsMakeTheLine)
     OrderOptions ml(coffee, {}, QString("drink"), {});
     EXPECT_EQ(ml.sizeCodes(), (QStringList{"M", "L"}));
     ml.setSize("S"); // a hidden size prices as M
-    EXPECT_DOUBLE_EQ(ml.lineTotal(), 15000);
+    EXPECT_EQ(ml.lineTotal(ShopCurrency::kip).units(), 15000);
 }
 
 TEST(ProductEntry, AddOns)
@@ -280,7 +280,8 @@ TEST(ProductEntry, AddOns)
         EXPECT_EQ(ids, c.ids);
     }
 
-    CartItem plate(entryProduct("padthai", 30000), "Normal", "", {}, 3, 90000, ShopCurrency::kip);
+    CartItem plate(entryProduct("padthai", 30000), "Normal", "", {}, 3,
+            base::Money::fromDouble(90000, ShopCurrency::kip));
     EXPECT_TRUE(canAddOnTo(plate));
     const QList<CartItem> lines =
             addOnLines(plate, {{egg, pork}, 2, "  ບໍ່ສຸກຫຼາຍ "}, ShopCurrency::kip);
@@ -294,6 +295,7 @@ TEST(ProductEntry, AddOns)
     EXPECT_TRUE(lines[0].product.image.isEmpty()) << "an inline picture is dropped";
     EXPECT_EQ(lines[1].product.image, "assets/pork.png");
     EXPECT_FALSE(canAddOnTo(lines[0])) << "an add-on takes none";
-    EXPECT_FALSE(canAddOnTo(CartItem(pork, "Normal", "", {}, 1, 3000, ShopCurrency::kip)));
+    EXPECT_FALSE(canAddOnTo(
+            CartItem(pork, "Normal", "", {}, 1, base::Money::fromDouble(3000, ShopCurrency::kip))));
     EXPECT_TRUE(addOnLines(plate, {}, ShopCurrency::kip).isEmpty());
 }

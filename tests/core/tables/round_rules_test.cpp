@@ -25,7 +25,7 @@ struct EditCase
     ItemEdit::Result result;
     Json quantities; // of the lines left
     Json totals;
-    double total;
+    qint64 total; // kip
 };
 
 TEST(TableRoundEdit, Arithmetic)
@@ -49,10 +49,16 @@ TEST(TableRoundEdit, Arithmetic)
                     ItemEdit::Result::Unchanged, Json::array(), Json::array(), 0},
             {"missing quantity counts one", Json::array({{{"totalPrice", 7000}}}), 0, 1,
                     LineEdit::Step, ItemEdit::Result::Update, {2}, {14000.0}, 14000},
+            {"a third of a total is rounded once, half away from zero",
+                    Json::array({roundLine("a", 3, 10000), roundLine("b", 2, 5001)}), 0, -1,
+                    LineEdit::Step, ItemEdit::Result::Update, {2, 2}, {6667.0, 5001.0}, 11668},
+            {"a stored fraction counts as it shows",
+                    Json::array({roundLine("a", 2, 1001), roundLine("b", 1, 100.5)}), 0, 1,
+                    LineEdit::Step, ItemEdit::Result::Update, {3, 1}, {1502.0, 100.5}, 1603},
     };
     for (const EditCase &c : cases) {
         SCOPED_TRACE(c.name);
-        const ItemEdit e = editItems(c.items, c.index, c.delta, c.mode);
+        const ItemEdit e = editItems(c.items, c.index, c.delta, QStringLiteral("LAK"), c.mode);
         ASSERT_EQ(e.result, c.result);
         if (e.result != ItemEdit::Result::Update)
             continue;
@@ -63,9 +69,10 @@ TEST(TableRoundEdit, Arithmetic)
         }
         EXPECT_EQ(qty, c.quantities);
         EXPECT_EQ(totals, c.totals);
-        EXPECT_DOUBLE_EQ(e.total, c.total);
+        EXPECT_EQ(e.total, base::Money::ofUnits(c.total, QStringLiteral("LAK")));
     }
-    const ItemEdit kept = editItems(Json::array({roundLine("a", 2, 30000)}), 0, 1);
+    const ItemEdit kept =
+            editItems(Json::array({roundLine("a", 2, 30000)}), 0, 1, QStringLiteral("LAK"));
     EXPECT_EQ(kept.items[0]["note"], "ໃຫ້ໄວ") << "other fields of the line stay";
     EXPECT_EQ(kept.items[0]["product"]["id"], "a");
 }

@@ -17,8 +17,8 @@ namespace {
 
 CartItem lineOf(const char *productId, double total)
 {
-    return CartItem(Product(productId, productId, total, "Food", ""), "Normal", "", {}, 1, total,
-            ShopCurrency::kip);
+    return CartItem(Product(productId, productId, total, "Food", ""), "Normal", "", {}, 1,
+            base::Money::fromDouble(total, ShopCurrency::kip));
 }
 
 TaxSettings vatAt(double rate, QSet<QString> exempt = {})
@@ -81,15 +81,20 @@ TEST(TaxSettings, WritesSortedExemptIdsAndCopies)
 
 TEST(Vat, IncludedInOrders)
 {
-    Order plain("INV-1", "Noy", {}, {lineOf("a", 110)}, "Cash", 110, 0, 110, 1, ShopCurrency::kip);
+    Order plain("INV-1", "Noy", {}, {lineOf("a", 110)}, "Cash",
+            base::Money::fromDouble(110, ShopCurrency::kip),
+            base::Money::fromDouble(0, ShopCurrency::kip),
+            base::Money::fromDouble(110, ShopCurrency::kip), 1);
     VatSplit s = vatOfOrder(plain, vatAt(10), 0);
     EXPECT_EQ(s.vat, 10);
     EXPECT_EQ(s.taxable, 110);
     EXPECT_EQ(s.exempt, 0);
     EXPECT_EQ(s.net(), 100);
 
-    Order mixed("INV-2", "Noy", {}, {lineOf("a", 150), lineOf("free", 50)}, "Cash", 200, 0, 220, 1,
-            ShopCurrency::kip);
+    Order mixed("INV-2", "Noy", {}, {lineOf("a", 150), lineOf("free", 50)}, "Cash",
+            base::Money::fromDouble(200, ShopCurrency::kip),
+            base::Money::fromDouble(0, ShopCurrency::kip),
+            base::Money::fromDouble(220, ShopCurrency::kip), 1);
     s = vatOfOrder(mixed, vatAt(10, {"free"}), 0);
     EXPECT_EQ(s.exempt, 55);
     EXPECT_EQ(s.taxable, 165);

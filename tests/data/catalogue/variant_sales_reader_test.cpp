@@ -18,7 +18,8 @@ protected:
             qint64 quantity, double total)
     {
         core::Product p(productId, name, 90000, QStringLiteral("ເສື້ອຜ້າ"), QString());
-        core::CartItem item(p, QString(), QString(), {}, quantity, total, QStringLiteral("LAK"));
+        core::CartItem item(p, QString(), QString(), {}, quantity,
+                base::Money::fromDouble(total, QStringLiteral("LAK")));
         item.variantLabel = label;
         return item.toJson();
     }
@@ -27,7 +28,9 @@ protected:
     static Json orderOf(const QString &id, qint64 dateMs, std::initializer_list<Json> lines)
     {
         core::Order o(id, QStringLiteral("ນາງ ແກ້ວ"), core::DateTime::fromMs(dateMs), {},
-                QStringLiteral("Cash"), 100000, 0, 100000, 1, QStringLiteral("LAK"));
+                QStringLiteral("Cash"), base::Money::fromDouble(100000, QStringLiteral("LAK")),
+                base::Money::fromDouble(0, QStringLiteral("LAK")),
+                base::Money::fromDouble(100000, QStringLiteral("LAK")), 1);
         Json m = o.toJson();
         m["items"] = Json::array();
         for (const Json &line : lines)

@@ -52,8 +52,8 @@ protected:
     static core::CartItem lineOf(
             const core::Product &p, qint64 quantity, double total, const char *size = "M")
     {
-        return core::CartItem(p, QString::fromUtf8(size), QString(), {}, quantity, total,
-                core::ShopCurrency::kip);
+        return core::CartItem(p, QString::fromUtf8(size), QString(), {}, quantity,
+                base::Money::fromDouble(total, core::ShopCurrency::kip));
     }
     static data::SaleRequest request(QList<core::CartItem> lines)
     {

@@ -15,7 +15,7 @@ protected:
     core::HoldForm form(double total, std::optional<core::HoldTicket> existing = {})
     {
         core::CartItem line(core::Product("p1", "Screen", total, "Service", ""), "M", "", {}, 1,
-                total, QStringLiteral("LAK"));
+                base::Money::fromDouble(total, QStringLiteral("LAK")));
         core::HoldForm f({{line}, line.totalPrice, "Noy", "", QStringLiteral("sh1"), std::move(existing),
                 "repair"});
         f.name = "Somchai";

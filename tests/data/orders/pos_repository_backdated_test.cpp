@@ -25,7 +25,7 @@ core::Product tracked(const char *id, const char *name, qint64 stock)
 core::CartItem line(core::Product p, qint64 quantity, qint64 unitQty, const char *size = "M")
 {
     core::CartItem item(std::move(p), QString::fromUtf8(size), QString(), {}, quantity,
-            5000.0 * double(quantity * unitQty), QStringLiteral("LAK"));
+            base::Money::fromDouble(5000.0 * double(quantity * unitQty), QStringLiteral("LAK")));
     item.unitQty = unitQty;
     return item;
 }

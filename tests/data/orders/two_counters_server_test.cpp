@@ -41,8 +41,8 @@ protected:
     static data::SaleRequest request()
     {
         data::SaleRequest r;
-        r.lines = {core::CartItem(
-                water(), QStringLiteral("M"), QString(), {}, 2, 20000, core::ShopCurrency::kip)};
+        r.lines = {core::CartItem(water(), QStringLiteral("M"), QString(), {}, 2,
+                base::Money::fromDouble(20000, core::ShopCurrency::kip))};
         r.cashierName = QStringLiteral("Noy");
         return r;
     }
@@ -140,7 +140,7 @@ TEST_F(TwoCounters, AVariantSoldOnBothCountsBothSales)
     for (testsupport::ServerDevice *d : {&first, &second}) {
         data::SaleRequest r;
         core::CartItem line(*d->shop->catalogue().productById(QStringLiteral("shirt")),
-                QStringLiteral("M"), QString(), {}, 1, 50000, lak);
+                QStringLiteral("M"), QString(), {}, 1, base::Money::fromDouble(50000, lak));
         line.variantLabel = QStringLiteral("M · Red");
         r.lines = {line};
         r.cashierName = QStringLiteral("Noy");
@@ -227,7 +227,7 @@ TEST_F(TwoCounters, AVariantHeldBeforeItsChangesMovedIsOpenedOnceByTheCount)
     for (testsupport::ServerDevice *d : {&first, &second}) {
         data::SaleRequest r;
         core::CartItem line(*d->shop->catalogue().productById(QStringLiteral("shirt")),
-                QStringLiteral("M"), QString(), {}, 1, 50000, lak);
+                QStringLiteral("M"), QString(), {}, 1, base::Money::fromDouble(50000, lak));
         line.variantLabel = label;
         r.lines = {line};
         r.cashierName = QStringLiteral("Noy");
@@ -273,11 +273,16 @@ TEST_F(TwoCounters, ADeliveryOrderPaidOnBothWhileApartTakesItsStockOnce)
             QString(), 0, 0)};
     first.shop->catalogue().saveProduct(water());
     first.shop->catalogue().saveProduct(shirt);
-    core::CartItem shirtLine(shirt, QStringLiteral("M"), QString(), {}, 1, 50000, lak);
+    core::CartItem shirtLine(
+            shirt, QStringLiteral("M"), QString(), {}, 1, base::Money::fromDouble(50000, lak));
     shirtLine.variantLabel = label;
-    const base::Json items = base::Json::array(
-            {core::CartItem(water(), QStringLiteral("M"), QString(), {}, 2, 20000, lak).toJson(),
-                    core::CartItem(water(), QStringLiteral("M"), QString(), {}, 1, 10000, lak).toJson(),
+    const base::Json items =
+            base::Json::array({core::CartItem(water(), QStringLiteral("M"), QString(), {}, 2,
+                                       base::Money::fromDouble(20000, lak))
+                                       .toJson(),
+                    core::CartItem(water(), QStringLiteral("M"), QString(), {}, 1,
+                            base::Money::fromDouble(10000, lak))
+                            .toJson(),
                     shirtLine.toJson()});
     first.shop->orders().saveOrderMap({{"id", "DLV-1"}, {"orderType", "Delivery"},
             {"status", "Pending"}, {"paymentMethod", "Pending"}, {"totalAmount", 80000},

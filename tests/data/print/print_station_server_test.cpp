@@ -198,8 +198,8 @@ core::Order kitchenOrder()
     o.tableName = QStringLiteral("Table 3");
     core::CartItem steak(core::Product(QStringLiteral("p1"), QStringLiteral("ສະເຕັກ"), 90000,
                                  QStringLiteral("meat"), {}),
-            QStringLiteral("Normal"), QStringLiteral("Normal"), {}, 2, 180000,
-            core::ShopCurrency::kip);
+            QStringLiteral("Normal"), QStringLiteral("Normal"), {}, 2,
+            base::Money::fromDouble(180000, core::ShopCurrency::kip));
     o.items = {steak};
     o.totalAmount = testmoney::kip(180000);
     o.finalAmount = testmoney::kip(180000);

@@ -226,8 +226,9 @@ TEST_F(DashboardLoad, StoreRowsGiveTheFacadesDetail)
     baht.priceForeign = 30;
     baht.cost = core::UnitCost(20000);
     baht.costForeign = core::UnitCost(20);
-    const Json bahtLine
-            = core::CartItem(baht, QStringLiteral("M"), QString(), {}, 2, 60000.5, QStringLiteral("LAK")).toJson();
+    const Json bahtLine = core::CartItem(baht, QStringLiteral("M"), QString(), {}, 2,
+            base::Money::fromDouble(60000.5, QStringLiteral("LAK")))
+                                  .toJson();
 
     // Both day edges, fractional amounts, tables, a branch, credit and delivery, a baht line, a
     // line with its picture inside and a stored time.

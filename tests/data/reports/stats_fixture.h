@@ -120,8 +120,8 @@ protected:
         p.id = QString::fromLatin1(productId);
         p.name = QStringLiteral("N-") + p.id;
         p.cost = core::UnitCost(cost);
-        core::CartItem item(
-                p, QStringLiteral("M"), QString(), {}, quantity, total, core::ShopCurrency::kip);
+        core::CartItem item(p, QStringLiteral("M"), QString(), {}, quantity,
+                base::Money::fromDouble(total, core::ShopCurrency::kip));
         item.unitQty = unitQty;
         return item.toJson();
     }

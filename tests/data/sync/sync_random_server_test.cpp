@@ -611,11 +611,16 @@ protected:
         }
         for (int i = 0; i < kDeliveries; ++i) {
             const QString id = deliveryId(i);
-            const Json order = {{"id", id.toStdString()}, {"orderType", "Delivery"}, {"status", "Pending"},
-                    {"paymentMethod", "Pending"}, {"finalAmount", kDeliveryAmount}, {"totalAmount", kDeliveryAmount},
+            const Json order = {{"id", id.toStdString()}, {"orderType", "Delivery"},
+                    {"status", "Pending"}, {"paymentMethod", "Pending"},
+                    {"finalAmount", kDeliveryAmount}, {"totalAmount", kDeliveryAmount},
                     {"dateMs", clock.nowMs()},
-                    {"items", Json::array({core::CartItem(goods(), QString(), QString(), {}, kDeliveryQty,
-                                      kDeliveryAmount, core::ShopCurrency::kip).toJson()})}};
+                    {"items",
+                            Json::array(
+                                    {core::CartItem(goods(), QString(), QString(), {}, kDeliveryQty,
+                                            base::Money::fromDouble(
+                                                    kDeliveryAmount, core::ShopCurrency::kip))
+                                                    .toJson()})}};
             shopRepo.orders().saveOrderMap(order);
             created.insert(id);
         }

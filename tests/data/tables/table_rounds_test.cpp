@@ -92,7 +92,7 @@ TEST_F(TableRoundsTest, SavesARoundWithTheTablesQueue)
 TEST_F(TableRoundsTest, EditsWriteLinesAndTotalsAndKeepTheRest)
 {
     putRound("TBL-1", "Table 3", Json::array({roundLine("a", 2, 30000), roundLine("b", 1, 5000)}));
-    testsupport::run(rounds.editItem(QStringLiteral("TBL-1"), 0, 1));
+    testsupport::run(rounds.editItem(QStringLiteral("TBL-1"), 0, 1, QStringLiteral("LAK")));
     Json r = stored("TBL-1");
     EXPECT_EQ(r["items"][0]["quantity"], 3);
     EXPECT_DOUBLE_EQ(r["items"][0]["totalPrice"].get<double>(), 45000);
@@ -100,12 +100,14 @@ TEST_F(TableRoundsTest, EditsWriteLinesAndTotalsAndKeepTheRest)
     EXPECT_DOUBLE_EQ(r["totalAmount"].get<double>(), 50000);
     EXPECT_EQ(r["discount"], 1000) << "other fields stay as stored";
 
-    testsupport::run(rounds.editItem(QStringLiteral("TBL-1"), 0, 0, LineEdit::Remove));
-    testsupport::run(rounds.editItem(QStringLiteral("TBL-1"), 0, -1));
+    testsupport::run(rounds.editItem(
+            QStringLiteral("TBL-1"), 0, 0, QStringLiteral("LAK"), LineEdit::Remove));
+    testsupport::run(rounds.editItem(QStringLiteral("TBL-1"), 0, -1, QStringLiteral("LAK")));
     EXPECT_TRUE(stored("TBL-1").is_null()) << "the last line gone deletes the round";
 
     EXPECT_THROW(
-            testsupport::run(rounds.editItem(QStringLiteral("TBL-1"), 0, 1)), FirebaseException);
+            testsupport::run(rounds.editItem(QStringLiteral("TBL-1"), 0, 1, QStringLiteral("LAK"))),
+            FirebaseException);
     EXPECT_EQ(rounds.pendingEdits(), 0);
 }
 
@@ -120,7 +122,8 @@ TEST_F(TableRoundsTest, QueuedEditsEachStartFromTheStoredRound)
                 [](QCoro::Task<> t, bool *flag) -> QCoro::Task<> {
                     co_await std::move(t);
                     *flag = true;
-                }(rounds.editItem(QString::fromLatin1(id), 0, delta), &done[i]),
+                }(rounds.editItem(QString::fromLatin1(id), 0, delta, QStringLiteral("LAK")),
+                                                        &done[i]),
                 QStringLiteral("tap"));
     };
     tap("TBL-1", 1, 0);

@@ -54,7 +54,8 @@ core::Order sampleBill()
     core::Product p;
     p.id = u"P1"_s;
     p.name = u"Latte"_s;
-    core::CartItem line(p, u"L"_s, QString(), {}, 2, 30000, core::ShopCurrency::kip);
+    core::CartItem line(
+            p, u"L"_s, QString(), {}, 2, base::Money::fromDouble(30000, core::ShopCurrency::kip));
     line.note = u"less sugar"_s;
     o.items = {line};
     o.totalAmount = testmoney::kip(30000);

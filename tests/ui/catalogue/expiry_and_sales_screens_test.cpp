@@ -90,12 +90,15 @@ protected:
     {
         QList<core::CartItem> items;
         for (const auto &[p, label, qty] : lines) {
-            core::CartItem item(p, QString(), QString(), {}, qty, 1000.0 * qty, finance.code());
+            core::CartItem item(p, QString(), QString(), {}, qty,
+                    base::Money::fromDouble(1000.0 * qty, finance.code()));
             item.variantLabel = label;
             items << item;
         }
-        core::Order o(id, u"cashier"_s, core::DateTime::fromMs(ms), items, u"Cash"_s, 1, 0, 1, 1,
-                finance.code());
+        core::Order o(id, u"cashier"_s, core::DateTime::fromMs(ms), items, u"Cash"_s,
+                base::Money::fromDouble(1, finance.code()),
+                base::Money::fromDouble(0, finance.code()),
+                base::Money::fromDouble(1, finance.code()), 1);
         o.status = status;
         testsupport::run(firestore
                                  .collection(u"shops/s1/orders"_s)

@@ -355,7 +355,7 @@ TEST_F(CheckoutFlowTest, AwaitingSalesAreListedConfirmedAndCancelledWithTheirSto
     auto book = [&](bool awaiting) {
         data::SaleRequest r;
         r.lines = {core::CartItem(*shop->catalogue().productById(u"p1"_s), u"M"_s, QString(), {}, 2,
-                40000, core::ShopCurrency::kip)};
+                base::Money::fromDouble(40000, core::ShopCurrency::kip))};
         r.payment.method = u"QR"_s;
         r.payment.awaiting = awaiting;
         r.cashierName = u"Noy"_s;

@@ -24,7 +24,8 @@ core::CartItem line(const char *id, const char *name, double unit, qint64 qty)
 {
     return core::CartItem(core::Product(QString::fromLatin1(id), QString::fromUtf8(name), unit,
                                   u"Food"_s, QString()),
-            u"M"_s, QString(), {}, qty, unit * double(qty), core::ShopCurrency::kip);
+            u"M"_s, QString(), {}, qty,
+            base::Money::fromDouble(unit * double(qty), core::ShopCurrency::kip));
 }
 
 core::Order order(QList<core::CartItem> items, const QString &method, double discount = 0)
@@ -33,7 +34,9 @@ core::Order order(QList<core::CartItem> items, const QString &method, double dis
     for (const core::CartItem &l : items)
         total += l.totalPrice.toDouble();
     core::Order o(u"ORD-1"_s, u"Noy"_s, core::DateTime::fromMs(1772600000000), std::move(items),
-            method, total, discount, total - discount, 12, core::ShopCurrency::kip);
+            method, base::Money::fromDouble(total, core::ShopCurrency::kip),
+            base::Money::fromDouble(discount, core::ShopCurrency::kip),
+            base::Money::fromDouble(total - discount, core::ShopCurrency::kip), 12);
     o.pointsEarned = 3;
     return o;
 }

@@ -25,7 +25,7 @@ core::CartItem modelLine(const char *id, qint64 qty, double total)
 {
     return core::CartItem(core::Product(QString::fromLatin1(id), QString::fromLatin1(id),
                                   total / double(qty), u"Food"_s, QString()),
-            u"M"_s, QString(), {}, qty, total, core::ShopCurrency::kip);
+            u"M"_s, QString(), {}, qty, base::Money::fromDouble(total, core::ShopCurrency::kip));
 }
 
 class PaymentDialogModelTest : public testing::Test

@@ -35,9 +35,9 @@ protected:
     ui::PaymentDialog *open(core::PaymentInputs in, std::optional<QString> qrPath = std::nullopt)
     {
         if (in.cart.isEmpty()) {
-            in.cart = {
-                    core::CartItem(core::Product(u"p1"_s, u"Rice"_s, 50000, u"Food"_s, QString()),
-                            u"M"_s, QString(), {}, 1, 50000, core::ShopCurrency::kip)};
+            in.cart = {core::CartItem(
+                    core::Product(u"p1"_s, u"Rice"_s, 50000, u"Food"_s, QString()), u"M"_s,
+                    QString(), {}, 1, base::Money::fromDouble(50000, core::ShopCurrency::kip))};
             in.total = testmoney::kip(50000);
         }
         auto *model = new ui::PaymentDialogModel(in, clock, {});

@@ -25,8 +25,8 @@ inline core::CartItem line(const char *id, const char *name, double price, qint6
 {
     core::Product p(QString::fromLatin1(id), QString::fromUtf8(name), price, QStringLiteral("Food"),
             QString());
-    return core::CartItem(
-            p, QString(), QString(), {}, qty, price * double(qty), core::ShopCurrency::kip);
+    return core::CartItem(p, QString(), QString(), {}, qty,
+            base::Money::fromDouble(price * double(qty), core::ShopCurrency::kip));
 }
 
 class HoldsTest : public countertest::CounterScreenTest

@@ -85,8 +85,8 @@ TEST_F(KitchenTwoStores, ARoundSavedAtTheCounterIsCookedAndServedAtTheKitchen)
     round.tableName = QStringLiteral("Table 5");
     round.items = {core::CartItem(core::Product(QStringLiteral("p1"), QStringLiteral("ສະເຕັກ"),
                                           90000, QStringLiteral("meat"), {}),
-            QStringLiteral("Normal"), QStringLiteral("Normal"), {}, 1, 90000,
-            core::ShopCurrency::kip)};
+            QStringLiteral("Normal"), QStringLiteral("Normal"), {}, 1,
+            base::Money::fromDouble(90000, core::ShopCurrency::kip))};
     round.totalAmount = testmoney::kip(90000);
     round.finalAmount = testmoney::kip(90000);
     Json saved = round.toJson();

@@ -23,7 +23,8 @@ protected:
     {
         RootTest::SetUp();
         parent = core::CartItem(core::Product(u"f1"_s, u"ເຝີ"_s, 30000, u"Food"_s, QString()),
-                u"Normal"_s, QString(), {}, 3, 90000, core::ShopCurrency::kip);
+                u"Normal"_s, QString(), {}, 3,
+                base::Money::fromDouble(90000, core::ShopCurrency::kip));
     }
     // Opens the sheet; the result lands in `result` once it closes.
     void openSheet()

@@ -22,7 +22,8 @@ Product product(const char *id, double price, bool tracked = false, qint64 stock
 
 CartItem line(const Product &p, const char *size = "Normal", qint64 qty = 1)
 {
-    return CartItem(p, size, "", {}, qty, p.priceM * double(qty), core::ShopCurrency::kip);
+    return CartItem(p, size, "", {}, qty,
+            base::Money::fromDouble(p.priceM * double(qty), core::ShopCurrency::kip));
 }
 
 class CartModelTest : public testing::Test

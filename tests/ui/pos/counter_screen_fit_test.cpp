@@ -206,7 +206,7 @@ TEST_F(CounterScreenFit, TheCartColumnPayButtonAndHeaderStayInView)
     shop->catalogue().saveProduct(fitProduct("p1", "ເຂົ້າຜັດ", 20000, "Food"));
     open("Admin", 1024);
     counter().addToCart(core::CartItem(*shop->catalogue().productById(u"p1"_s), u"M"_s, QString(),
-            {}, 1, 20000, core::ShopCurrency::kip));
+            {}, 1, base::Money::fromDouble(20000, core::ShopCurrency::kip)));
     for (const FitScreenSize &s : kFitScreens) {
         SCOPED_TRACE(s.name);
         showAt(s);
@@ -307,7 +307,7 @@ TEST_F(CounterScreenFit, TheHeldBillDialogFitsWithItsSummaryAndButtons)
     open("Admin", 1024);
     core::HoldForm::Inputs in;
     in.cart = {core::CartItem(fitProduct("p1", "ເຝີ", 40000, "Food"), u"M"_s, QString(), {}, 2,
-            80000, core::ShopCurrency::kip)};
+            base::Money::fromDouble(80000, core::ShopCurrency::kip))};
     in.total = testmoney::kip(80000);
     in.staffName = u"Noy"_s;
     for (const FitScreenSize &s : kFitScreens) {
@@ -570,7 +570,7 @@ TEST_F(CounterScreenFit, ASettledTablesPaySheetShowsDineIn)
         return s;
     });
     counter().addToCart(core::CartItem(*shop->catalogue().productById(u"p1"_s), u"M"_s, QString(),
-            {}, 1, 40000, core::ShopCurrency::kip));
+            {}, 1, base::Money::fromDouble(40000, core::ShopCurrency::kip)));
     counter().cartModel().setRound(u"Table 6"_s, {});
     clickInPanel("cartMainButton");
     auto *pay = find<ui::PaymentDialog>("payDialog");
@@ -628,7 +628,7 @@ TEST_F(CounterScreenFit, WhileARoundIsAddedTheTotalSaysItIsTheRoundsOnly)
     shop->catalogue().saveProduct(fitProduct("p1", "ເຝີ", 40000, "Food"));
     open("Admin", 1024);
     counter().addToCart(core::CartItem(*shop->catalogue().productById(u"p1"_s), u"M"_s, QString(),
-            {}, 1, 40000, core::ShopCurrency::kip));
+            {}, 1, base::Money::fromDouble(40000, core::ShopCurrency::kip)));
     settle();
     EXPECT_EQ(labelText("cartTotalCaption"), u"ລວມ:"_s);
     counter().setOrderFor(u"Table 6"_s);
@@ -643,7 +643,7 @@ TEST_F(CounterScreenFit, ButtonsWhoseScreenHasNotComeSayWhyAndTapTargetsAreLarge
     shop->catalogue().saveProduct(fitProduct("p1", "ເຝີ", 40000, "Food"));
     open("Admin", 1024);
     counter().addToCart(core::CartItem(*shop->catalogue().productById(u"p1"_s), u"M"_s, QString(),
-            {}, 1, 40000, core::ShopCurrency::kip));
+            {}, 1, base::Money::fromDouble(40000, core::ShopCurrency::kip)));
     settle();
     const QString notReady = u"ຍັງບໍ່ພ້ອມໃຊ້ງານ — ໜ້ານີ້ຍັງບໍ່ມີໃນໂປຣແກຣມລຸ້ນນີ້"_s;
     // The report (the sales dashboard) is a page of the program now; the quotation is not yet.
@@ -690,7 +690,8 @@ TEST_F(CounterScreenFit, TheCountersFieldsCarryTheirLabelsAsAccessibleNames)
     uitest::flushDeletes();
 
     core::HoldForm::Inputs in;
-    in.cart = {core::CartItem(latte, u"M"_s, QString(), {}, 1, 18000, core::ShopCurrency::kip)};
+    in.cart = {core::CartItem(latte, u"M"_s, QString(), {}, 1,
+            base::Money::fromDouble(18000, core::ShopCurrency::kip))};
     in.total = testmoney::kip(18000);
     auto *hold = new ui::HoldCreateDialog(in, finance.code(), *shop, random);
     ASSERT_TRUE(hold->open(root.get()));

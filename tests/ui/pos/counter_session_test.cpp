@@ -116,10 +116,12 @@ TEST_F(CounterSessionTest, AnotherShopsHeaderIsClearedBeforeItIsRead)
 TEST_F(CounterSessionTest, TodaysSalesAreListedOnceAndClosingStopsLateWork)
 {
     auto sale = [this](const char *id, qint64 ms) {
-        core::CartItem line(core::Product("p1", "Tea", 10000, "Drink", ""), "M", "", {}, 1, 10000,
-                finance.code());
-        core::Order o(id, "Owner", core::DateTime::fromMs(ms), {line}, "Cash", 10000, 0, 10000, 1,
-                finance.code());
+        core::CartItem line(core::Product("p1", "Tea", 10000, "Drink", ""), "M", "", {}, 1,
+                base::Money::fromDouble(10000, finance.code()));
+        core::Order o(id, "Owner", core::DateTime::fromMs(ms), {line}, "Cash",
+                base::Money::fromDouble(10000, finance.code()),
+                base::Money::fromDouble(0, finance.code()),
+                base::Money::fromDouble(10000, finance.code()), 1);
         Json m = o.toJson();
         if (!*id)
             m.erase("id"); // the store gives it its own id

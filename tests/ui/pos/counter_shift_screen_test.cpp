@@ -141,8 +141,8 @@ TEST_F(CounterShiftScreen, BranchSwitchKeepsTheCart)
             {{"openTime", {{"__ts", clock.nowMs()}}}, {"isOpen", true}, {"branchId", nullptr}});
     shop->catalogue().saveProduct(core::Product("p1", "ກາເຟ", 20000, "Drink", ""));
     openCounter();
-    counter().addToCart(core::CartItem(
-            *shop->catalogue().productById("p1"), "M", "", {}, 1, 20000, core::ShopCurrency::kip));
+    counter().addToCart(core::CartItem(*shop->catalogue().productById("p1"), "M", "", {}, 1,
+            base::Money::fromDouble(20000, core::ShopCurrency::kip)));
     ASSERT_TRUE(shown("posBranch"));
     click("posBranch");
     ASSERT_TRUE(openDialog("branchSwitchDialog"));

@@ -95,7 +95,8 @@ core::CartItem item(const char *id, qint64 qty, double unit)
 {
     return core::CartItem(core::Product(QString::fromLatin1(id), QString::fromLatin1(id), unit,
                                   u"Food"_s, QString()),
-            u"Normal"_s, u"Normal"_s, {}, qty, unit * double(qty), core::ShopCurrency::kip);
+            u"Normal"_s, u"Normal"_s, {}, qty,
+            base::Money::fromDouble(unit * double(qty), core::ShopCurrency::kip));
 }
 
 class CounterTablesTest : public CounterScreenTest

@@ -51,8 +51,8 @@ protected:
     std::optional<Json> written() { return shop->documents().doc(u"displays"_s, u"d1"_s); }
     void add(const core::Product &p, qint64 qty = 1)
     {
-        counter().addToCart(core::CartItem(
-                p, QString(), QString(), {}, qty, p.priceM * double(qty), core::ShopCurrency::kip));
+        counter().addToCart(core::CartItem(p, QString(), QString(), {}, qty,
+                base::Money::fromDouble(p.priceM * double(qty), core::ShopCurrency::kip)));
     }
     void wait(qint64 ms)
     {

@@ -19,8 +19,11 @@ inline base::Json pendingOrder(const QString &id, qint64 dateMs, const QString &
     const core::Product soup(QStringLiteral("p-soup"), QStringLiteral("ເຝີ"), 30000,
             QStringLiteral("Food"), QString());
     core::Order o(id, QStringLiteral("Noy"), core::DateTime::fromMs(dateMs),
-            {core::CartItem(soup, QString(), QString(), {}, 1, 30000, core::ShopCurrency::kip)},
-            QStringLiteral("Pending"), 30000, 0, 30000, queueNumber, core::ShopCurrency::kip);
+            {core::CartItem(soup, QString(), QString(), {}, 1,
+                    base::Money::fromDouble(30000, core::ShopCurrency::kip))},
+            QStringLiteral("Pending"), base::Money::fromDouble(30000, core::ShopCurrency::kip),
+            base::Money::fromDouble(0, core::ShopCurrency::kip),
+            base::Money::fromDouble(30000, core::ShopCurrency::kip), queueNumber);
     o.status = QStringLiteral("pending");
     if (!orderType.isEmpty())
         o.orderType = orderType;

@@ -57,11 +57,14 @@ protected:
             const QString &cashierName, const QString &worker = {}, std::optional<double> commission = {})
     {
         core::Product p(u"p1"_s, u"Tea"_s, amount, u"Drinks"_s, QString());
-        core::CartItem item(p, QString(), QString(), {}, 1, amount, finance.code());
+        core::CartItem item(
+                p, QString(), QString(), {}, 1, base::Money::fromDouble(amount, finance.code()));
         core::Order o(id, cashierName,
                 core::DateTime::fromMs(
                         QDateTime(QDate(2025, 3, 15), QTime(hour, 0)).toMSecsSinceEpoch()),
-                {item}, u"Cash"_s, amount, 0, amount, 1, finance.code());
+                {item}, u"Cash"_s, base::Money::fromDouble(amount, finance.code()),
+                base::Money::fromDouble(0, finance.code()),
+                base::Money::fromDouble(amount, finance.code()), 1);
         o.status = status;
         o.cashierId = cashierId;
         Json doc = o.toJson();
