@@ -166,8 +166,9 @@ QList<std::pair<int, int>> catalogPaging(const QList<double> &heights)
     return pages;
 }
 
-QString catalogForeignPrice(double amount, const QString &code)
+QString catalogForeignPrice(UnitCost price, const QString &code)
 {
+    const double amount = price.perUnit();
     if (!(amount > 0) || code == QStringLiteral("LAK"))
         return {};
     const QString number = amount == std::floor(amount) ? QString::number(amount, 'f', 0)

@@ -21,7 +21,7 @@ Product pricedIn(const char *ccy, double foreign, double priceM = 15000)
 {
     Product p("p", "n", priceM, "c", "");
     p.priceCurrency = ccy;
-    p.priceForeign = foreign;
+    p.priceForeign = core::UnitCost(foreign);
     return p;
 }
 
