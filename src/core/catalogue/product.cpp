@@ -208,11 +208,11 @@ double Product::sellableStock() const
 {
     if (variants.isEmpty())
         return stock;
-    double sum = 0;
+    double stockSum = 0;
     for (const ProductVariant &v : variants)
         if (v.stock > 0)
-            sum += v.stock;
-    return sum;
+            stockSum += v.stock;
+    return stockSum;
 }
 
 bool Product::lowStock() const
