@@ -125,7 +125,8 @@ double importTenFiles(bool decoding)
             const core::ImportLookup lookup = decoding
                     ? core::ImportLookup::of(saving.storedProducts())
                     : saving.lookup();
-            const QList<core::ImportRow> rows = core::parseProductRows(sheet, lookup, {}, QStringLiteral("LAK"));
+            const QList<core::ImportRow> rows =
+                    core::parseProductRows(sheet, lookup, {}, QStringLiteral("LAK"));
             const auto r = saving.saveProducts(
                     rows, data::ImportSaving::DuplicatePolicy::Skip, {true, true});
             benchmark::DoNotOptimize(r.added);

@@ -11,16 +11,19 @@ QString productPriceLabel(const Product &product, const QString &currency)
 {
     if (product.priceCurrency != u"LAK" && product.priceForeign.isPositive())
         return fmtForeign(product.priceCurrency, product.priceForeign.perUnit());
-    return base::formatNumber(product.priceM, u"#,###") + u' ' + ccyWord(currency);
+    return shopMoney(product.priceM, currency).format() + u' ' + ccyWord(currency);
 }
 
-QString productAmountText(const Product &product, double amount, const QString &currency)
+QString productAmountText(const Product &product, const base::Money &amount)
 {
+    const QString &currency = amount.currency();
     if ((currency == ShopCurrency::kip) && product.priceCurrency == u"THB"
             && product.priceForeign.isPositive() && product.priceM > 0)
-        return base::formatNumber(amount * product.priceForeign.perUnit() / product.priceM, u"#,##0.##")
+        return base::formatNumber(
+                       amount.toDouble() * product.priceForeign.perUnit() / product.priceM,
+                       u"#,##0.##")
                 + QStringLiteral(" ບາດ");
-    return base::formatNumber(amount, u"#,###") + u' ' + ccyWord(currency);
+    return amount.format() + u' ' + ccyWord(currency);
 }
 
 } // namespace core

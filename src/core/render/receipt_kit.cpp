@@ -197,7 +197,8 @@ QString linePrice(const CartItem &line)
 {
     const Product &p = line.product;
     if (p.priceCurrency == u"THB" && p.priceForeign.isPositive() && p.priceM > 0)
-        return nfThb(line.totalPrice.toDouble() * p.priceForeign.perUnit() / p.priceM) + QStringLiteral(" ບາດ");
+        return nfThb(line.totalPrice.toDouble() * p.priceForeign.perUnit() / p.priceM)
+                + QStringLiteral(" ບາດ");
     return nf(line.totalPrice.toDouble());
 }
 

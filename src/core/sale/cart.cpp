@@ -112,7 +112,8 @@ CartThbPart Cart::thbPart() const
     CartThbPart part;
     for (const CartItem &l : _lines) {
         const Product &p = l.product;
-        if (p.priceCurrency == QStringLiteral("THB") && p.priceForeign.isPositive() && p.priceM > 0) {
+        if (p.priceCurrency == QStringLiteral("THB") && p.priceForeign.isPositive()
+                && p.priceM > 0) {
             part.kip += l.totalPrice;
             part.baht += l.totalPrice.toDouble() * p.priceForeign.perUnit() / p.priceM;
         }

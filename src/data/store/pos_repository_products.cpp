@@ -464,8 +464,8 @@ void RepositoryCatalogue::saveProduct(const core::Product &given, double stockCh
         if (moved != 0)
             variantDeltas.emplace_back(label, moved);
         if (stored && moved != 0 && note.movement == StockNote::Movement::Written)
-            movements.emplace_back(p.id, p.name + QStringLiteral(" (") + label + QLatin1Char(')'), moved,
-                    stored->stock, reasonOf(moved), note.user);
+            movements.emplace_back(p.id, p.name + QStringLiteral(" (") + label + QLatin1Char(')'),
+                    moved, stored->stock, reasonOf(moved), note.user);
     }
     // A save never sets stock: a product the store holds keeps its stock as stored, fraction
     // included (another counter's sale may have arrived since the editor opened it), and

@@ -2,6 +2,8 @@
 
 #include "core/catalogue/form/product_specs.h"
 #include "core/catalogue/variants/variant_axes.h"
+#include "base/clock.h"
+#include "core/counter/product_card.h"
 #include "core/render/catalog_pages.h"
 #include "core/sale/cart.h"
 
@@ -91,9 +93,28 @@ TEST(Product, KeepsAForeignPriceBelowTheBahtAndShowsAndSellsItAsBefore)
     EXPECT_EQ(catalogForeignPrice(p.priceForeign, p.priceCurrency), QStringLiteral("35.50 THB"));
 
     Cart cart;
-    cart.add(CartItem(p, QStringLiteral("Normal"), QString(), {}, 3, 3 * 10650.0, QStringLiteral("LAK")), {});
+    cart.add(CartItem(p, QStringLiteral("Normal"), QString(), {}, 3, 3 * 10650.0,
+                     QStringLiteral("LAK")),
+            {});
     EXPECT_EQ(cart.thbLine(), QStringLiteral("= 0 ກີບ + 106.5 ບາດ"));
     EXPECT_DOUBLE_EQ(cart.thbPart().baht, 106.5);
+}
+
+TEST(Product, ShowsAStoredFractionalPriceOnTheCardAsTheMoneyItIs)
+{
+    Json m = minimalMap();
+    m["priceM"] = 12500.5;
+    m["priceS"] = 9000.4;
+    m["priceL"] = 15000.5;
+    m["sizeNames"] = Json{{"S", "S"}, {"L", "L"}};
+    const Product p = Product::fromJson(m);
+    const base::ManualClock clock{1750000000000};
+    const QList<Product> ingredients;
+    const QList<CategoryDef> categories;
+    const ProductCard card =
+            productCard(p, {ingredients, categories, false, clock}, QStringLiteral("LAK"));
+    EXPECT_EQ(card.price, QStringLiteral("12,501 ກີບ"));
+    EXPECT_EQ(card.priceDetail, QStringLiteral("S: 9,000 · L: 15,001"));
 }
 
 TEST(Product, ReadsSnakeCaseTwinsAndLenientKinds)

@@ -124,7 +124,8 @@ TEST(CatalogPages, ForeignPriceText)
             {50, "LAK", ""},
     };
     for (const auto &[amount, code, want] : cases)
-        EXPECT_EQ(catalogForeignPrice(UnitCost(amount), code), want) << amount << " " << code.toStdString();
+        EXPECT_EQ(catalogForeignPrice(UnitCost(amount), code), want)
+                << amount << " " << code.toStdString();
 }
 
 TEST(CatalogPages, RowHeightFromTheTallerSide)

@@ -41,8 +41,8 @@ TEST(ImportRows, ProductCellsAndChecks)
             {{u"L"_s, u"1e17"_s, u"Food"_s}, "ຈຳນວນເງິນເກີນກຳນົດ", 0, 0, 5},
     };
     for (const Case &c : cases) {
-        const QList<core::ImportRow> rows =
-                core::parseProductRows({sheet({kProductHeader, c.cells})}, {}, {u"Food"_s}, u"LAK"_s);
+        const QList<core::ImportRow> rows = core::parseProductRows(
+                {sheet({kProductHeader, c.cells})}, {}, {u"Food"_s}, u"LAK"_s);
         ASSERT_EQ(rows.size(), 1) << c.cells.join(u'|').toStdString();
         const core::ImportRow &r = rows[0];
         SCOPED_TRACE(r.name.toStdString());

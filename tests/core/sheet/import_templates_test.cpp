@@ -105,8 +105,9 @@ TEST(ImportTemplates, FilledTemplatesReadBackAsTheirRows)
     products.setText(items, 0, 5, u"ຕຳໝາກຫຸ່ງ"_s); // a row left empty above it
     products.setText(items, 1, 5, u"Food"_s);
     products.setInteger(items, 2, 5, 20000);
-    const auto rows = core::parseProductRows(
-            core::sheetTables(core::decodeExcel(encodedTemplate(products))), {}, {u"Food"_s}, u"LAK"_s);
+    const auto rows =
+            core::parseProductRows(core::sheetTables(core::decodeExcel(encodedTemplate(products))),
+                    {}, {u"Food"_s}, u"LAK"_s);
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0].name, u"ເຝີ"_s);
     EXPECT_EQ(rows[0].rowNo, 4);
