@@ -50,7 +50,7 @@ struct Product
     TextMap specs;
     double wholesalePrice = 0;
     QString priceCurrency = QStringLiteral("LAK"); // "LAK", "THB", "USD" or "CNY"
-    UnitCost priceForeign; // per piece, in priceCurrency: a rate that may hold a fraction (35.5 baht)
+    UnitCost priceForeign; // per piece, in priceCurrency; a rate, 35.5 baht stays 35.5
     UnitCost costForeign; // per stock unit, in priceCurrency; 0 when none
     TextMap sizeNames; // keys "S", "M", "L"
     TextMap variantAxes; // keys "a", "b"
