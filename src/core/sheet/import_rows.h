@@ -30,9 +30,9 @@ struct ImportLookup
 
 // Sample rows ("ຕົວຢ່າງ…") and rows without a name are passed over. Prices are read as money
 // in `currency`, the shop's, rounded once. Checks in order (no price or cost past what money
-// holds, price above 0, a category, one of `categoryValues` when the shop has any); a name met earlier in
-// the sheet, letter case aside, replaces any of them with "ຊື່ຊ້ຳໃນໄຟລ໌ນີ້". A row matches a
-// stored product by barcode first, then by name.
+// holds, price above 0, a category, one of `categoryValues` when the shop has any); a name
+// met earlier in the sheet, letter case aside, replaces any of them with "ຊື່ຊ້ຳໃນໄຟລ໌ນີ້". A
+// row matches a stored product by barcode first, then by name.
 // `unreadRows`, when given, gets how many non-empty rows of the sheet read were left after
 // the limit.
 QList<ImportRow> parseProductRows(const QList<SheetTable> &sheets, const ImportLookup &stored,
