@@ -26,7 +26,7 @@ QList<core::CatalogGroup> fiveHundredProducts()
                     names[i % names.size()] + QString(" %1").arg(i), 150000 + 1000 * i, "", "");
             if (i % 3 == 0) {
                 p.priceCurrency = "USD";
-                p.priceForeign = 9.5 + i;
+                p.priceForeign = core::UnitCost(9.5 + i);
             }
             if (i % 4 == 0)
                 p.specs = {{"RAM", "8GB"}, {"ROM", "256GB"}};

@@ -62,7 +62,7 @@ QList<core::SheetTable> importSheet(int round)
 
 QList<core::ImportRow> importRound(int round)
 {
-    return core::parseProductRows(importSheet(round), {}, {});
+    return core::parseProductRows(importSheet(round), {}, {}, QStringLiteral("LAK"));
 }
 
 void BM_ImportSaveProducts(benchmark::State &state)
@@ -125,7 +125,8 @@ double importTenFiles(bool decoding)
             const core::ImportLookup lookup = decoding
                     ? core::ImportLookup::of(saving.storedProducts())
                     : saving.lookup();
-            const QList<core::ImportRow> rows = core::parseProductRows(sheet, lookup, {});
+            const QList<core::ImportRow> rows =
+                    core::parseProductRows(sheet, lookup, {}, QStringLiteral("LAK"));
             const auto r = saving.saveProducts(
                     rows, data::ImportSaving::DuplicatePolicy::Skip, {true, true});
             benchmark::DoNotOptimize(r.added);

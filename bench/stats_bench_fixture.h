@@ -78,7 +78,7 @@ struct Shop
         if (baht) {
             p.priceCurrency = QStringLiteral("THB");
             p.priceM = 30000;
-            p.priceForeign = 30;
+            p.priceForeign = core::UnitCost(30);
             p.costForeign = core::UnitCost(20);
         }
         core::CartItem item(p, QStringLiteral("M"), QString(), {}, 1 + n,

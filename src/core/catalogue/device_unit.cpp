@@ -14,7 +14,7 @@ DeviceUnit DeviceUnit::fromJson(const base::Json &map)
     u.variantLabel = r.anyText("variantLabel");
     u.imei = r.anyText("imei");
     u.status = r.anyText("status", QStringLiteral("in_stock"));
-    u.cost = r.real("cost");
+    u.cost = UnitCost(r.real("cost"));
     u.receivedMs = r.truncated("receivedMs");
     u.soldMs = r.optTruncated("soldMs");
     u.orderId = r.anyText("orderId");
@@ -41,7 +41,7 @@ base::Json DeviceUnit::toJson() const
     out["variantLabel"] = base::toStd(variantLabel);
     out["imei"] = base::toStd(imei);
     out["status"] = base::toStd(status);
-    out["cost"] = base::jReal(cost);
+    out["cost"] = base::jReal(cost.perUnit());
     out["receivedMs"] = receivedMs;
     out["soldMs"] = optMs(soldMs);
     out["orderId"] = base::toStd(orderId);

@@ -6,6 +6,7 @@
 // Value type.
 
 #include "base/json.h"
+#include "core/money/unit_cost.h"
 
 #include <QList>
 #include <QString>
@@ -22,7 +23,7 @@ struct DeviceUnit
     QString variantLabel;
     QString imei;
     QString status = QStringLiteral("in_stock"); // "in_stock" or "sold"
-    double cost = 0;
+    UnitCost cost; // what the one unit cost, as the product's cost per piece
     qint64 receivedMs = 0; // 0 when none was recorded
     std::optional<qint64> soldMs;
     QString orderId;

@@ -85,7 +85,7 @@ Product read(const base::Json &map, Source source, const QString &docId)
     }
     p.wholesalePrice = r.real("wholesalePrice");
     p.priceCurrency = r.anyText("priceCurrency", QStringLiteral("LAK"));
-    p.priceForeign = r.real("priceForeign");
+    p.priceForeign = UnitCost(r.real("priceForeign"));
     p.costForeign = UnitCost(r.real("costForeign"));
     if (const base::Json *v = r.find("sizeNames"))
         p.sizeNames = parseSizeNames(*v);
@@ -138,7 +138,7 @@ base::Json Product::toJson() const
     out["specs"] = writeMap(specs);
     out["wholesalePrice"] = base::jReal(wholesalePrice);
     out["priceCurrency"] = base::toStd(priceCurrency);
-    out["priceForeign"] = base::jReal(priceForeign);
+    out["priceForeign"] = base::jReal(priceForeign.perUnit());
     if (costForeign.isPositive())
         out["costForeign"] = base::jReal(costForeign.perUnit());
     if (!sizeNames.isEmpty())
@@ -208,11 +208,11 @@ double Product::sellableStock() const
 {
     if (variants.isEmpty())
         return stock;
-    double sum = 0;
+    double stockSum = 0;
     for (const ProductVariant &v : variants)
         if (v.stock > 0)
-            sum += v.stock;
-    return sum;
+            stockSum += v.stock;
+    return stockSum;
 }
 
 bool Product::lowStock() const

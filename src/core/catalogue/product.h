@@ -50,7 +50,7 @@ struct Product
     TextMap specs;
     double wholesalePrice = 0;
     QString priceCurrency = QStringLiteral("LAK"); // "LAK", "THB", "USD" or "CNY"
-    double priceForeign = 0;
+    UnitCost priceForeign; // per piece, in priceCurrency; a rate, 35.5 baht stays 35.5
     UnitCost costForeign; // per stock unit, in priceCurrency; 0 when none
     TextMap sizeNames; // keys "S", "M", "L"
     TextMap variantAxes; // keys "a", "b"
@@ -96,7 +96,7 @@ struct Product
         std::optional<TextMap> specs{};
         std::optional<double> wholesalePrice{};
         std::optional<QString> priceCurrency{};
-        std::optional<double> priceForeign{};
+        std::optional<UnitCost> priceForeign{};
         std::optional<UnitCost> costForeign{};
         std::optional<bool> isIngredient{};
         std::optional<QString> unit{};

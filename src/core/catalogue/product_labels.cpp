@@ -9,18 +9,21 @@ namespace core {
 
 QString productPriceLabel(const Product &product, const QString &currency)
 {
-    if (product.priceCurrency != u"LAK" && product.priceForeign > 0)
-        return fmtForeign(product.priceCurrency, product.priceForeign);
-    return base::formatNumber(product.priceM, u"#,###") + u' ' + ccyWord(currency);
+    if (product.priceCurrency != u"LAK" && product.priceForeign.isPositive())
+        return fmtForeign(product.priceCurrency, product.priceForeign.perUnit());
+    return shopMoney(product.priceM, currency).format() + u' ' + ccyWord(currency);
 }
 
-QString productAmountText(const Product &product, double amount, const QString &currency)
+QString productAmountText(const Product &product, const base::Money &amount)
 {
+    const QString &currency = amount.currency();
     if ((currency == ShopCurrency::kip) && product.priceCurrency == u"THB"
-            && product.priceForeign > 0 && product.priceM > 0)
-        return base::formatNumber(amount * product.priceForeign / product.priceM, u"#,##0.##")
+            && product.priceForeign.isPositive() && product.priceM > 0)
+        return base::formatNumber(
+                       amount.toDouble() * product.priceForeign.perUnit() / product.priceM,
+                       u"#,##0.##")
                 + QStringLiteral(" ບາດ");
-    return base::formatNumber(amount, u"#,###") + u' ' + ccyWord(currency);
+    return amount.format() + u' ' + ccyWord(currency);
 }
 
 } // namespace core

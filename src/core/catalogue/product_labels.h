@@ -15,12 +15,8 @@ struct Product;
 // "$25", "300 ບາດ", or "15,000 ກີບ" for a product priced in the shop's currency.
 QString productPriceLabel(const Product &product, const QString &currency);
 
-// A line amount in `currency`, the shop's base currency, shown in baht for a baht-priced
-// product in a kip shop (at the product's own baht-to-kip ratio), else in the shop currency.
-QString productAmountText(const Product &product, double amount, const QString &currency);
-inline QString productAmountText(const Product &product, const base::Money &amount)
-{
-    return productAmountText(product, amount.toDouble(), amount.currency());
-}
+// A line amount in the shop's base currency, shown in baht for a baht-priced product in a kip
+// shop (at the product's own baht-to-kip ratio), else as the money it is with its currency's word.
+QString productAmountText(const Product &product, const base::Money &amount);
 
 } // namespace core

@@ -211,7 +211,7 @@ bool PaymentState::cartHasThb() const
     if (_in.currency != ShopCurrency::kip || thbRate() <= 0)
         return false;
     return std::any_of(_in.cart.cbegin(), _in.cart.cend(), [](const CartItem &l) {
-        return l.product.priceCurrency == kThb && l.product.priceForeign > 0;
+        return l.product.priceCurrency == kThb && l.product.priceForeign.isPositive();
     });
 }
 

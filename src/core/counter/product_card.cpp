@@ -5,6 +5,7 @@
 #include "core/catalogue/form/product_specs.h"
 #include "core/catalogue/product_expiry.h"
 #include "core/catalogue/product_labels.h"
+#include "core/money/shop_currency.h"
 #include "core/common/num_input.h"
 #include "core/counter/barcode_lookup.h"
 
@@ -21,13 +22,13 @@ void priceBlock(const Product &p, const QList<CategoryDef> &categories, ProductC
         double stock = 0;
         for (const ProductVariant &v : p.variants)
             stock += v.stock;
-        card.price = productAmountText(p, p.priceM, currency);
+        card.price = productAmountText(p, shopMoney(p.priceM, currency));
         card.priceDetail = QString::number(p.variants.size()) + QStringLiteral(" ໄຊ/ສີ · ເຫຼືອ ")
                 + quantityText(stock);
         return;
     }
     if (!p.units.isEmpty()) {
-        card.price = productAmountText(p, p.units.first().price, currency);
+        card.price = productAmountText(p, shopMoney(p.units.first().price, currency));
         card.priceDetail = p.units.first().name;
         if (p.units.size() >= 2)
             card.priceDetail += QStringLiteral(" +") + QString::number(p.units.size() - 1);
@@ -44,12 +45,12 @@ void priceBlock(const Product &p, const QList<CategoryDef> &categories, ProductC
     const TextMap names = sizeNamesOf(p, categories);
     if (p.priceS > 0) {
         card.priceDetail = names.value(QStringLiteral("S")) + QStringLiteral(": ")
-                + base::formatWhole(p.priceS) + QStringLiteral(" · ")
+                + shopMoney(p.priceS, currency).format() + QStringLiteral(" · ")
                 + names.value(QStringLiteral("L")) + QStringLiteral(": ")
-                + base::formatWhole(p.priceL);
+                + shopMoney(p.priceL, currency).format();
     } else if (p.priceL > 0) {
         card.priceDetail = names.value(QStringLiteral("L")) + QStringLiteral(": ")
-                + base::formatWhole(p.priceL);
+                + shopMoney(p.priceL, currency).format();
     }
 }
 

@@ -166,12 +166,13 @@ QList<std::pair<int, int>> catalogPaging(const QList<double> &heights)
     return pages;
 }
 
-QString catalogForeignPrice(double amount, const QString &code)
+QString catalogForeignPrice(UnitCost price, const QString &code)
 {
-    if (!(amount > 0) || code == QStringLiteral("LAK"))
+    const double perPiece = price.perUnit();
+    if (!(perPiece > 0) || code == QStringLiteral("LAK"))
         return {};
-    const QString number = amount == std::floor(amount) ? QString::number(amount, 'f', 0)
-                                                        : QString::number(amount, 'f', 2);
+    const QString number = perPiece == std::floor(perPiece) ? QString::number(perPiece, 'f', 0)
+                                                            : QString::number(perPiece, 'f', 2);
     QString sign;
     if (code == QStringLiteral("USD"))
         sign = QStringLiteral("$");

@@ -47,7 +47,7 @@ QList<std::pair<int, int>> catalogPaging(const QList<double> &heights);
 
 // The foreign price of a row: "$12.50 USD", "300 THB", "¥10 CNY"; empty when the amount is
 // not above 0 or the code is "LAK".
-QString catalogForeignPrice(double amount, const QString &code);
+QString catalogForeignPrice(UnitCost price, const QString &code);
 
 struct CatalogHeader
 {

@@ -54,8 +54,7 @@ TextBox mk(const StripGeometry &g, const QString &text, double size, int maxLine
 } // namespace
 
 Picture buildLabelPicture(const QString &code, const QString &name, const QString &shopName,
-        const LabelStyle &given, const QString &sub, bool is80mm, double price,
-        const QString &currency)
+        const LabelStyle &given, const QString &sub, bool is80mm, const base::Money &price)
 {
     const StripGeometry g = StripGeometry::of(is80mm);
     const LabelStyle style = given.isEmpty() ? given.copyWith({.name = true}) : given;
@@ -115,7 +114,8 @@ Picture buildLabelPicture(const QString &code, const QString &name, const QStrin
             addCentered(mk(g, code, g.codeLine, 1), 0, 2);
     }
     if (style.price)
-        addCentered(mk(g, nf(price) + u' ' + ccySign(currency), g.price * k, 0, 700), 2, 0);
+        addCentered(mk(g, price.format() + u' ' + ccySign(price.currency()), g.price * k, 0, 700),
+                2, 0);
     e += g.bottomPad;
 
     Picture picture(QSizeF(g.width, e));
@@ -128,19 +128,18 @@ Picture buildLabelPicture(const QString &code, const QString &name, const QStrin
 }
 
 QByteArray buildLabelPng(const QString &code, const QString &name, const QString &shopName,
-        const LabelStyle &style, const QString &sub, bool is80mm, double price,
-        const QString &currency)
+        const LabelStyle &style, const QString &sub, bool is80mm, const base::Money &price)
 {
-    const QByteArray png = encodePng(
-            buildLabelPicture(code, name, shopName, style, sub, is80mm, price, currency).toImage());
+    const QByteArray png =
+            encodePng(buildLabelPicture(code, name, shopName, style, sub, is80mm, price).toImage());
     if (png.isEmpty())
         throw base::Error(QStringLiteral("ສ້າງຮູບປ້າຍບໍ່ໄດ້"), QStringLiteral("label picture not encoded"));
     return png;
 }
 
-double labelPriceValue(const QString &priceText)
+base::Money labelPriceOf(const QString &priceText, const QString &currency)
 {
-    return tryParseDouble(stripThousands(priceText)).value_or(0);
+    return base::Money::fromDouble(tryParseDouble(stripThousands(priceText)).value_or(0), currency);
 }
 
 } // namespace core

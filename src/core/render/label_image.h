@@ -6,6 +6,7 @@
 // texts. Kept in grey (not made black and white): the printer path decides which pixels print.
 // The thread that has the application object.
 
+#include "base/money.h"
 #include "core/render/label_style.h"
 #include "core/render/picture.h"
 
@@ -14,16 +15,15 @@
 
 namespace core {
 
-// `shopName` is "" unless the style shows the shop; `price` is in the base currency. A code
-// the Code 128 encoder refuses throws LabelCodeError.
+// `shopName` is "" unless the style shows the shop; `price` is in the base currency, shown as
+// that money with its sign. A code the Code 128 encoder refuses throws LabelCodeError.
 Picture buildLabelPicture(const QString &code, const QString &name, const QString &shopName,
-        const LabelStyle &style, const QString &sub, bool is80mm, double price,
-        const QString &currency);
+        const LabelStyle &style, const QString &sub, bool is80mm, const base::Money &price);
 QByteArray buildLabelPng(const QString &code, const QString &name, const QString &shopName,
-        const LabelStyle &style, const QString &sub, bool is80mm, double price,
-        const QString &currency);
+        const LabelStyle &style, const QString &sub, bool is80mm, const base::Money &price);
 
-// A record's price text as the strip's price: "," removed, read as a number; 0 when it is none.
-double labelPriceValue(const QString &priceText);
+// A record's price text as the strip's price in `currency`: "," removed, read as money, rounded
+// once; 0 when it is none.
+base::Money labelPriceOf(const QString &priceText, const QString &currency);
 
 } // namespace core

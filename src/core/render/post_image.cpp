@@ -49,14 +49,16 @@ double postPut(Picture &pic, const TextBox &box, QPointF at, bool centred = fals
 
 int discountPct(const ProductPost &post)
 {
-    if (!(post.comparePrice > post.price) || !(post.comparePrice > 0))
+    if (!(post.comparePrice > post.price) || !post.comparePrice.isPositive())
         return 0;
-    return int(base::roundHalfAway((post.comparePrice - post.price) * 100.0 / post.comparePrice));
+    const double compareUnits = double(post.comparePrice.units());
+    return int(base::roundHalfAway(
+            (compareUnits - double(post.price.units())) * 100.0 / compareUnits));
 }
 
-QString postMoney(double amount)
+QString postMoney(const base::Money &amount)
 {
-    return base::formatInteger(qint64(std::llround(amount)));
+    return amount.format();
 }
 
 Picture productPostPicture(const ProductPost &post)
@@ -92,7 +94,8 @@ Picture productPostPicture(const ProductPost &post)
     const double h1 = postPut(pic, postText(post.name, 50, true, kPostInk, 720, 2), QPointF(40, 800));
     const QRgb brand = post.brandColor;
     const QRgb priceInk = qRgb(int(qRed(brand) * 0.65), int(qGreen(brand) * 0.65), int(qBlue(brand) * 0.65));
-    const QString priceText = postMoney(post.price) + QLatin1Char(' ') + ccyWord(post.currency);
+    const QString priceText =
+            postMoney(post.price) + QLatin1Char(' ') + ccyWord(post.price.currency());
     const double h2 = postPut(pic, postText(priceText, 70, true, priceInk, 720), QPointF(40, 812 + h1));
     if (post.comparePrice > post.price) {
         const double w = postText(priceText, 70, true, priceInk, 0).width();

@@ -196,8 +196,9 @@ QString ccySym(const QString &code)
 QString linePrice(const CartItem &line)
 {
     const Product &p = line.product;
-    if (p.priceCurrency == u"THB" && p.priceForeign > 0 && p.priceM > 0)
-        return nfThb(line.totalPrice.toDouble() * p.priceForeign / p.priceM) + QStringLiteral(" ບາດ");
+    if (p.priceCurrency == u"THB" && p.priceForeign.isPositive() && p.priceM > 0)
+        return nfThb(line.totalPrice.toDouble() * p.priceForeign.perUnit() / p.priceM)
+                + QStringLiteral(" ບາດ");
     return nf(line.totalPrice.toDouble());
 }
 

@@ -163,8 +163,8 @@ Picture boxSticker(const StoreQrTexts &t)
     const TextBox thanks = qrText(QStringLiteral("ຂອບໃຈທີ່ອຸດໜູນ"), 17, 400, 0xFF000000, width, 1, Qt::AlignLeft);
     const TextBox again = qrText(QStringLiteral("ສັ່ງຊ້ຳ\nສະແກນເລີຍ"), 27, 700, 0xFF000000, width, 2, Qt::AlignLeft, 1.15);
     const TextBox name = qrText(t.shopName, 16, 700, 0xFF000000, width, 2, Qt::AlignLeft);
-    const double total = thanks.height() + 6 + again.height() + 8 + 2 + 6 + name.height();
-    double y = 232 / 2.0 - total / 2;
+    const double blockHeight = thanks.height() + 6 + again.height() + 8 + 2 + 6 + name.height();
+    double y = 232 / 2.0 - blockHeight / 2;
     pic.addText(thanks, QPointF(x, y));
     y += thanks.height() + 6;
     pic.addText(again, QPointF(x, y));

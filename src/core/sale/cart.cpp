@@ -112,9 +112,10 @@ CartThbPart Cart::thbPart() const
     CartThbPart part;
     for (const CartItem &l : _lines) {
         const Product &p = l.product;
-        if (p.priceCurrency == QStringLiteral("THB") && p.priceForeign > 0 && p.priceM > 0) {
+        if (p.priceCurrency == QStringLiteral("THB") && p.priceForeign.isPositive()
+                && p.priceM > 0) {
             part.kip += l.totalPrice;
-            part.baht += l.totalPrice.toDouble() * p.priceForeign / p.priceM;
+            part.baht += l.totalPrice.toDouble() * p.priceForeign.perUnit() / p.priceM;
         }
     }
     return part;

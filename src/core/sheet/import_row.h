@@ -4,6 +4,9 @@
 // sheet a name and its rows of cell texts, the first row its headers. The workbook reader gives
 // sheets in this form; rows, checks and saving never see the file. Value types; any thread.
 
+#include "base/money.h"
+#include "core/money/unit_cost.h"
+
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -34,10 +37,11 @@ struct ImportRow
     qint64 rowNo = 0; // the header row is 1, so the first data row is 2
     QString name;
     QString category;
-    double price = 0;
-    double priceL = 0;
-    double priceS = 0;
-    double cost = 0;
+    // In the shop's currency, rounded once from the cell; a cost per piece keeps its fraction.
+    base::Money price;
+    base::Money priceL;
+    base::Money priceS;
+    UnitCost cost;
     bool trackStock = false;
     qint64 stock = 0;
     qint64 lowStock = 5;

@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace core {
@@ -102,7 +103,7 @@ void ImportLookup::add(const QString &id, const QString &name, const QString &ba
 }
 
 QList<ImportRow> parseProductRows(const QList<SheetTable> &sheets, const ImportLookup &stored,
-        const QStringList &categoryValues, qint64 *unreadRows)
+        const QStringList &categoryValues, const QString &currency, qint64 *unreadRows)
 {
     const std::vector<ImportColumn> columns = {
             {"name", importWords({u"ຊື່ສິນຄ້າ", u"ຊື່", u"name", u"product"})},
@@ -135,11 +136,25 @@ QList<ImportRow> parseProductRows(const QList<SheetTable> &sheets, const ImportL
                     if (!cell(c.field).isEmpty())
                         r.filled.insert(QString::fromLatin1(c.field));
                 const auto number = [&](const char *f) { return sheetNumber(cell(f)).value_or(0); };
-                r.price = number("price");
+                // An amount past what money holds is refused on its row, not wrapped.
+                bool pastMoney = false;
+                const auto money = [&](const char *f) {
+                    try {
+                        return base::Money::fromDouble(number(f), currency);
+                    } catch (const base::MoneyOverflow &) {
+                        pastMoney = true;
+                        return base::Money::ofUnits(0, currency);
+                    }
+                };
+                r.price = money("price");
                 r.category = cell("category");
-                r.priceL = number("priceL");
-                r.priceS = number("priceS");
-                r.cost = number("cost");
+                r.priceL = money("priceL");
+                r.priceS = money("priceS");
+                const double costPerPiece = number("cost");
+                if (std::abs(costPerPiece) > double(base::Money::kMaxUnits))
+                    pastMoney = true;
+                else
+                    r.cost = UnitCost(costPerPiece);
                 r.trackStock = sheetFlag(cell("trackStock"));
                 r.stock = sheetWhole(number("stock"));
                 r.lowStock = sheetWhole(number("lowStock"));
@@ -149,7 +164,9 @@ QList<ImportRow> parseProductRows(const QList<SheetTable> &sheets, const ImportL
                 r.unit = cell("unit");
                 r.expiry = cell("expiry");
 
-                if (!(r.price > 0))
+                if (pastMoney)
+                    r.error = base::MoneyOverflow().message();
+                else if (!r.price.isPositive())
                     r.error = QStringLiteral("ລາຄາຂາຍບໍ່ຖືກຕ້ອງ");
                 else if (r.category.isEmpty())
                     r.error = QStringLiteral("ບໍ່ໄດ້ໃສ່ໝວດໝູ່");

@@ -28,14 +28,15 @@ struct ImportLookup
     void add(const QString &id, const QString &name, const QString &barcode);
 };
 
-// Sample rows ("ຕົວຢ່າງ…") and rows without a name are passed over. Checks in order (price
-// above 0, a category, one of `categoryValues` when the shop has any); a name met earlier in
-// the sheet, letter case aside, replaces any of them with "ຊື່ຊ້ຳໃນໄຟລ໌ນີ້". A row matches a
-// stored product by barcode first, then by name.
+// Sample rows ("ຕົວຢ່າງ…") and rows without a name are passed over. Prices are read as money
+// in `currency`, the shop's, rounded once. Checks in order (no price or cost past what money
+// holds, price above 0, a category, one of `categoryValues` when the shop has any); a name
+// met earlier in the sheet, letter case aside, replaces any of them with "ຊື່ຊ້ຳໃນໄຟລ໌ນີ້". A
+// row matches a stored product by barcode first, then by name.
 // `unreadRows`, when given, gets how many non-empty rows of the sheet read were left after
 // the limit.
 QList<ImportRow> parseProductRows(const QList<SheetTable> &sheets, const ImportLookup &stored,
-        const QStringList &categoryValues, qint64 *unreadRows = nullptr);
+        const QStringList &categoryValues, const QString &currency, qint64 *unreadRows = nullptr);
 
 // Rows without an id or a count are passed over. Errors: a count below 0, a count that is no
 // number, an id no stored product has, a product with variants (counted per variant). A count

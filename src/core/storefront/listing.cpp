@@ -4,6 +4,7 @@
 
 
 #include "base/money.h"
+#include "core/money/shop_currency.h"
 
 #include <QUrl>
 
@@ -188,11 +189,13 @@ ProductPost ListingDraft::post(const Product &product, const QString &shopLink,
             && nowMs < flash->endMs;
     ProductPost p;
     p.name = product.name;
-    p.price = running ? double(flash->price) : product.priceM;
-    double compare = double(listingDigits(compareText));
+    const base::Money price = shopMoney(product.priceM, currency);
+    // The flash and earlier prices are typed as whole amounts of the currency.
+    p.price = running ? base::Money::fromDouble(double(flash->price), currency) : price;
+    base::Money compare = base::Money::fromDouble(double(listingDigits(compareText)), currency);
     if (running)
-        compare = std::max(compare, product.priceM);
-    p.comparePrice = compare > p.price ? compare : 0;
+        compare = std::max(compare, price);
+    p.comparePrice = compare > p.price ? compare : base::Money::ofUnits(0, currency);
     p.isFlash = running;
     p.imageBytes = std::move(photo);
     p.link = listingProductLink(shopLink, product.id);

@@ -61,8 +61,8 @@ LabelCodeBook::LabelCodeBook(PosRepository &repo)
 {
 }
 
-QList<core::LabelItem> LabelCodeBook::ensureAndBuild(
-        const QList<core::Product> &products, core::LabelCopyMode mode, int count)
+QList<core::LabelItem> LabelCodeBook::ensureAndBuild(const QList<core::Product> &products,
+        core::LabelCopyMode mode, int count, const QString &currency)
 {
     core::LabelPlan plan;
     _repo.atomically([&] {
@@ -79,7 +79,7 @@ QList<core::LabelItem> LabelCodeBook::ensureAndBuild(
             for (const core::ProductUnit &u : p.units)
                 note(u.barcode);
         }
-        plan = core::planLabelItems(products, mode, count, std::move(shopCodes));
+        plan = core::planLabelItems(products, mode, count, currency, std::move(shopCodes));
         // The codes the caller's products carry: never counted as made here. A made code is
         // unique in the shop and in this call, so it names one line's product entry alone.
         QSet<QString> given;

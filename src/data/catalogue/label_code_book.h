@@ -23,9 +23,10 @@ public:
     explicit LabelCodeBook(PosRepository &repo);
 
     // The lines of `products` (taken as given, in order); throws when the store refuses the
-    // codes, and then nothing was written and no lines are returned.
-    QList<core::LabelItem> ensureAndBuild(
-            const QList<core::Product> &products, core::LabelCopyMode mode, int count);
+    // codes, and then nothing was written and no lines are returned. Prices are money in
+    // `currency`, the shop's.
+    QList<core::LabelItem> ensureAndBuild(const QList<core::Product> &products,
+            core::LabelCopyMode mode, int count, const QString &currency);
 
 private:
     PosRepository &_repo;

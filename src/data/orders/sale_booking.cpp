@@ -312,7 +312,7 @@ void SaleBooking::markUnitSold(const core::CartItem &line, const core::Order &or
     unit.variantLabel = line.variantLabel;
     unit.imei = line.imei;
     unit.status = QStringLiteral("sold");
-    unit.cost = product.cost.perUnit();
+    unit.cost = product.cost;
     unit.receivedMs = now;
     unit.soldMs = now;
     unit.orderId = order.id;

@@ -84,13 +84,13 @@ ImportSaving::ProductResult ImportSaving::saveProducts(
                 core::Product p = *stored;
                 p.name = r->name;
                 p.category = r->category;
-                p.priceM = r->price;
+                p.priceM = r->price.toDouble();
                 if (has("priceL"))
-                    p.priceL = r->priceL;
+                    p.priceL = r->priceL.toDouble();
                 if (has("priceS"))
-                    p.priceS = r->priceS;
+                    p.priceS = r->priceS.toDouble();
                 if (has("cost"))
-                    p.cost = core::UnitCost(r->cost);
+                    p.cost = r->cost;
                 if (has("trackStock"))
                     p.trackStock = r->trackStock;
                 if (has("lowStock"))
@@ -109,10 +109,10 @@ ImportSaving::ProductResult ImportSaving::saveProducts(
                 ++counts.updated;
                 continue;
             }
-            core::Product p(QString(), r->name, r->price, r->category, QString());
-            p.priceL = r->priceL;
-            p.priceS = r->priceS;
-            p.cost = core::UnitCost(r->cost);
+            core::Product p(QString(), r->name, r->price.toDouble(), r->category, QString());
+            p.priceL = r->priceL.toDouble();
+            p.priceS = r->priceS.toDouble();
+            p.cost = r->cost;
             p.trackStock = r->trackStock;
             p.stock = r->trackStock ? double(r->stock) : 0.0;
             p.lowStockThreshold = r->lowStock;

@@ -126,7 +126,7 @@ StockDesk::UnitOutcome StockDesk::receiveUnit(const QString &productId, const QS
         unit.productName = stored.name;
         unit.variantLabel = variantLabel.trimmed();
         unit.imei = code;
-        unit.cost = cost.perUnit();
+        unit.cost = cost;
         unit.receivedMs = _clock.nowMs();
         unit.warrantyMonths = warrantyMonths;
         _repo.documents().addDoc(QStringLiteral("units"), unit.toJson());

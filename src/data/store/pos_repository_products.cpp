@@ -459,19 +459,19 @@ void RepositoryCatalogue::saveProduct(const core::Product &given, double stockCh
                     break;
                 }
         }
-        const double change = (stored ? 0.0 : v.stock) + variantChanges.value(label, 0.0);
-        v.stock = (stored ? stored->stock : 0.0) + change;
-        if (change != 0)
-            variantDeltas.emplace_back(label, change);
-        if (stored && change != 0 && note.movement == StockNote::Movement::Written)
-            movements.emplace_back(p.id, p.name + QStringLiteral(" (") + label + QLatin1Char(')'), change,
-                    stored->stock, reasonOf(change), note.user);
+        const double moved = (stored ? 0.0 : v.stock) + variantChanges.value(label, 0.0);
+        v.stock = (stored ? stored->stock : 0.0) + moved;
+        if (moved != 0)
+            variantDeltas.emplace_back(label, moved);
+        if (stored && moved != 0 && note.movement == StockNote::Movement::Written)
+            movements.emplace_back(p.id, p.name + QStringLiteral(" (") + label + QLatin1Char(')'),
+                    moved, stored->stock, reasonOf(moved), note.user);
     }
     // A save never sets stock: a product the store holds keeps its stock as stored, fraction
     // included (another counter's sale may have arrived since the editor opened it), and
     // only the change asked for travels, as stock_delta; the product document on the server
     // never carries stock. A new product starts with its stock as one change from zero.
-    const double change = (row ? 0.0 : double(p.stock)) + stockChange;
+    const double stockMoved = (row ? 0.0 : double(p.stock)) + stockChange;
     const double stored = row ? columnReal(*row, "stock") : 0.0;
     if (row && stockChange != 0 && note.movement == StockNote::Movement::Written) {
         const std::optional<RepositoryStock::StoredStock> shown = repo().stock().storedStock(p.id);
@@ -487,7 +487,7 @@ void RepositoryCatalogue::saveProduct(const core::Product &given, double stockCh
     lp.category = p.category;
     lp.priceM = p.priceM;
     lp.cost = p.cost.perUnit();
-    lp.stock = stored + change;
+    lp.stock = stored + stockMoved;
     lp.lowStock = p.lowStockThreshold;
     lp.trackStock = p.trackStock;
     lp.isAvailable = p.isAvailable;
@@ -512,8 +512,8 @@ void RepositoryCatalogue::saveProduct(const core::Product &given, double stockCh
         store.atomically([&] { // invariant 2
             store.catalogue().upsertProduct(lp);
             store.outbox().enqueueDocPut(shopId(), QStringLiteral("products"), p.id, data, std::nullopt, held);
-            if (change != 0)
-                store.outbox().enqueueStockDelta(shopId(), p.id, change);
+            if (stockMoved != 0)
+                store.outbox().enqueueStockDelta(shopId(), p.id, stockMoved);
             for (const auto &[label, delta] : variantDeltas)
                 store.outbox().enqueueStockDelta(shopId(), p.id, delta, label);
         });

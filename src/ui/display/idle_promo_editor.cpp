@@ -4,6 +4,7 @@
 #include "base/error.h"
 #include "base/log.h"
 #include "base/money.h"
+#include "core/money/shop_currency.h"
 #include "data/images/image_pick.h"
 #include "data/store/pos_repository.h"
 #include "ui/kit/widgets/label_text.h"
@@ -193,7 +194,7 @@ QCoro::Task<> IdlePromoEditor::addProduct()
     if (!_model.canAddProduct())
         co_return;
     QPointer self(this);
-    QPointer<ModalDialog> picker = new DisplayProductPicker(_setup.catalogue);
+    QPointer<ModalDialog> picker = new DisplayProductPicker(_setup.catalogue, _setup.currency);
     auto *raw = static_cast<DisplayProductPicker *>(picker.data());
     std::optional<core::Product> chosen;
     connect(raw, &ModalDialog::finished, this, [raw, &chosen](bool) { chosen = raw->chosen(); });
@@ -240,9 +241,10 @@ QWidget *DisplayProductPicker::buildContent()
     return content;
 }
 
-DisplayProductPicker::DisplayProductPicker(QList<core::Product> catalogue)
+DisplayProductPicker::DisplayProductPicker(QList<core::Product> catalogue, QString currency)
     : StyledDialog(buildContent(), u"search"_s, nullptr, u"ເລືອກສິນຄ້າ"_s)
     , _catalogue(std::move(catalogue))
+    , _currency(std::move(currency))
 {
     setObjectName(u"displayProductPicker"_s);
     setMaxCardWidth(340);
@@ -261,7 +263,7 @@ void DisplayProductPicker::refilter(const QString &search)
     list->clear();
     for (int row : std::as_const(_rows)) {
         const core::Product &p = _catalogue[row];
-        list->addItem(p.name + u"    "_s + base::formatWhole(p.priceM));
+        list->addItem(p.name + u"    "_s + core::shopMoney(p.priceM, _currency).format());
     }
 }
 

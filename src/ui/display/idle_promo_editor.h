@@ -40,6 +40,7 @@ public:
         data::PosRepository *repo = nullptr;
         data::ImagePicker *picker = nullptr; // pictures; none: the add tile picks nothing
         QList<core::Product> catalogue; // what the product picker lists
+        QString currency; // the shop's, which the picker shows the prices in
     };
 
     // Reads "displays"/"config" now.
@@ -73,7 +74,7 @@ class DisplayProductPicker : public StyledDialog
 {
     Q_OBJECT
 public:
-    explicit DisplayProductPicker(QList<core::Product> catalogue);
+    DisplayProductPicker(QList<core::Product> catalogue, QString currency);
     const std::optional<core::Product> &chosen() const { return _chosen; }
     // The rows shown now (indexes into the catalogue).
     const QList<int> &rows() const { return _rows; }
@@ -84,6 +85,7 @@ private:
     void refilter(const QString &search);
 
     QList<core::Product> _catalogue;
+    QString _currency;
     QList<int> _rows;
     std::optional<core::Product> _chosen;
 };

@@ -2,6 +2,7 @@
 
 #include "core/common/num_input.h"
 #include "core/catalogue/product_labels.h"
+#include "core/money/shop_currency.h"
 #include "ui/kit/inputs/buttons.h"
 #include "ui/kit/widgets/label_text.h"
 #include "ui/kit/widgets/lao_label.h"
@@ -45,7 +46,8 @@ UnitPicker::UnitPicker(
         if (u.qty > 1)
             name += u"\n= "_s + QString::number(u.qty) + u" ໜ່ວຍຖານ"_s;
         row->addLabel(name, u"strong"_s, 1);
-        row->addLabel(core::productAmountText(p, u.price, _choice.currency()), u"accent"_s);
+        row->addLabel(core::productAmountText(p, core::shopMoney(u.price, _choice.currency())),
+                u"accent"_s);
         connect(row, &QPushButton::clicked, this, [this, i] {
             _choice.choose(i);
             refresh();

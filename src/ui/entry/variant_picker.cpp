@@ -2,6 +2,7 @@
 
 #include "core/common/num_input.h"
 #include "core/catalogue/product_labels.h"
+#include "core/money/shop_currency.h"
 #include "core/catalogue/variants/variant_axes.h"
 #include "core/catalogue/variants/variant_pick.h"
 #include "ui/catalogue/flow_layout.h"
@@ -120,7 +121,8 @@ VariantPicker::VariantPicker(core::Product product, const core::Cart &cart, bool
                 tile->box()->addWidget(d, 0, Qt::AlignHCenter);
             }
             tile->addLabel(v.label(), u"strong"_s);
-            tile->addLabel(core::productAmountText(p, v.price > 0 ? v.price : p.priceM, _currency),
+            tile->addLabel(core::productAmountText(
+                                   p, core::shopMoney(v.price > 0 ? v.price : p.priceM, _currency)),
                     u"accent"_s);
             tile->addLabel(v.stock < 1 ? u"ໝົດ"_s : u"ເຫຼືອ "_s + core::quantityText(v.stock),
                     v.stock < 1 ? u"stockOut"_s : u"success"_s, 0,

@@ -160,7 +160,7 @@ int ExcelImportModel::read(const QString &fileName, const QByteArray &bytes)
         QStringList accepted = values;
         accepted += valueOfLabel.keys();
         rows = core::parseProductRows(sheets, _saving.lookup(),
-                values.isEmpty() ? values : accepted, &unread);
+                values.isEmpty() ? values : accepted, _currency, &unread);
         for (core::ImportRow &row : rows)
             if (const auto it = valueOfLabel.constFind(row.category); it != valueOfLabel.cend())
                 row.category = *it;
@@ -204,7 +204,7 @@ ExcelImportModel::SaveOutcome ExcelImportModel::save()
 QString ExcelImportModel::productLine(const core::ImportRow &row) const
 {
     QString line = row.category + QStringLiteral(" · ")
-            + base::formatWhole(qint64(std::llround(row.price))) + QStringLiteral(" ")
+            + row.price.format() + QStringLiteral(" ")
             + core::ccyWord(_currency);
     if (row.trackStock)
         line += QStringLiteral(" · ສະຕັອກ ") + QString::number(row.stock);

@@ -32,7 +32,8 @@ QCoro::Task<> printProductLabels(QWidget *screen, data::PosRepository &repo, Pri
     QPointer<QWidget> self(screen);
     showMessageBar(self, QStringLiteral("🏷️ ກຳລັງສ້າງປ້າຍ..."), MessageKind::Info, 4000);
     try {
-        const QList<core::LabelItem> items = data::LabelCodeBook(repo).ensureAndBuild(products, mode, count);
+        const QList<core::LabelItem> items = data::LabelCodeBook(repo).ensureAndBuild(
+                products, mode, count, printing.currency());
         qint64 total = 0;
         for (const core::LabelItem &i : items)
             total += i.copies;

@@ -217,8 +217,10 @@ void CounterNotices::editDisplayConfig()
     if (!_picker && !_filePicker)
         _filePicker = std::make_unique<FileDialogImagePicker>(_screen);
     setup.picker = _picker ? _picker : _filePicker.get();
-    if (CounterLists *lists = _session.lists())
+    if (CounterLists *lists = _session.lists()) {
         setup.catalogue = lists->products();
+        setup.currency = lists->finance().code();
+    }
     auto *editor = new IdlePromoEditor(std::move(setup));
     editor->open(_screen);
 }

@@ -300,8 +300,9 @@ void StockDialogs::receiveUnits(QWidget *screen, const core::Product &product)
             auto *texts = new QVBoxLayout;
             texts->addWidget(roleLabel(QStringLiteral("📱 ") + u.unit.imei, "rowTitle", row));
             QString sub = u.unit.variantLabel.isEmpty() ? QString() : u.unit.variantLabel + QStringLiteral(" · ");
-            sub += QStringLiteral("ຕົ້ນທຶນ ") + base::formatWhole(u.unit.cost) + QStringLiteral(" · ຮັບປະກັນ ")
-                    + QString::number(u.unit.warrantyMonths) + QStringLiteral(" ດ.");
+            sub += QStringLiteral("ຕົ້ນທຶນ ") + base::formatWhole(u.unit.cost.perUnit())
+                    + QStringLiteral(" · ຮັບປະກັນ ") + QString::number(u.unit.warrantyMonths)
+                    + QStringLiteral(" ດ.");
             texts->addWidget(roleLabel(sub, "hint", row));
             h->addLayout(texts, 1);
             auto *remove = new QToolButton(row);

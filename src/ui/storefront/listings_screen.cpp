@@ -239,7 +239,8 @@ ListingEditor::ListingEditor(
     _compare->setInputMethodHints(Qt::ImhDigitsOnly);
     _compare->setValidator(new core::ThousandsFormatter(core::ThousandsFormatter::Decimals::Whole, _compare));
     column->addWidget(_compare);
-    auto *priceNote = new QLabel(QStringLiteral("ລາຄາຂາຍ ") + core::postMoney(_product.priceM)
+    auto *priceNote = new QLabel(QStringLiteral("ລາຄາຂາຍ ")
+                    + core::postMoney(core::shopMoney(_product.priceM, _currency))
                     + QLatin1Char(' ') + core::ccyWord(_currency)
                     + QStringLiteral(" · ໃສ່ລາຄາເກົ່າທີ່ສູງກວ່າ ໜ້າຮ້ານຈະຂີດຂ້າ ແລະ ຂຶ້ນ -%"),
             content);

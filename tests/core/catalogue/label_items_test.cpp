@@ -1,10 +1,14 @@
 #include "core/catalogue/lists/label_items.h"
 
+#include "support/money_values.h"
+
 #include <gtest/gtest.h>
 
 using namespace core;
 
 namespace {
+
+using testmoney::lak;
 
 Product labelProduct(const QString &id, double priceM = 10000)
 {
@@ -34,7 +38,7 @@ TEST(LabelItems, VariantsKeepTheirFieldsAndGetMissingCodes)
     Product p = labelProduct("shirt");
     p.variants = {{"S", "ແດງ", 2, " 111 ", 0, 5000}, {"M", "", 0, "", 12000, 6000},
             {"", "ຂາວ", 1, "333", 0, 7000}};
-    const LabelPlan plan = planLabelItems({p}, LabelCopyMode::ByStock, 0);
+    const LabelPlan plan = planLabelItems({p}, LabelCopyMode::ByStock, 0, lak);
     ASSERT_EQ(plan.updates.size(), 1);
     ASSERT_TRUE(plan.updates[0].variants);
     const QList<ProductVariant> &kept = *plan.updates[0].variants;
@@ -48,7 +52,7 @@ TEST(LabelItems, VariantsKeepTheirFieldsAndGetMissingCodes)
     ASSERT_EQ(plan.items.size(), 2);
     EXPECT_EQ(plan.items[0].sub, "S · ແດງ");
     EXPECT_EQ(plan.items[0].copies, 2);
-    EXPECT_EQ(plan.items[0].price, 10000);
+    EXPECT_EQ(plan.items[0].price, base::Money::ofUnits(10000, lak));
     EXPECT_EQ(plan.items[1].sub, "ຂາວ");
     const QList<LabelPrintData> data = labelPrintData(plan.items);
     ASSERT_EQ(data.size(), 2);
@@ -58,7 +62,7 @@ TEST(LabelItems, VariantsKeepTheirFieldsAndGetMissingCodes)
 
     Product allCoded = labelProduct("coded");
     allCoded.variants = {{"S", "", 0, "9", 0, 0}};
-    const LabelPlan none = planLabelItems({allCoded}, LabelCopyMode::ByStock, 0);
+    const LabelPlan none = planLabelItems({allCoded}, LabelCopyMode::ByStock, 0, lak);
     EXPECT_TRUE(none.items.isEmpty());
     EXPECT_TRUE(none.updates.isEmpty());
 }
@@ -82,7 +86,7 @@ TEST(LabelItems, CopiesByModeForUnitsAndPlainProducts)
             {LabelCopyMode::Fixed, 4, {4, 4, 4, 4}}, {LabelCopyMode::ByStock, 9, {1, 1, 3, 1}},
             {LabelCopyMode::Fixed, 0, {}}};
     for (const Case &c : cases) {
-        const LabelPlan plan = planLabelItems({units, tracked, untracked}, c.mode, c.count);
+        const LabelPlan plan = planLabelItems({units, tracked, untracked}, c.mode, c.count, lak);
         QList<int> copies;
         for (const LabelItem &i : plan.items)
             copies << i.copies;
@@ -101,7 +105,7 @@ TEST(LabelItems, HundredVariantsGiveThreeDigitSuffixes)
     Product p = labelProduct("many");
     for (int i = 0; i < 101; ++i)
         p.variants << ProductVariant(QString::number(i), "", 1, "", 0, 0);
-    const LabelPlan plan = planLabelItems({p}, LabelCopyMode::One, 0);
+    const LabelPlan plan = planLabelItems({p}, LabelCopyMode::One, 0, lak);
     ASSERT_EQ(plan.items.size(), 101);
     EXPECT_TRUE(plan.items[100].code.endsWith("100"));
     EXPECT_EQ(plan.items[100].code.size(), 10);
@@ -111,15 +115,28 @@ TEST(LabelItems, ClashingMadeCodeIsMadeAgain)
 {
     // A code the shop already uses, and a clash inside the same call.
     const QString taken = madeLabelCode("a", 0);
-    const LabelPlan plan = planLabelItems({labelProduct("a")}, LabelCopyMode::One, 0, {taken});
+    const LabelPlan plan = planLabelItems({labelProduct("a")}, LabelCopyMode::One, 0, lak, {taken});
     ASSERT_EQ(plan.items.size(), 1);
     EXPECT_EQ(plan.items[0].code, madeLabelCode("a", 0, 1));
 
     Product first = labelProduct("x");
     Product second = labelProduct("y");
     second.barcode = madeLabelCode("x", 0); // stored code of another product stays
-    const LabelPlan both = planLabelItems({first, second}, LabelCopyMode::One, 0);
+    const LabelPlan both = planLabelItems({first, second}, LabelCopyMode::One, 0, lak);
     ASSERT_EQ(both.items.size(), 2);
     EXPECT_EQ(both.items[1].code, madeLabelCode("x", 0));
     EXPECT_NE(both.items[0].code, both.items[1].code);
+}
+
+TEST(LabelItems, PricesAreTheMoneyTheLabelShows)
+{
+    // Rounded once to the shop currency's unit: a kip fraction to the kip, a dollar price
+    // keeps its cents.
+    const auto shown = [](double price, const QString &currency) {
+        const LabelPlan plan =
+                planLabelItems({labelProduct("p", price)}, LabelCopyMode::One, 0, currency);
+        return labelPrintData(plan.items).value(0).price;
+    };
+    EXPECT_EQ(shown(12500.5, lak), "12,501");
+    EXPECT_EQ(shown(12.5, QStringLiteral("USD")), "12.50");
 }

@@ -21,7 +21,7 @@ Product pricedIn(const char *ccy, double foreign, double priceM = 15000)
 {
     Product p("p", "n", priceM, "c", "");
     p.priceCurrency = ccy;
-    p.priceForeign = foreign;
+    p.priceForeign = core::UnitCost(foreign);
     return p;
 }
 
@@ -44,10 +44,11 @@ TEST(MoneyLabels, ProductPriceLabels)
 TEST(MoneyLabels, AmountTextFollowsShopCurrency)
 {
     const Product baht = pricedIn("THB", 100, 60000);
-    EXPECT_EQ(productAmountText(baht, 120000, lak), QStringLiteral("200 ບາດ"));
-    EXPECT_EQ(productAmountText(baht, 90000, lak), QStringLiteral("150 ບາດ"));
-    EXPECT_EQ(productAmountText(pricedIn("LAK", 0), 30000, lak), QStringLiteral("30,000 ກີບ"));
-    EXPECT_EQ(productAmountText(baht, 120, ShopCurrency::baht), QStringLiteral("120 ບາດ"));
+    EXPECT_EQ(productAmountText(baht, testmoney::kip(120000)), QStringLiteral("200 ບາດ"));
+    EXPECT_EQ(productAmountText(baht, testmoney::kip(90000)), QStringLiteral("150 ບາດ"));
+    EXPECT_EQ(productAmountText(pricedIn("LAK", 0), testmoney::kip(30000)),
+            QStringLiteral("30,000 ກີບ"));
+    EXPECT_EQ(productAmountText(baht, testmoney::baht(120)), QStringLiteral("120 ບາດ"));
 }
 
 TEST(ProductExpiry, DaysFromToday)

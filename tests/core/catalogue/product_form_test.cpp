@@ -349,7 +349,7 @@ TEST(ProductFormCurrency, KipAmountsAreStoredUnrounded)
     const Product p = saved(f);
     EXPECT_DOUBLE_EQ(p.priceM, 12345.5);
     EXPECT_DOUBLE_EQ(p.priceL, 20000.4);
-    EXPECT_EQ(p.priceForeign, 0);
+    EXPECT_EQ(p.priceForeign.perUnit(), 0);
     EXPECT_EQ(p.costForeign.perUnit(), 0);
 }
 
@@ -371,7 +371,7 @@ TEST(ProductFormCurrency, BahtAtTheDeviceRate)
     EXPECT_EQ(f.rateNote(), u" ລາຄາເປັນ THB (1 THB = 613 ກີບ)"_s);
     const Product p = saved(f);
     EXPECT_DOUBLE_EQ(p.priceM, 21437.5);
-    EXPECT_DOUBLE_EQ(p.priceForeign, 35);
+    EXPECT_DOUBLE_EQ(p.priceForeign.perUnit(), 35);
     EXPECT_DOUBLE_EQ(p.priceS, 18681); // 18681.25
     EXPECT_DOUBLE_EQ(p.priceL, 24500);
     EXPECT_DOUBLE_EQ(p.cost.perUnit(), 12250);
@@ -408,7 +408,7 @@ Product dollarProduct()
 {
     Product p = existing();
     p.priceCurrency = u"USD"_s;
-    p.priceForeign = 2.5;
+    p.priceForeign = core::UnitCost(2.5);
     p.priceM = 53750;
     p.priceL = 64500;
     p.cost = core::UnitCost(21500);
@@ -430,7 +430,7 @@ TEST(ProductFormCurrency, EditOpensInTheProductsCurrency)
     EXPECT_DOUBLE_EQ(f.units[0].price, 6);
 
     Product noForeign = dollarProduct();
-    noForeign.priceForeign = 0;
+    noForeign.priceForeign = core::UnitCost(0);
     noForeign.costForeign = core::UnitCost(0);
     const ProductForm plain = ProductForm::forEdit(noForeign, shopCategories);
     EXPECT_EQ(plain.factor(), 1);
@@ -468,7 +468,7 @@ TEST(ProductFormCurrency, WithoutARateTheProductsOwnRatioKeepsItsAmounts)
     EXPECT_DOUBLE_EQ(out.wholesalePrice, 43000);
     EXPECT_DOUBLE_EQ(out.units[0].price, 129000);
     EXPECT_EQ(out.priceCurrency, u"USD"_s);
-    EXPECT_DOUBLE_EQ(out.priceForeign, 2.5);
+    EXPECT_DOUBLE_EQ(out.priceForeign.perUnit(), 2.5);
 
     f.priceMText = u"3"_s;
     f.priceLText = u"4"_s;

@@ -2,6 +2,10 @@
 
 #include "core/catalogue/form/product_specs.h"
 #include "core/catalogue/variants/variant_axes.h"
+#include "base/clock.h"
+#include "core/counter/product_card.h"
+#include "core/render/catalog_pages.h"
+#include "core/sale/cart.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +76,45 @@ TEST(Product, KeepsUnitCostsBelowTheUnitAndPricesTheirQuantity)
     EXPECT_DOUBLE_EQ(out.at("costForeign").get<double>(), 0.25);
     EXPECT_EQ(p.cost.of(3, QStringLiteral("THB")), base::Money::ofUnits(227, QStringLiteral("THB"))); // 226.5
     EXPECT_EQ(p.cost.of(2, QStringLiteral("THB")), base::Money::ofUnits(151, QStringLiteral("THB")));
+}
+
+TEST(Product, KeepsAForeignPriceBelowTheBahtAndShowsAndSellsItAsBefore)
+{
+    // 35.5 baht a piece at 300 kip the baht: the foreign price is the rate behind the baht
+    // figures, stored and shown with its fraction, and a cart of 3 comes to 106.5 baht.
+    Json m = minimalMap();
+    m["priceM"] = 10650;
+    m["priceCurrency"] = "THB";
+    m["priceForeign"] = 35.5;
+    const Product p = Product::fromJson(m);
+    EXPECT_DOUBLE_EQ(p.priceForeign.perUnit(), 35.5);
+    EXPECT_DOUBLE_EQ(p.toJson().at("priceForeign").get<double>(), 35.5);
+    EXPECT_EQ(base::dumpJson(Product::fromJson(p.toJson()).toJson()), base::dumpJson(p.toJson()));
+    EXPECT_EQ(catalogForeignPrice(p.priceForeign, p.priceCurrency), QStringLiteral("35.50 THB"));
+
+    Cart cart;
+    cart.add(CartItem(p, QStringLiteral("Normal"), QString(), {}, 3, 3 * 10650.0,
+                     QStringLiteral("LAK")),
+            {});
+    EXPECT_EQ(cart.thbLine(), QStringLiteral("= 0 ກີບ + 106.5 ບາດ"));
+    EXPECT_DOUBLE_EQ(cart.thbPart().baht, 106.5);
+}
+
+TEST(Product, ShowsAStoredFractionalPriceOnTheCardAsTheMoneyItIs)
+{
+    Json m = minimalMap();
+    m["priceM"] = 12500.5;
+    m["priceS"] = 9000.4;
+    m["priceL"] = 15000.5;
+    m["sizeNames"] = Json{{"S", "S"}, {"L", "L"}};
+    const Product p = Product::fromJson(m);
+    const base::ManualClock clock{1750000000000};
+    const QList<Product> ingredients;
+    const QList<CategoryDef> categories;
+    const ProductCard card =
+            productCard(p, {ingredients, categories, false, clock}, QStringLiteral("LAK"));
+    EXPECT_EQ(card.price, QStringLiteral("12,501 ກີບ"));
+    EXPECT_EQ(card.priceDetail, QStringLiteral("S: 9,000 · L: 15,001"));
 }
 
 TEST(Product, ReadsSnakeCaseTwinsAndLenientKinds)

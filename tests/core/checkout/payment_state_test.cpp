@@ -27,7 +27,7 @@ CartItem bahtLine(qint64 qty, double total, const QString &currency = ShopCurren
 {
     CartItem l = payLine("thai", qty, total, currency);
     l.product.priceCurrency = "THB";
-    l.product.priceForeign = 50;
+    l.product.priceForeign = core::UnitCost(50);
     return l;
 }
 

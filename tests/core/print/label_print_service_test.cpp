@@ -184,10 +184,10 @@ TEST_F(ServicePrints, LabelsAreOnePdfPagePerCopyInOneDocument)
     run(service().printLabels(five, "80mm"));
     ASSERT_EQ(printing.directs.size(), 1u);
     EXPECT_EQ(printing.directs[0].pages, 10u);
-    const QImage strip =
-            core::decodeUiImage(core::buildLabelPng("8851234567890", "p0", "", core::LabelStyle(),
-                                        "", true, 12000, core::ShopCurrency::kip))
-                    .value();
+    const QImage strip = core::decodeUiImage(
+            core::buildLabelPng("8851234567890", "p0", "", core::LabelStyle(), "", true,
+                    base::Money::ofUnits(12000, core::ShopCurrency::kip)))
+                                 .value();
     for (const core::PageDocument::Page &page : printing.directs[0].doc.pages()) {
         EXPECT_NEAR(page.sizePt.width(), 72 * core::kPtPerMm, 1e-9);
         EXPECT_NEAR(page.sizePt.height(), 8 + (72 * core::kPtPerMm - 8) * strip.height() / strip.width(), 1e-6);
@@ -208,7 +208,17 @@ TEST_F(ServicePrints, LabelsAreOnePdfPagePerCopyInOneDocument)
 
 TEST(LabelPrice, ThousandsCommasAndNonNumbers)
 {
-    for (const auto &[text, value] : {std::pair{"1,500", 1500.0}, {"abc", 0.0}, {"", 0.0}, {"12.5", 12.5},
-                                      {"1,234,567", 1234567.0}})
-        EXPECT_EQ(core::labelPriceValue(text), value) << text;
+    struct Case
+    {
+        const char *text;
+        const char *currency;
+        qint64 units;
+    };
+    // Read as money in the shop's currency, rounded once: half a kip up, cents kept.
+    for (const Case &c : {Case{"1,500", "LAK", 1500}, {"abc", "LAK", 0}, {"", "LAK", 0},
+                 {"12.5", "LAK", 13}, {"12.5", "USD", 1250}, {"1,234,567", "LAK", 1234567}}) {
+        const base::Money price = core::labelPriceOf(c.text, c.currency);
+        EXPECT_EQ(price.units(), c.units) << c.text;
+        EXPECT_EQ(price.currency(), c.currency);
+    }
 }

@@ -26,7 +26,7 @@ Product catProduct(const QString &name, double price = 10000, double foreign = 0
     p.id = name;
     p.name = name;
     p.priceM = price;
-    p.priceForeign = foreign;
+    p.priceForeign = core::UnitCost(foreign);
     p.priceCurrency = code;
     return p;
 }
@@ -124,7 +124,8 @@ TEST(CatalogPages, ForeignPriceText)
             {50, "LAK", ""},
     };
     for (const auto &[amount, code, want] : cases)
-        EXPECT_EQ(catalogForeignPrice(amount, code), want) << amount << " " << code.toStdString();
+        EXPECT_EQ(catalogForeignPrice(UnitCost(amount), code), want)
+                << amount << " " << code.toStdString();
 }
 
 TEST(CatalogPages, RowHeightFromTheTallerSide)

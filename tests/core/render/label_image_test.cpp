@@ -32,8 +32,8 @@ TEST(LabelStrip, FullStyleWithABarcode)
 {
     for (const bool wide : {true, false}) {
         SCOPED_TRACE(wide ? "80mm" : "58mm");
-        const Picture p =
-                buildLabelPicture(kEan, "ນ້ຳດື່ມ", "", LabelStyle(), "600ml", wide, 12000, lak);
+        const Picture p = buildLabelPicture(
+                kEan, "ນ້ຳດື່ມ", "", LabelStyle(), "600ml", wide, testmoney::kip(12000));
         const double w = wide ? 576 : 384;
         EXPECT_EQ(p.size().width(), w);
         EXPECT_EQ(sizeOf(p, "ນ້ຳດື່ມ"), wide ? 24 : 20);
@@ -62,8 +62,8 @@ TEST(LabelStrip, FullStyleWithABarcode)
         EXPECT_EQ(rendertest::readBack(p, ZXing::BarcodeFormat::Code128), kEan.toStdString());
 
         // Not made black and white: anti-aliased text edges stay grey.
-        const std::optional<QImage> png = decodeUiImage(
-                buildLabelPng(kEan, "ນ້ຳດື່ມ", "", LabelStyle(), "600ml", wide, 12000, lak));
+        const std::optional<QImage> png = decodeUiImage(buildLabelPng(
+                kEan, "ນ້ຳດື່ມ", "", LabelStyle(), "600ml", wide, testmoney::kip(12000)));
         ASSERT_TRUE(png);
         EXPECT_EQ(png->size(), p.toImage().size());
         bool grey = false;
@@ -78,8 +78,8 @@ TEST(LabelStrip, SizesAndHeights)
 {
     // Without a code, the texts are 1.4 times larger and there is no symbol or code line.
     {
-        const Picture p =
-                buildLabelPicture("", "ນ້ຳດື່ມ", "", LabelStyle(), "600ml", true, 12000, lak);
+        const Picture p = buildLabelPicture(
+                "", "ນ້ຳດື່ມ", "", LabelStyle(), "600ml", true, testmoney::kip(12000));
         EXPECT_DOUBLE_EQ(sizeOf(p, "ນ້ຳດື່ມ"), 24 * 1.4);
         EXPECT_DOUBLE_EQ(sizeOf(p, "600ml"), 30 * 1.4);
         EXPECT_DOUBLE_EQ(sizeOf(p, "12,000 ₭"), 40 * 1.4);
@@ -90,7 +90,8 @@ TEST(LabelStrip, SizesAndHeights)
     const LabelStyle qrOnly = LabelStyle().copyWith(
             {.code = "qr", .codeText = false, .name = false, .price = false, .shop = false, .sub = false});
     for (const bool wide : {true, false}) {
-        const Picture p = buildLabelPicture("P-000123", "ນ້ຳ", "", qrOnly, "", wide, 0, lak);
+        const Picture p =
+                buildLabelPicture("P-000123", "ນ້ຳ", "", qrOnly, "", wide, testmoney::kip(0));
         EXPECT_EQ(p.size().height(), wide ? 10 + 244 + 2 + 12 : 8 + 204 + 2 + 10);
         const QRectF qr = barBounds(p);
         EXPECT_LE(qr.height(), wide ? 240 : 200);
@@ -102,7 +103,8 @@ TEST(LabelStrip, SizesAndHeights)
         const LabelStyle off = LabelStyle().copyWith(
                 {.code = "none", .codeText = false, .name = false, .price = false, .shop = false, .sub = false});
         const QString name = "ເສື້ອຢືດ ຜ້າຝ້າຍ ສີຂາວ ຂະໜາດໃຫຍ່ ສຳລັບຜູ້ຊາຍ ແລະ ຜູ້ຍິງ ລຸ້ນໃໝ່ ປີນີ້ ລາຄາພິເສດ";
-        const Picture p = buildLabelPicture(kEan, name, "ຮ້ານ", off, "600ml", true, 5000, lak);
+        const Picture p =
+                buildLabelPicture(kEan, name, "ຮ້ານ", off, "600ml", true, testmoney::kip(5000));
         const QList<DrawItem> texts = ofKind(p, DrawItem::Kind::Text);
         ASSERT_EQ(texts.size(), 1);
         EXPECT_DOUBLE_EQ(texts[0].text.style().pixelSize, 24 * 1.4);
@@ -111,8 +113,8 @@ TEST(LabelStrip, SizesAndHeights)
     }
     // The shop line when the style shows it, and a price of 0.
     {
-        const Picture p = buildLabelPicture(
-                "", "ນ້ຳ", "  ຮ້ານດີ ", LabelStyle().copyWith({.shop = true}), "", false, 0, lak);
+        const Picture p = buildLabelPicture("", "ນ້ຳ", "  ຮ້ານດີ ",
+                LabelStyle().copyWith({.shop = true}), "", false, testmoney::kip(0));
         EXPECT_EQ(sizeOf(p, "ຮ້ານດີ"), 17);
         EXPECT_TRUE(findText(p, "0 ₭"));
     }
@@ -122,14 +124,16 @@ TEST(LabelStrip, LongAndRefusedCodes)
 {
     // Modules stay 2 dots wide and the symbol runs past the strip's edges.
     const QString longCode = QString("ABCDEFGHIJ").repeated(6);
-    const Picture p = buildLabelPicture(longCode, "ນ້ຳ", "", LabelStyle(), "", false, 1000, lak);
+    const Picture p =
+            buildLabelPicture(longCode, "ນ້ຳ", "", LabelStyle(), "", false, testmoney::kip(1000));
     const QRectF symbol = barBounds(p);
     EXPECT_LT(symbol.left(), 0);
     EXPECT_GT(symbol.right(), 384);
     for (const DrawItem &b : ofKind(p, DrawItem::Kind::Bar))
         EXPECT_EQ(int(b.rect.width()) % 2, 0);
-    EXPECT_THROW(buildLabelPng("ລາວ", "ນ້ຳ", "", LabelStyle(), "", true, 0, lak), LabelCodeError);
+    EXPECT_THROW(buildLabelPng("ລາວ", "ນ້ຳ", "", LabelStyle(), "", true, testmoney::kip(0)),
+            LabelCodeError);
     // The same code as a QR is fine.
     EXPECT_NO_THROW(buildLabelPng(
-            "ລາວ", "ນ້ຳ", "", LabelStyle().copyWith({.code = "qr"}), "", true, 0, lak));
+            "ລາວ", "ນ້ຳ", "", LabelStyle().copyWith({.code = "qr"}), "", true, testmoney::kip(0)));
 }

@@ -17,7 +17,7 @@ ProductPost samplePost()
 {
     ProductPost p;
     p.name = QStringLiteral("ເສື້ອຍືດ");
-    p.price = 20000;
+    p.price = base::Money::ofUnits(20000, QStringLiteral("LAK"));
     p.link = QStringLiteral("https://shop.example/s/my-shop/p/P%2F1");
     p.shopName = QStringLiteral("ຮ້ານ ແກ້ວ");
     return p;
@@ -69,21 +69,25 @@ TEST(ProductPostImage, BadgeAndStruckPriceFollowThePrices)
                  Case{10000, 20000, 0, false}, Case{1000, 999, 0, true}, Case{200, 199, 1, true}}) {
         SCOPED_TRACE(c.compare);
         ProductPost p = samplePost();
-        p.comparePrice = c.compare;
-        p.price = c.price;
+        p.comparePrice = base::Money::fromDouble(c.compare, QStringLiteral("LAK"));
+        p.price = base::Money::fromDouble(c.price, QStringLiteral("LAK"));
         EXPECT_EQ(core::discountPct(p), c.pct);
         const QStringList texts = postTexts(core::productPostPicture(p));
         EXPECT_EQ(texts.contains(QStringLiteral("-%1%").arg(c.pct)), c.pct > 0);
-        EXPECT_EQ(texts.contains(core::postMoney(c.compare)), c.struck);
+        EXPECT_EQ(texts.contains(core::postMoney(p.comparePrice)), c.struck);
     }
     ProductPost p = samplePost();
-    p.comparePrice = 60000;
+    p.comparePrice = base::Money::ofUnits(60000, QStringLiteral("LAK"));
     EXPECT_TRUE(postTexts(core::productPostPicture(p)).contains(QStringLiteral("60,000")));
     EXPECT_TRUE(postTexts(core::productPostPicture(p)).contains(QStringLiteral("20,000 ກີບ")));
+    ProductPost dollars = samplePost();
+    dollars.price = base::Money::fromDouble(12.5, QStringLiteral("USD"));
+    EXPECT_TRUE(postTexts(core::productPostPicture(dollars))
+                        .contains(QStringLiteral("12.50 ") + core::ccyWord(QStringLiteral("USD"))));
 
     // A price wide enough to leave less than 30 of 720: no struck price, the badge stays.
-    p.price = 999999999999.0;
-    p.comparePrice = 9999999999999.0;
+    p.price = base::Money::ofUnits(999999999999, QStringLiteral("LAK"));
+    p.comparePrice = base::Money::ofUnits(9999999999999, QStringLiteral("LAK"));
     const QStringList wide = postTexts(core::productPostPicture(p));
     EXPECT_FALSE(wide.contains(core::postMoney(p.comparePrice)));
     EXPECT_TRUE(wide.contains(QStringLiteral("-90%")));

@@ -57,7 +57,7 @@ TEST(Receipt, LinesPricesAndSubLines)
 {
     Product baht = product("b", "Beer", 30000, "Drink");
     baht.priceCurrency = "THB";
-    baht.priceForeign = 100;
+    baht.priceForeign = core::UnitCost(100);
     const Order o = sale({line(product("f", "ເຂົ້າຜັດ", 15000), 3, 45000), line(baht, 2, 60000),
                                  line(product("w", "ນ້ຳ", 5000), 1, 5000)},
             110000, 110000);

@@ -162,7 +162,7 @@ TEST(ReceiptKit, LinePriceInBahtOnlyWithBothPrices)
 {
     Product p("b", "Beer", 30000, "Drink", "");
     p.priceCurrency = "THB";
-    p.priceForeign = 100;
+    p.priceForeign = core::UnitCost(100);
     const CartItem line(
             p, "Normal", "", {}, 2, base::Money::fromDouble(60000, QStringLiteral("LAK")));
     EXPECT_EQ(linePrice(line), "200 ບາດ");

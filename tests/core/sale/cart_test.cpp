@@ -114,7 +114,7 @@ TEST(Cart, BahtPricedLines)
 {
     Product thai = product("thai", 30000);
     thai.priceCurrency = "THB";
-    thai.priceForeign = 50;
+    thai.priceForeign = core::UnitCost(50);
     Cart cart;
     cart.add(tap(thai), {});
     cart.add(tap(thai), {});

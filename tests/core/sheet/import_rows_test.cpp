@@ -35,22 +35,26 @@ TEST(ImportRows, ProductCellsAndChecks)
             {{u"H"_s, u"1"_s, u"Food"_s, u"ບໍ່"_s, u"24"_s, u"-3"_s}, "", 1, 24, 5},
             {{u"I"_s, u"1"_s, u"Food"_s, u"x"_s, u"2.5"_s, u"x"_s}, "", 1, 3, 5},
             {{u"J"_s, u"1"_s, u"Food"_s, u""_s, u""_s, u"2.5"_s}, "", 1, 0, 3},
+            // A price is money in the shop's currency, rounded once where the cell is read;
+            // one past what money holds is refused on its row.
+            {{u"K"_s, u"12,500.5"_s, u"Food"_s}, "", 12501, 0, 5},
+            {{u"L"_s, u"1e17"_s, u"Food"_s}, "ຈຳນວນເງິນເກີນກຳນົດ", 0, 0, 5},
     };
     for (const Case &c : cases) {
-        const QList<core::ImportRow> rows =
-                core::parseProductRows({sheet({kProductHeader, c.cells})}, {}, {u"Food"_s});
+        const QList<core::ImportRow> rows = core::parseProductRows(
+                {sheet({kProductHeader, c.cells})}, {}, {u"Food"_s}, u"LAK"_s);
         ASSERT_EQ(rows.size(), 1) << c.cells.join(u'|').toStdString();
         const core::ImportRow &r = rows[0];
         SCOPED_TRACE(r.name.toStdString());
         EXPECT_EQ(r.error.value_or(QString()), QString::fromUtf8(c.error));
-        EXPECT_DOUBLE_EQ(r.price, c.price);
+        EXPECT_EQ(r.price, base::Money::fromDouble(c.price, u"LAK"_s));
         EXPECT_EQ(r.stock, c.stock);
         EXPECT_EQ(r.lowStock, c.lowStock);
         EXPECT_EQ(r.rowNo, 2);
     }
     // "ແມ່ນ" and "x" track, "ບໍ່" does not.
     const auto flags = core::parseProductRows(
-            {sheet({kProductHeader, cases[6].cells, cases[7].cells})}, {}, {});
+            {sheet({kProductHeader, cases[6].cells, cases[7].cells})}, {}, {}, u"LAK"_s);
     EXPECT_TRUE(flags[0].trackStock);
     EXPECT_FALSE(flags[1].trackStock);
     EXPECT_FALSE(core::sheetFlag(u"1.0"_s));
@@ -73,7 +77,7 @@ TEST(ImportRows, ProductSheetsDuplicatesAndMatches)
             {u"Coffee"_s, u"0"_s, u"Anything"_s, u"885"_s},
             {u"New"_s, u"5"_s, u"Anything"_s},
     });
-    const QList<core::ImportRow> rows = core::parseProductRows({guide, data}, stored, {});
+    const QList<core::ImportRow> rows = core::parseProductRows({guide, data}, stored, {}, u"LAK"_s);
     ASSERT_EQ(rows.size(), 4);
     EXPECT_EQ(rows[0].rowNo, 4);
     EXPECT_FALSE(rows[0].error);

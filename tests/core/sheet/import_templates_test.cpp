@@ -105,8 +105,9 @@ TEST(ImportTemplates, FilledTemplatesReadBackAsTheirRows)
     products.setText(items, 0, 5, u"ຕຳໝາກຫຸ່ງ"_s); // a row left empty above it
     products.setText(items, 1, 5, u"Food"_s);
     products.setInteger(items, 2, 5, 20000);
-    const auto rows = core::parseProductRows(
-            core::sheetTables(core::decodeExcel(encodedTemplate(products))), {}, {u"Food"_s});
+    const auto rows =
+            core::parseProductRows(core::sheetTables(core::decodeExcel(encodedTemplate(products))),
+                    {}, {u"Food"_s}, u"LAK"_s);
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0].name, u"ເຝີ"_s);
     EXPECT_EQ(rows[0].rowNo, 4);
@@ -144,9 +145,9 @@ TEST(ImportTemplates, RowsPastTheLimitAreCountedAndFarColumnsStillRead)
     ASSERT_EQ(tables.size(), 1);
     EXPECT_EQ(tables[0].rows[0].size(), 3);
     qint64 unread = -1;
-    const auto rows = core::parseProductRows(tables, {}, {}, &unread);
+    const auto rows = core::parseProductRows(tables, {}, {}, u"LAK"_s, &unread);
     ASSERT_EQ(rows.size(), 1000);
-    EXPECT_DOUBLE_EQ(rows[0].price, 100);
+    EXPECT_EQ(rows[0].price.units(), 100);
     EXPECT_EQ(rows.last().rowNo, 1001);
     EXPECT_EQ(unread, 200);
 }

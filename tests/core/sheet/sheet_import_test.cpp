@@ -31,7 +31,8 @@ core::SheetPick pickNamePrice(const core::Workbook &book)
             row.name = r.at(core::headerColumn(h, kNameWords));
             if (row.name.isEmpty())
                 return std::nullopt;
-            row.price = core::toNum(r.at(core::headerColumn(h, kPriceWords)));
+            row.price = base::Money::fromDouble(
+                    core::toNum(r.at(core::headerColumn(h, kPriceWords))), QStringLiteral("LAK"));
             return row;
         });
 }
@@ -70,7 +71,7 @@ TEST(SheetImport, SheetChoiceAndHeaderWords)
     EXPECT_EQ(pick.sheetIndex, 2);
     ASSERT_EQ(pick.rows.size(), 1u);
     EXPECT_EQ(pick.rows[0].rowNo, 2);
-    EXPECT_EQ(pick.rows[0].price, 15000); // "ລາຄາ" in B wins over "Price" in F
+    EXPECT_EQ(pick.rows[0].price.units(), 15000); // "ລາຄາ" in B wins over "Price" in F
 
     HeaderIndex h;
     h.insert(core::normHeader(QStringLiteral("Price")), 1);

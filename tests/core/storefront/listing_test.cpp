@@ -140,14 +140,18 @@ TEST(Listing, PostDuringARunningFlashStrikesTheNormalPrice)
     const core::ProductPost running = d.post(p, QStringLiteral("https://s.example/s/shop"),
             QStringLiteral("ຮ້ານ"), 0xFF1E88E5, 2000, std::nullopt, lak);
     EXPECT_TRUE(running.isFlash);
-    EXPECT_EQ(running.price, 15000);
-    EXPECT_EQ(running.comparePrice, 20000);
+    EXPECT_EQ(running.price.units(), 15000);
+    EXPECT_EQ(running.comparePrice.units(), 20000);
     EXPECT_EQ(core::discountPct(running), 25);
     EXPECT_EQ(running.link, QStringLiteral("https://s.example/s/shop/p/P%2F1"));
     const core::ProductPost after = d.post(p, QStringLiteral("x"), {}, 0, 5000, std::nullopt, lak);
     EXPECT_FALSE(after.isFlash);
-    EXPECT_EQ(after.price, 20000);
-    EXPECT_EQ(after.comparePrice, 0);
+    EXPECT_EQ(after.price.units(), 20000);
+    EXPECT_TRUE(after.comparePrice.isZero());
+    // A dollar shop's post is priced in dollars.
+    const core::ProductPost dollars =
+            d.post(p, QStringLiteral("x"), {}, 0, 5000, std::nullopt, QStringLiteral("USD"));
+    EXPECT_EQ(dollars.price, base::Money::fromDouble(20000, QStringLiteral("USD")));
     EXPECT_EQ(core::listingRowNote({{"images", Json::array({"a", "b"})}, {"description", "x"}, {"preview", " "}}),
             QStringLiteral("2 ຮູບ · ມີລາຍລະອຽດ"));
 }

@@ -3,7 +3,9 @@
 // another barcode of the shop.
 
 #include "data/catalogue/label_code_book.h"
+
 #include "data/orders/booking_fixture.h"
+#include "support/money_values.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +34,8 @@ TEST_F(LabelCodeBookTest, BlankVariantCodesAreStoredOnceKeepingEverythingElse)
 {
     const core::Product shirt = withVariants("shirt", {{" A1 ", 2}, {"", 0}, {"A3", 4}});
     shop->catalogue().saveProduct(shirt);
-    const auto lines = data::LabelCodeBook(*shop).ensureAndBuild({shirt}, Mode::ByStock, 0);
+    const auto lines =
+            data::LabelCodeBook(*shop).ensureAndBuild({shirt}, Mode::ByStock, 0, testmoney::lak);
     ASSERT_EQ(lines.size(), 2); // the variant at stock 0 gets a code but no label
     EXPECT_EQ(lines[0].code, QStringLiteral("A1"));
     EXPECT_EQ(lines[1].copies, 4);
@@ -48,7 +51,9 @@ TEST_F(LabelCodeBookTest, BlankVariantCodesAreStoredOnceKeepingEverythingElse)
     const core::Product empty = withVariants("empty", {{"E1", 0}, {"E2", 0}});
     shop->catalogue().saveProduct(empty);
     const qint64 before = productWrites();
-    EXPECT_TRUE(data::LabelCodeBook(*shop).ensureAndBuild({empty}, Mode::ByStock, 0).isEmpty());
+    EXPECT_TRUE(data::LabelCodeBook(*shop)
+                        .ensureAndBuild({empty}, Mode::ByStock, 0, testmoney::lak)
+                        .isEmpty());
     EXPECT_EQ(productWrites(), before);
 }
 
@@ -60,7 +65,8 @@ TEST_F(LabelCodeBookTest, MadeCodesAvoidTheShopsCodesAndNeverOverwriteAStoredOne
     core::Product other = tracked("other", "Other", 1);
     other.barcode = core::madeLabelCode(QStringLiteral("rice"), 0);
     shop->catalogue().saveProduct(other);
-    const auto lines = data::LabelCodeBook(*shop).ensureAndBuild({rice}, Mode::ByStock, 0);
+    const auto lines =
+            data::LabelCodeBook(*shop).ensureAndBuild({rice}, Mode::ByStock, 0, testmoney::lak);
     ASSERT_EQ(lines.size(), 1);
     EXPECT_EQ(lines[0].copies, 3);
     EXPECT_NE(lines[0].code, other.barcode);
@@ -73,7 +79,7 @@ TEST_F(LabelCodeBookTest, MadeCodesAvoidTheShopsCodesAndNeverOverwriteAStoredOne
     core::Product edited = salt;
     edited.barcode = QStringLiteral("885123");
     shop->catalogue().saveProduct(edited);
-    data::LabelCodeBook(*shop).ensureAndBuild({salt}, Mode::One, 0);
+    data::LabelCodeBook(*shop).ensureAndBuild({salt}, Mode::One, 0, testmoney::lak);
     EXPECT_EQ(shop->catalogue().productById(QStringLiteral("salt"))->barcode,
             QStringLiteral("885123"));
 }
@@ -120,7 +126,8 @@ TEST_F(LabelCodeBookTest, LinesCarryTheCodeStoredMeanwhile)
     for (const Case &c : std::as_const(cases)) {
         SCOPED_TRACE(c.name);
         shop->catalogue().saveProduct(c.stored);
-        const auto lines = data::LabelCodeBook(*shop).ensureAndBuild({c.read}, Mode::One, 0);
+        const auto lines =
+                data::LabelCodeBook(*shop).ensureAndBuild({c.read}, Mode::One, 0, testmoney::lak);
         ASSERT_EQ(lines.size(), 1);
         EXPECT_EQ(lines[0].code, c.expected);
         EXPECT_EQ(codesOf(*shop->catalogue().productById(c.read.id)), codesOf(c.stored));
@@ -132,7 +139,8 @@ TEST_F(LabelCodeBookTest, LinesCarryTheCodeStoredMeanwhile)
     added.variants.prepend(core::ProductVariant(QStringLiteral("XL"), QStringLiteral("Blue"), 1,
             QStringLiteral("885400"), 0, 0));
     shop->catalogue().saveProduct(added);
-    const auto lines = data::LabelCodeBook(*shop).ensureAndBuild({shirt}, Mode::One, 0);
+    const auto lines =
+            data::LabelCodeBook(*shop).ensureAndBuild({shirt}, Mode::One, 0, testmoney::lak);
     ASSERT_EQ(lines.size(), 1);
     EXPECT_NE(lines[0].code, QStringLiteral("885400"));
 }

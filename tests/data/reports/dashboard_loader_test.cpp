@@ -223,7 +223,7 @@ TEST_F(DashboardLoad, StoreRowsGiveTheFacadesDetail)
     baht.name = QStringLiteral("ເບຍ");
     baht.priceCurrency = QStringLiteral("THB");
     baht.priceM = 30000;
-    baht.priceForeign = 30;
+    baht.priceForeign = core::UnitCost(30);
     baht.cost = core::UnitCost(20000);
     baht.costForeign = core::UnitCost(20);
     const Json bahtLine = core::CartItem(baht, QStringLiteral("M"), QString(), {}, 2,

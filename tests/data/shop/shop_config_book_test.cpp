@@ -43,7 +43,7 @@ TEST_F(ShopConfigBookTest, SaveWithBahtConversionRewritesPricesAndIngredients)
     EXPECT_EQ(thb.priceM, 36);
     EXPECT_EQ(thb.priceL, 40);
     EXPECT_EQ(thb.priceCurrency, QStringLiteral("LAK"));
-    EXPECT_EQ(thb.priceForeign, 0);
+    EXPECT_EQ(thb.priceForeign.perUnit(), 0);
     EXPECT_EQ(get("noodle").priceM, 66);
     EXPECT_EQ(get("gum").priceM, 0);
     EXPECT_EQ(get("sugar").priceM, 10);

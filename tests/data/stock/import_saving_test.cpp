@@ -20,7 +20,8 @@ protected:
         body.prepend({QStringLiteral("Name"), QStringLiteral("Price"), QStringLiteral("Category"),
                 QStringLiteral("Track"), QStringLiteral("Stock"), QStringLiteral("Barcode")});
         data::ImportSaving saving(*shop);
-        return core::parseProductRows({{QStringLiteral("S"), body}}, saving.lookup(), {});
+        return core::parseProductRows(
+                {{QStringLiteral("S"), body}}, saving.lookup(), {}, QStringLiteral("LAK"));
     }
     QList<core::ImportRow> countRows(QList<QStringList> body)
     {

@@ -137,7 +137,7 @@ TEST_F(StockDeskTest, SerialUnitsMoveTheStockOneByOneWithTheirMovements)
             shop->documents().docs(QStringLiteral("units")), QStringLiteral("ph"));
     ASSERT_EQ(units.size(), 2);
     EXPECT_EQ(units[0].unit.imei, QStringLiteral("111"));
-    EXPECT_EQ(units[0].unit.cost, 1500);
+    EXPECT_EQ(units[0].unit.cost.perUnit(), 1500);
     EXPECT_EQ(units[0].unit.warrantyMonths, 12);
     desk().removeUnit(units[0].id);
     desk().receiveUnit(QStringLiteral("ph"), QStringLiteral("222"), {}, core::UnitCost(), 0);

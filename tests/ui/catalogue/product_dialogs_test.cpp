@@ -298,7 +298,7 @@ TEST_F(ProductDialogs, BahtPricesAtTheDeviceRate)
     type(on<QLineEdit>(u"product-name"_s), u"Thai tea"_s);
     const core::Product p = saveAndTake();
     EXPECT_DOUBLE_EQ(p.priceM, 21437.5);
-    EXPECT_DOUBLE_EQ(p.priceForeign, 35);
+    EXPECT_DOUBLE_EQ(p.priceForeign.perUnit(), 35);
     EXPECT_DOUBLE_EQ(p.priceL, 24500);
     EXPECT_DOUBLE_EQ(p.cost.perUnit(), 12250);
     EXPECT_DOUBLE_EQ(p.costForeign.perUnit(), 20);

@@ -92,6 +92,6 @@ TEST(BrandCatalog, FileNameAndForeignPrice)
 {
     EXPECT_EQ(core::catalogFileName(u"ຮ້ານ"_s), u"Catalog_____.pdf"_s);
     EXPECT_EQ(core::catalogFileName(u"My Shop_1"_s), u"Catalog_My_Shop_1.pdf"_s);
-    EXPECT_EQ(core::catalogForeignPrice(12.5, u"USD"_s), u"$12.50 USD"_s);
-    EXPECT_EQ(core::catalogForeignPrice(1000, u"THB"_s), u"1000 THB"_s);
+    EXPECT_EQ(core::catalogForeignPrice(core::UnitCost(12.5), u"USD"_s), u"$12.50 USD"_s);
+    EXPECT_EQ(core::catalogForeignPrice(core::UnitCost(1000), u"THB"_s), u"1000 THB"_s);
 }

@@ -173,7 +173,7 @@ TEST_F(StockDialogsTest, SerialSheetReceivesByScanAndRemovesWithAMovement)
     const QList<core::StockedUnit> units =
             core::stockedUnits(shop->documents().docs(u"units"_s), u"ph"_s);
     ASSERT_EQ(units.size(), 2);
-    EXPECT_EQ(units[0].unit.cost, 1500);
+    EXPECT_EQ(units[0].unit.cost.perUnit(), 1500);
     EXPECT_EQ(units[0].unit.warrantyMonths, 0);
     click(u"serial-delete-"_s + units[0].id);
     scan(u"333"_s);

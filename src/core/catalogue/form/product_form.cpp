@@ -116,8 +116,9 @@ ProductForm ProductForm::forEdit(const Product &product, QList<CategoryDef> cate
     // Prices back in the product's own currency.
     f._priceCurrency = product.priceCurrency;
     const bool foreign = product.priceCurrency != kip;
-    if (foreign && product.priceForeign > 0 && product.priceM > 0)
-        f._factor = product.priceForeign / product.priceM;
+    const double foreignPerPiece = product.priceForeign.perUnit();
+    if (foreign && foreignPerPiece > 0 && product.priceM > 0)
+        f._factor = foreignPerPiece / product.priceM;
     const bool scaled = f._factor != 1;
     auto nat = [&f, scaled](double base) {
         const double shown = scaled ? base::roundHalfAway(base * f._factor, 2) : base;
@@ -125,10 +126,10 @@ ProductForm ProductForm::forEdit(const Product &product, QList<CategoryDef> cate
             f._openedAmounts.append({shown, base});
         return shown;
     };
-    const bool mainForeign = foreign && product.priceForeign > 0;
-    f.priceMText = formMoneyText(mainForeign ? product.priceForeign : product.priceM);
+    const bool mainForeign = foreign && foreignPerPiece > 0;
+    f.priceMText = formMoneyText(mainForeign ? foreignPerPiece : product.priceM);
     if (scaled && mainForeign)
-        f._openedAmounts.append({product.priceForeign, product.priceM});
+        f._openedAmounts.append({foreignPerPiece, product.priceM});
     f.priceSText = formMoneyText(nat(product.priceS));
     f.priceLText = formMoneyText(nat(product.priceL));
     f.wholesaleText = formMoneyText(nat(product.wholesalePrice));
@@ -136,8 +137,8 @@ ProductForm ProductForm::forEdit(const Product &product, QList<CategoryDef> cate
     if (foreign) {
         if (product.costForeign.isPositive())
             shownCost = product.costForeign;
-        else if (product.priceForeign > 0 && product.priceM > 0)
-            shownCost = UnitCost(product.cost.perUnit() * product.priceForeign / product.priceM);
+        else if (foreignPerPiece > 0 && product.priceM > 0)
+            shownCost = UnitCost(product.cost.perUnit() * foreignPerPiece / product.priceM);
     }
     f.costText = formMoneyText(shownCost.perUnit());
     if (scaled)
@@ -412,9 +413,9 @@ double ProductForm::kipOf(double amount) const
     return byOwnRatio() ? baseOfUnrated(amount, true) : amount;
 }
 
-double ProductForm::priceForeignVal() const
+UnitCost ProductForm::priceForeignVal() const
 {
-    return _priceCurrency == kip ? 0.0 : moneyOf(priceMText);
+    return UnitCost(_priceCurrency == kip ? 0.0 : moneyOf(priceMText));
 }
 
 UnitCost ProductForm::costForeignVal() const

@@ -166,7 +166,7 @@ public:
     double enteredKip() const;
     UnitCost enteredCostKip() const;
     double kipOf(double amount) const;
-    double priceForeignVal() const;
+    UnitCost priceForeignVal() const;
     UnitCost costForeignVal() const;
     QList<ProductUnit> unitsKip() const;
     QList<ProductVariant> variantsKip() const;

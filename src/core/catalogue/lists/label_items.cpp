@@ -1,6 +1,7 @@
 #include "core/catalogue/lists/label_items.h"
 
 #include "base/money.h"
+#include "core/money/shop_currency.h"
 
 #include <QByteArray>
 
@@ -74,7 +75,7 @@ QString madeLabelCode(const QString &productId, int suffix, int attempt)
 }
 
 LabelPlan planLabelItems(const QList<Product> &products, LabelCopyMode mode, int count,
-        QSet<QString> shopCodes)
+        const QString &currency, QSet<QString> shopCodes)
 {
     // Codes already on the products of this call count as taken too.
     for (const Product &p : products) {
@@ -103,7 +104,7 @@ LabelPlan planLabelItems(const QList<Product> &products, LabelCopyMode mode, int
                 const int copies = copiesFor(mode, count, double(v.stock));
                 if (copies > 0)
                     plan.items << LabelItem{p.name, variantLabelOf(v), v.barcode,
-                            v.price > 0 ? v.price : p.priceM, copies};
+                            shopMoney(v.price > 0 ? v.price : p.priceM, currency), copies};
             }
             if (changed)
                 plan.updates << LabelCodeUpdate{p.id, kept, std::nullopt, std::nullopt};
@@ -120,7 +121,8 @@ LabelPlan planLabelItems(const QList<Product> &products, LabelCopyMode mode, int
                 all << u;
                 const int copies = mode == LabelCopyMode::Fixed ? count : 1;
                 if (copies > 0)
-                    plan.items << LabelItem{p.name, u.name, u.barcode, u.price, copies};
+                    plan.items << LabelItem{
+                            p.name, u.name, u.barcode, shopMoney(u.price, currency), copies};
             }
             if (changed)
                 plan.updates << LabelCodeUpdate{p.id, std::nullopt, all, std::nullopt};
@@ -134,7 +136,8 @@ LabelPlan planLabelItems(const QList<Product> &products, LabelCopyMode mode, int
                     ? 1
                     : copiesFor(mode, count, double(p.stock));
             if (copies > 0)
-                plan.items << LabelItem{p.name, QString(), code, p.priceM, copies};
+                plan.items << LabelItem{
+                        p.name, QString(), code, shopMoney(p.priceM, currency), copies};
         }
     }
     return plan;
@@ -145,7 +148,7 @@ QList<LabelPrintData> labelPrintData(const QList<LabelItem> &items)
     QList<LabelPrintData> out;
     out.reserve(items.size());
     for (const LabelItem &i : items)
-        out << LabelPrintData{i.name, i.sub, i.code, base::formatWhole(i.price), i.copies};
+        out << LabelPrintData{i.name, i.sub, i.code, i.price.format(), i.copies};
     return out;
 }
 

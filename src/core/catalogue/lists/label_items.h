@@ -4,6 +4,7 @@
 // a made code for every line that has none. Pure: the caller stores the returned code
 // updates (all in one batch) and prints the lines.
 
+#include "base/money.h"
 #include "core/catalogue/lists/label_print_data.h"
 #include "core/catalogue/product.h"
 
@@ -20,7 +21,7 @@ struct LabelItem
     QString name;
     QString sub; // the variant label, the pack unit's name, or empty
     QString code;
-    double price = 0;
+    base::Money price; // in the shop's currency
     int copies = 1;
 };
 
@@ -49,11 +50,13 @@ QString madeLabelCode(const QString &productId, int suffix, int attempt = 0);
 // The label lines of `products` in order. `shopCodes` holds every barcode of the shop
 // (products, variants, units): a made code that meets one of them, or one made earlier in
 // this call, is made again from the id with "#1", "#2" ... until it is free, so a scan never
-// finds two products. Codes already stored stay as they are (trimmed).
+// finds two products. Codes already stored stay as they are (trimmed). Prices are money in
+// `currency`, the shop's.
 LabelPlan planLabelItems(const QList<Product> &products, LabelCopyMode mode, int count,
-        QSet<QString> shopCodes = {});
+        const QString &currency, QSet<QString> shopCodes = {});
 
-// What the label printer paths draw: the price grouped by thousands without decimals.
+// What the label printer paths draw: the price as the money it is, grouped by thousands,
+// without the currency sign.
 QList<LabelPrintData> labelPrintData(const QList<LabelItem> &items);
 
 } // namespace core
