@@ -93,8 +93,8 @@ TEST(Product, KeepsAForeignPriceBelowTheBahtAndShowsAndSellsItAsBefore)
     EXPECT_EQ(catalogForeignPrice(p.priceForeign, p.priceCurrency), QStringLiteral("35.50 THB"));
 
     Cart cart;
-    cart.add(CartItem(p, QStringLiteral("Normal"), QString(), {}, 3, 3 * 10650.0,
-                     QStringLiteral("LAK")),
+    cart.add(CartItem(p, QStringLiteral("Normal"), QString(), {}, 3,
+                     base::Money::ofUnits(3 * 10650, QStringLiteral("LAK"))),
             {});
     EXPECT_EQ(cart.thbLine(), QStringLiteral("= 0 ກີບ + 106.5 ບາດ"));
     EXPECT_DOUBLE_EQ(cart.thbPart().baht, 106.5);
