@@ -169,12 +169,6 @@ QString Statement::columnName(int col) const
     return QString::fromUtf8(sqlite3_column_name(_stmt, col));
 }
 
-const char *Statement::columnNameUtf8(int col) const
-{
-    const char *name = sqlite3_column_name(_stmt, col);
-    return name ? name : "";
-}
-
 Database::Database(const QString &path, Mode mode) : _path(path)
 {
     const int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY

@@ -79,8 +79,6 @@ public:
     enum class ColumnKind { Integer, Real, Text, Blob, Null };
     ColumnKind columnKind(int col) const;
     QString columnName(int col) const;
-    // The same name as SQLite holds it (UTF-8), valid while the statement lives.
-    const char *columnNameUtf8(int col) const;
 
 private:
     sqlite3 *_db;

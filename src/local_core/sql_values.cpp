@@ -27,7 +27,7 @@ base::Json rowJson(const base::Statement &st)
     base::Json row = base::Json::object();
     const int n = st.columnCount();
     for (int i = 0; i < n; ++i)
-        row[st.columnNameUtf8(i)] = columnJson(st, i);
+        row[st.columnName(i).toStdString()] = columnJson(st, i);
     return row;
 }
 

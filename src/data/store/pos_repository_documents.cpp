@@ -1,45 +1,14 @@
 // Shop documents of a repository: reads decode stored facade values, writes encode them and
 // end like every write (invariant 1); documents received from elsewhere queue nothing.
 
-#include "base/json_parse.h"
 #include "core/docstore/backend/fs_values.h"
 #include "data/store/repository_documents.h"
 #include "local_core/store/documents_store.h"
-#include "local_core/sql_values.h"
 #include "local_core/store/pulls_store.h"
 
 namespace data {
 
 using base::Json;
-
-namespace {
-
-// A stored body as local_core::decodeObject reads it (base::tryParseBoundedJson with its
-// default limits; none when it is no JSON map, nests deeper or holds an object of more
-// keys): by the plain parser, which builds each value in place, and one walk over the result
-// for the limits.
-std::optional<Json> parseStoredDocBody(const std::string &text)
-{
-    Json value = Json::parse(text, nullptr, false);
-    if (value.is_discarded() || !value.is_object())
-        return std::nullopt;
-    constexpr base::JsonLimits limits;
-    static_assert(limits.maxValues == 0 && limits.maxBytes == 0, "only depth and keys are bounded");
-    std::vector<std::pair<const Json *, int>> open{{&value, 1}};
-    while (!open.empty()) {
-        const auto [node, depth] = open.back();
-        open.pop_back();
-        if (depth > limits.maxDepth || (node->is_object() && node->size() > limits.maxKeysPerObject))
-            return std::nullopt;
-        for (const Json &child : *node) {
-            if (child.is_structured())
-                open.emplace_back(&child, depth + 1);
-        }
-    }
-    return value;
-}
-
-} // namespace
 
 std::vector<Json> RepositoryDocuments::docs(const QString &collection)
 {
@@ -56,21 +25,6 @@ std::vector<Json> RepositoryDocuments::docsInRange(const QString &collection,
     for (const Json &d : localDb().documents().docsInRange(shopId(), collection, field, range))
         out.push_back(core::decodeFsMap(d));
     return out;
-}
-
-void RepositoryDocuments::forEachDocInRange(const QString &collection, const QString &field,
-        const local_core::DocFieldRange &range, const std::function<void(Json &&doc)> &fn)
-{
-    localDb().documents().forEachDocTextInRange(shopId(), collection, field, range,
-            [&fn](const QString &id, const std::string &body) {
-                Json doc = parseStoredDocBody(body).value_or(Json::object());
-                doc["id"] = id.toStdString();
-                // Only a map keyed "__ts" decodes to something else, and such a key is
-                // written out or escaped in the text; any other body is its own decoded form.
-                const bool mayHoldTimes = body.find("__ts") != std::string::npos
-                        || body.find("\\u") != std::string::npos;
-                fn(mayHoldTimes ? core::decodeFsMap(doc) : std::move(doc));
-            });
 }
 
 std::vector<local_core::DocFieldValues> RepositoryDocuments::docFieldValues(

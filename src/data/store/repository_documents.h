@@ -40,10 +40,6 @@ public:
     // (local_core::DocumentsStore::docsInRange says which fields and how values compare).
     std::vector<base::Json> docsInRange(const QString &collection, const QString &field,
             const local_core::DocFieldRange &range);
-    // The documents docsInRange lists, in its order and decoded alike, handed to `fn` one at
-    // a time instead of gathered.
-    void forEachDocInRange(const QString &collection, const QString &field,
-            const local_core::DocFieldRange &range, const std::function<void(base::Json &&doc)> &fn);
     // The id and up to three top-level fields of every live document, in row order, without
     // decoding the bodies (local_core::DocumentsStore::docFieldValues).
     std::vector<local_core::DocFieldValues> docFieldValues(

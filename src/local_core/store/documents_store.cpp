@@ -219,25 +219,17 @@ const IndexedDocField *DocumentsStore::indexed(const QString &col, const QString
 std::vector<Json> DocumentsStore::docsInRange(const QString &shopId, const QString &col,
         const QString &field, const DocFieldRange &range)
 {
-    std::vector<Json> out;
-    forEachDocTextInRange(shopId, col, field, range,
-            [&out](const QString &id, const std::string &body) { out.push_back(decodeDoc(body, id)); });
-    return out;
-}
-
-void DocumentsStore::forEachDocTextInRange(const QString &shopId, const QString &col,
-        const QString &field, const DocFieldRange &range,
-        const std::function<void(const QString &id, const std::string &body)> &fn)
-{
     const IndexedDocField *index = indexed(col, field);
-    BASE_CHECK(index, return);
+    std::vector<Json> out;
+    BASE_CHECK(index, return out);
     auto &st = _db->cached(index->rangeSql);
     ResetOnExit reset(st);
     st.bind(1, shopId);
     bindRangeSide(st, 2, range.lower, range.kind, false);
     bindRangeSide(st, 3, range.upper, range.kind, true);
     while (st.step())
-        fn(st.text(0), st.textStd(1));
+        out.push_back(decodeDoc(st.textStd(1), st.text(0)));
+    return out;
 }
 
 std::optional<Json> DocumentsStore::doc(const QString &shopId, const QString &col, const QString &id)

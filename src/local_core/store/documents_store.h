@@ -10,9 +10,7 @@
 
 #include "local_core/store/store_area.h"
 
-#include <functional>
 #include <span>
-#include <string>
 
 namespace local_core {
 
@@ -65,12 +63,6 @@ public:
     // index, so a reader that keeps the order of what it reads reads alike.
     std::vector<Json> docsInRange(const QString &shopId, const QString &col, const QString &field,
             const DocFieldRange &range);
-    // The rows docsInRange reads, in its order, one at a time and undecoded: each live
-    // document's id and stored body text (without the id). For a reader that decodes only
-    // what it keeps.
-    void forEachDocTextInRange(const QString &shopId, const QString &col, const QString &field,
-            const DocFieldRange &range,
-            const std::function<void(const QString &id, const std::string &body)> &fn);
 
     std::vector<Json> docs(const QString &shopId, const QString &col);
     // The id and the values of up to three top-level `fields` of each live document of `col`,
