@@ -11,10 +11,10 @@ namespace local_core {
 namespace {
 
 // Past this many pages the log is copied in the commit, as SQLite does at its own mark. The
-// worker copies while the loop goes on writing, so under writes without a pause its copy is
-// never complete when the next write starts, and only a complete copy lets that write start
-// the log over: the log would grow by every page written for as long as the writes last (a
-// gigabyte in a few minutes of saves). A copy in the commit is complete before the next write.
+// worker copies while the loop goes on writing, so under writes without a pause its copy can
+// stay incomplete whenever the next write starts, and only a complete copy lets that write
+// start the log over: the log then grows by every page written for as long as the writes last
+// (over a gigabyte in a minute of saves). A copy in the commit is complete before the next write.
 constexpr int kLogRestartPages = 8 * WalCheckpointer::kPages;
 
 } // namespace

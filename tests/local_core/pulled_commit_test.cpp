@@ -100,9 +100,10 @@ TEST_F(PulledCommit, TheLogIsCopiedBackIntoTheFileByTheWorker)
     EXPECT_EQ(db->getMeta(q("k39-7")), big + q("39"));
 }
 
-// Under writes without a pause the worker's copy is never complete when the next write
-// starts, so the log cannot start over: past eight times the mark the commit copies the log
-// back itself, once the worker's copy is over, and the log stays within that size.
+// Under writes without a pause the worker's copy may be incomplete whenever the next write
+// starts, and only a complete copy lets the log start over: past eight times the mark the
+// commit copies the log back itself, once the worker's copy is over, so the log stays within
+// that size however the worker keeps up.
 TEST_F(PulledCommit, WritesWithoutAPauseStartTheLogOverPastItsHighMark)
 {
     ASSERT_NE(db->walCheckpointer(), nullptr);
