@@ -3,7 +3,9 @@
 //  - Sales per second through LocalDb::saveSale (one order, 3 lines and its order_create job
 //    in one transaction, synchronous=FULL with the write-ahead journal) against raw SQLite
 //    inserting the same rows with prepared statements, one transaction per sale, under the
-//    same pragmas. The ratio of the two is the store's own overhead.
+//    same pragmas. The ratio of the two is the store's own overhead. Each side counts the
+//    pages it writes to the write-ahead log per sale ("pages": the same rows and indexes give
+//    the same pages) and the size the log reached ("walMB").
 //  - Listing today's orders and the report queries over a store of 100,000 orders (a year
 //    of a busy shop, about 270 bills a day), for today, for 30 days and for the whole year.
 //
@@ -19,11 +21,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <memory>
 
 #include <benchmark/benchmark.h>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -91,6 +96,15 @@ struct TempStore
     QString file() const { return db->database().path(); }
 };
 
+// Pages the connection has written (to the write-ahead log) since it opened.
+double pagesWritten(base::Database &db)
+{
+    int current = 0;
+    int highest = 0;
+    sqlite3_db_status(db.handle(), SQLITE_DBSTATUS_CACHE_WRITE, &current, &highest, 0);
+    return double(current);
+}
+
 // Argument: the synchronous pragma. 2 (FULL) is what the store runs with; 0 (OFF) takes the
 // disk's flush out of both sides, which shows the store's own CPU overhead.
 const char *syncPragma(int64_t mode)
@@ -105,6 +119,7 @@ void BM_SaveSale(benchmark::State &state)
     // The sale is built once, as the raw side's texts are; only its id changes.
     local_core::LocalOrder sale = makeSale(1, kToday);
     qint64 n = 0;
+    const double pagesBefore = pagesWritten(store.db->database());
     for (auto _ : state) {
         sale.id = QStringLiteral("INV-%1").arg(n);
         store.db->orders().saveSale(sale);
@@ -112,6 +127,8 @@ void BM_SaveSale(benchmark::State &state)
             QCoreApplication::processEvents(); // deliver the change events as the app would
     }
     state.SetItemsProcessed(state.iterations());
+    state.counters["pages"] = (pagesWritten(store.db->database()) - pagesBefore) / double(n);
+    state.counters["walMB"] = double(QFileInfo(store.file() + QStringLiteral("-wal")).size()) / 1e6;
 }
 BENCHMARK(BM_SaveSale)->Arg(2)->Arg(0)->MinTime(3.0)->UseRealTime();
 
@@ -132,7 +149,8 @@ void BM_RawSale(benchmark::State &state)
             {"paymentMethod", "cash"}, {"status", "completed"}, {"orderType", "dine_in"},
             {"shiftId", nullptr}, {"items", lines}, {"raw", proto.raw}};
     const std::string payloadText = payload.dump();
-    base::Database raw_db(store.file());
+    const QString file = store.file();
+    base::Database raw_db(file);
     raw_db.exec("PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL;");
     raw_db.exec(syncPragma(state.range(0)));
     store.db.reset();
@@ -148,6 +166,7 @@ void BM_RawSale(benchmark::State &state)
     base::Statement begin(raw_db.handle(), "BEGIN");
     base::Statement commit(raw_db.handle(), "COMMIT");
     qint64 n = 0;
+    const double pagesBefore = pagesWritten(raw_db);
     for (auto _ : state) {
         const QString id = QStringLiteral("INV-%1").arg(n);
         begin.run();
@@ -164,6 +183,8 @@ void BM_RawSale(benchmark::State &state)
         ++n;
     }
     state.SetItemsProcessed(state.iterations());
+    state.counters["pages"] = (pagesWritten(raw_db) - pagesBefore) / double(n);
+    state.counters["walMB"] = double(QFileInfo(file + QStringLiteral("-wal")).size()) / 1e6;
 }
 BENCHMARK(BM_RawSale)->Arg(2)->Arg(0)->MinTime(3.0)->UseRealTime();
 

@@ -8,6 +8,17 @@
 
 namespace local_core {
 
+namespace {
+
+// Past this many pages the log is copied in the commit, as SQLite does at its own mark. The
+// worker copies while the loop goes on writing, so under writes without a pause its copy can
+// stay incomplete whenever the next write starts, and only a complete copy lets that write
+// start the log over: the log then grows by every page written for as long as the writes last
+// (over a gigabyte in a minute of saves). A copy in the commit is complete before the next write.
+constexpr int kLogRestartPages = 8 * WalCheckpointer::kPages;
+
+} // namespace
+
 WalCheckpointer::WalCheckpointer(sqlite3 *db, QString path) : _db(db), _path(std::move(path))
 {
     _worker.setMaxThreadCount(1);
@@ -33,6 +44,12 @@ int WalCheckpointer::onCommit(void *self, sqlite3 *db, const char *name, int pag
         return SQLITE_OK;
     if (me->_failed.load()) {
         // What SQLite's own hook does: a passive copy in the commit.
+        sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        return SQLITE_OK;
+    }
+    if (pages >= kLogRestartPages) {
+        // The same copy, once the worker's is over: two copies at once cannot both run.
+        me->_worker.waitForDone();
         sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         return SQLITE_OK;
     }

@@ -100,4 +100,25 @@ TEST_F(PulledCommit, TheLogIsCopiedBackIntoTheFileByTheWorker)
     EXPECT_EQ(db->getMeta(q("k39-7")), big + q("39"));
 }
 
+// Under writes without a pause the worker's copy may be incomplete whenever the next write
+// starts, and only a complete copy lets the log start over: past eight times the mark the
+// commit copies the log back itself, once the worker's copy is over, so the log stays within
+// that size however the worker keeps up.
+TEST_F(PulledCommit, WritesWithoutAPauseStartTheLogOverPastItsHighMark)
+{
+    ASSERT_NE(db->walCheckpointer(), nullptr);
+    const QString value(12 * 1024, QLatin1Char('y'));
+    constexpr int kRounds = 4000; // a few log pages each: about twice the high mark in all
+    for (int round = 0; round < kRounds; ++round) {
+        db->atomicallyPulled(
+                [&] { db->setMeta(QStringLiteral("w%1").arg(round % 16), value + QString::number(round)); });
+    }
+    db->walCheckpointer()->waitIdle();
+    // A log holds a 24-byte header per page; one round writes well under 400 pages.
+    constexpr qint64 kFrame = 4096 + 24;
+    const qint64 highMark = qint64(8 * local_core::WalCheckpointer::kPages + 400) * kFrame + 32;
+    EXPECT_LE(QFileInfo(path(q("vexlo_pos.db-wal"))).size(), highMark);
+    EXPECT_EQ(db->getMeta(q("w15")), value + QString::number(kRounds - 1));
+}
+
 } // namespace

@@ -19,6 +19,70 @@ qint64 floorDiv(qint64 a, qint64 b)
     return q;
 }
 
+// What parseIso reads from a text: the date and time of day, and the fraction's first six
+// digits padded with zeros (microseconds).
+struct IsoLocalFields
+{
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    qint64 micro = 0;
+};
+
+bool isoAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// The fields of the shape the program writes its dates in, "yyyy-MM-ddTHH:mm:ss" (or a space
+// for the "T") with an optional fraction after "." or "," and no zone, read by hand: what
+// parseIso's expression captures for such a text. False for any other text, which the
+// expression reads.
+bool readPlainLocalIso(QStringView t, IsoLocalFields &f)
+{
+    static constexpr char kShape[] = "dddd-dd-ddTdd:dd:dd";
+    constexpr qsizetype kShapeSize = sizeof(kShape) - 1;
+    if (t.size() < kShapeSize)
+        return false;
+    for (qsizetype i = 0; i < kShapeSize; ++i) {
+        const QChar c = t[i];
+        const bool fits = kShape[i] == 'd' ? isoAsciiDigit(c)
+                : kShape[i] == 'T'         ? (c == u'T' || c == u' ')
+                                           : c == QLatin1Char(kShape[i]);
+        if (!fits)
+            return false;
+    }
+    if (t.size() > kShapeSize) {
+        if ((t[kShapeSize] != u'.' && t[kShapeSize] != u',') || t.size() == kShapeSize + 1)
+            return false;
+        for (qsizetype i = kShapeSize + 1; i < t.size(); ++i) {
+            if (!isoAsciiDigit(t[i]))
+                return false;
+        }
+    }
+    const auto digits = [&t](qsizetype at, qsizetype n) {
+        int v = 0;
+        for (qsizetype i = at; i < at + n; ++i)
+            v = v * 10 + (t[i].unicode() - u'0');
+        return v;
+    };
+    f.year = digits(0, 4);
+    f.month = digits(5, 2);
+    f.day = digits(8, 2);
+    f.hour = digits(11, 2);
+    f.minute = digits(14, 2);
+    f.second = digits(17, 2);
+    f.micro = 0;
+    if (t.size() > kShapeSize) {
+        for (qsizetype i = kShapeSize + 1; i < kShapeSize + 7; ++i)
+            f.micro = f.micro * 10 + (i < t.size() ? t[i].unicode() - u'0' : 0);
+    }
+    return true;
+}
+
 } // namespace
 
 DateTime DateTime::fromMicros(qint64 micros, Zone zone)
@@ -75,49 +139,57 @@ QString DateTime::toIso() const
 
 std::optional<DateTime> DateTime::parseIso(QStringView text)
 {
-    static const QRegularExpression re(
-            QStringLiteral(R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d))"
-                           R"((?:[T ](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)"
-                           R"(( ?[zZ]| ?([+-])(\d\d)(?::?(\d\d))?)?)?\z)"));
-    const auto m = re.match(text);
-    if (!m.hasMatch())
-        return std::nullopt;
-    auto num = [&m](int group) { return m.capturedView(group).toInt(); };
-    const int year = num(1), month = num(2), day = num(3);
-    const int hour = m.hasCaptured(4) ? num(4) : 0;
-    const int minute = m.hasCaptured(5) ? num(5) : 0;
-    const int second = m.hasCaptured(6) ? num(6) : 0;
-    qint64 micro = 0;
-    if (m.hasCaptured(7)) {
-        QString frac = m.captured(7).left(6);
-        while (frac.size() < 6)
-            frac += u'0';
-        micro = frac.toLongLong();
-    }
-    const QDate date(year, month, day);
-    const QTime time(hour, minute, second);
-    if (!date.isValid() || !time.isValid() || date.year() != year)
-        return std::nullopt;
-
-    const bool zoned = m.hasCaptured(8);
-    qint64 ms = 0;
-    if (zoned) {
-        ms = QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch();
+    IsoLocalFields f;
+    // The zone: none (local time), "Z", or an offset of "+" or "-" hours and minutes.
+    bool zoned = false;
+    qint64 offsetMs = 0;
+    // Nearly every stored date has the program's own shape: it is read without the expression.
+    if (!readPlainLocalIso(text, f)) {
+        static const QRegularExpression re(
+                QStringLiteral(R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d))"
+                               R"((?:[T ](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)"
+                               R"(( ?[zZ]| ?([+-])(\d\d)(?::?(\d\d))?)?)?\z)"));
+        const auto m = re.match(text);
+        if (!m.hasMatch())
+            return std::nullopt;
+        auto num = [&m](int group) { return m.capturedView(group).toInt(); };
+        f.year = num(1);
+        f.month = num(2);
+        f.day = num(3);
+        f.hour = m.hasCaptured(4) ? num(4) : 0;
+        f.minute = m.hasCaptured(5) ? num(5) : 0;
+        f.second = m.hasCaptured(6) ? num(6) : 0;
+        if (m.hasCaptured(7)) {
+            QString frac = m.captured(7).left(6);
+            while (frac.size() < 6)
+                frac += u'0';
+            f.micro = frac.toLongLong();
+        }
+        zoned = m.hasCaptured(8);
         if (m.hasCaptured(9)) {
             const int offHours = num(10);
             const int offMinutes = m.hasCaptured(11) ? num(11) : 0;
             if (offHours > 23 || offMinutes > 59)
                 return std::nullopt;
-            const qint64 offsetMs = (qint64(offHours) * 60 + offMinutes) * 60 * 1000;
-            ms += m.capturedView(9) == u"-" ? offsetMs : -offsetMs;
+            const qint64 offset = (qint64(offHours) * 60 + offMinutes) * 60 * 1000;
+            offsetMs = m.capturedView(9) == u"-" ? offset : -offset;
         }
+    }
+    const QDate date(f.year, f.month, f.day);
+    const QTime time(f.hour, f.minute, f.second);
+    if (!date.isValid() || !time.isValid() || date.year() != f.year)
+        return std::nullopt;
+
+    qint64 ms = 0;
+    if (zoned) {
+        ms = QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch() + offsetMs;
     } else {
         const QDateTime local(date, time, Qt::LocalTime);
         if (!local.isValid())
             return std::nullopt;
         ms = local.toMSecsSinceEpoch();
     }
-    return DateTime(ms * 1000 + micro, zoned ? Zone::Utc : Zone::Local);
+    return DateTime(ms * 1000 + f.micro, zoned ? Zone::Utc : Zone::Local);
 }
 
 std::optional<DateTime> DateTime::fromTimestampValue(const base::Json &value)

@@ -14,7 +14,7 @@ QString moveEntryText(const base::Json &map, std::string_view key)
     if (!v || v->is_null() || v->is_object() || v->is_array())
         return {};
     if (v->is_string())
-        return base::toQ(v->get<std::string>());
+        return base::toQ(v->get_ref<const std::string &>());
     return base::toQ(v->dump());
 }
 

@@ -165,7 +165,9 @@ std::optional<qint64> OrdersStore::saveSale(const LocalOrder &order)
             {"cost", base::jReal(order.cost)}, {"paymentMethod", optText(order.paymentMethod)},
             {"status", order.status.toStdString()}, {"orderType", optText(order.orderType)},
             {"shiftId", optText(order.shiftId)}, {"items", std::move(items)}};
-    payload["raw"] = withoutImages ? std::move(*withoutImages) : given;
+    // The job's text is the payload's with the map's own text as its last entry "raw": the
+    // text dumpText writes for the payload holding the map, without copying the map into it.
+    const std::string payloadText = orderTextWithLastEntry(dumpText(payload), "raw", rawText);
 
     Savepoint tx(*_db); // invariant 1
     _db->cached("INSERT INTO orders (id, shop_id, queue_no, date_ms, final_amount, cost,"
@@ -183,7 +185,10 @@ std::optional<qint64> OrdersStore::saveSale(const LocalOrder &order)
                     order.id, qint64(i), item.productId, item.name, item.qty, item.price, item.cost)
                 .run();
     }
-    enqueue(QString::fromLatin1(kOrderCreate), order.id, payload);
+    // OutboxStore::enqueue's insert, of the text made above.
+    _db->cached("INSERT OR IGNORE INTO outbox (op, ref_id, payload, created_ms) VALUES (?, ?, ?, ?)")
+            .bindAll(QString::fromLatin1(kOrderCreate), order.id, payloadText, _clock.nowMs())
+            .run();
     tx.release();
 
     fire(QStringLiteral("orders"));

@@ -229,4 +229,68 @@ TEST(StockBreakdown, SplitsIntoPackUnitsLargestFirst)
     }
 }
 
+// A stored movement's date text: the program's own shape (read by hand) and the other shapes
+// the reader accepts, to the microsecond, in Vientiane time unless the text names a zone.
+struct MoveDateCase
+{
+    const char *text;
+    // Expected: local or UTC wall time, microseconds past the second; no date for none.
+    QDate date;
+    QTime time;
+    qint64 micro;
+    bool utc;
+    qint64 offsetMinutes; // subtracted from a UTC wall time
+};
+
+qint64 expectedMoveMicros(const MoveDateCase &c)
+{
+    const QDateTime wall(c.date, c.time, c.utc ? Qt::UTC : Qt::LocalTime);
+    return (wall.toMSecsSinceEpoch() - c.offsetMinutes * 60 * 1000) * 1000 + c.micro;
+}
+
+TEST(StockMoveEntryDate, ReadsEveryShapeOfTextItAcceptsAndRefusesTheRest)
+{
+    const QDate march1(2025, 3, 1);
+    const MoveDateCase cases[] = {
+            {"2025-03-01T00:00:00.000000", march1, QTime(0, 0), 0, false, 0}, // a Vientiane month's edge
+            {"2025-02-28T23:59:59.999999", QDate(2025, 2, 28), QTime(23, 59, 59), 999999, false, 0},
+            {"2025-03-01T10:20:30", march1, QTime(10, 20, 30), 0, false, 0},
+            {"2025-03-01T10:20:30.5", march1, QTime(10, 20, 30), 500000, false, 0},
+            {"2025-03-01 10:20:30,25", march1, QTime(10, 20, 30), 250000, false, 0},
+            {"2025-03-01T10:20:30.000123", march1, QTime(10, 20, 30), 123, false, 0},
+            {"2025-03-01T10:20:30.123456789", march1, QTime(10, 20, 30), 123456, false, 0},
+            {"2024-02-29T10:00:00.000", QDate(2024, 2, 29), QTime(10, 0), 0, false, 0},
+            {"2025-03-01", march1, QTime(0, 0), 0, false, 0},
+            {"20250301T102030", march1, QTime(10, 20, 30), 0, false, 0},
+            {"2025-03-01T10:20", march1, QTime(10, 20), 0, false, 0},
+            {"2025-03-01T10:20:30.5Z", march1, QTime(10, 20, 30), 500000, true, 0},
+            {"2025-03-01T10:20:30+07:00", march1, QTime(10, 20, 30), 0, true, 7 * 60},
+            {"2025-03-01T10:20:30.250-0530", march1, QTime(10, 20, 30), 250000, true, -(5 * 60 + 30)},
+            // Refused: no such day or time, a bare separator, anything after the time.
+            {"2025-02-29T10:00:00", {}, {}, 0, false, 0},
+            {"2025-03-01T24:00:00", {}, {}, 0, false, 0},
+            {"2025-03-01T10:60:00", {}, {}, 0, false, 0},
+            {"0000-03-01T10:00:00", {}, {}, 0, false, 0},
+            {"2025-03-01T10:20:30.", {}, {}, 0, false, 0},
+            {"2025-03-01T10:20:30.5x", {}, {}, 0, false, 0},
+            {"2025-03-01T10:20:30 ", {}, {}, 0, false, 0},
+            {"2025-03-01T10:20:30+24:00", {}, {}, 0, false, 0},
+            {"2025-03-01X10:20:30", {}, {}, 0, false, 0},
+            {"2025-3-01T10:20:30", {}, {}, 0, false, 0},
+            {"", {}, {}, 0, false, 0},
+    };
+    for (const MoveDateCase &c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::optional<core::StockMoveEntry> read =
+                core::StockMoveEntry::fromMap(base::Json{{"productId", "p1"}, {"date", c.text}});
+        if (!c.date.isValid()) {
+            EXPECT_FALSE(read.has_value());
+            continue;
+        }
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(read->date.micros(), expectedMoveMicros(c));
+        EXPECT_EQ(read->date.isUtc(), c.utc);
+    }
+}
+
 } // namespace
