@@ -94,6 +94,7 @@ QCoro::Task<std::vector<Json>> nextOrdersPage(core::FirebaseFirestore &docs, con
                 filter.after = local_core::OrderPosition{cursor->dateMs.get<qint64>(), cursor->id, false};
             filter.ascending = true;
             filter.limit = LocalStats::kPageSize;
+            filter.wholeMilliseconds = true; // the cursor and the cut below are the facade's
         } else {
             filter.fromMs = mark;
             filter.limit = -1;

@@ -409,7 +409,54 @@ std::vector<Json> OrdersStore::pendingOrders(const QString &shopId)
     return allRows(st);
 }
 
-std::vector<Json> OrdersStore::ordersRaw(const QString &shopId, const OrderFilter &f)
+std::vector<Json> OrdersStore::ordersRaw(const QString &shopId, const OrderFilter &filter)
+{
+    if (!filter.wholeMilliseconds)
+        return ordersCut(shopId, filter);
+    OrderFilter f = filter;
+    f.wholeMilliseconds = false;
+    std::vector<Json> rows;
+    if (f.after) {
+        // The cursor's millisecond whole, then the rows past it.
+        OrderFilter at = f;
+        at.after.reset();
+        at.dateOps.emplace_back(QStringLiteral("=="), f.after->dateMs);
+        at.limit = -1;
+        rows = ordersCut(shopId, at);
+        f.dateOps.emplace_back(f.ascending ? QStringLiteral(">") : QStringLiteral("<"), f.after->dateMs);
+        f.after.reset();
+    }
+    std::vector<Json> past = ordersCut(shopId, f);
+    // The last millisecond read, whole. A date that is no whole number is left as read.
+    const bool full = f.limit >= 0 && !past.empty() && past.size() >= size_t(f.limit);
+    const Json *last = full ? &past.back() : nullptr;
+    if (last && last->contains("date_ms") && (*last)["date_ms"].is_number_integer()) {
+        const qint64 lastMs = (*last)["date_ms"].get<qint64>();
+        // The rows of that millisecond already read go; the store compares dates as numbers.
+        auto ofLastMs = [lastMs](const Json &row) {
+            const auto d = row.find("date_ms");
+            if (d == row.end())
+                return false;
+            if (d->is_number_integer())
+                return d->get<qint64>() == lastMs;
+            return d->is_number_float() && d->get<double>() == double(lastMs);
+        };
+        while (!past.empty() && ofLastMs(past.back()))
+            past.pop_back();
+        OrderFilter whole = f;
+        whole.dateOps.emplace_back(QStringLiteral("=="), lastMs);
+        whole.limit = -1;
+        for (Json &row : ordersCut(shopId, whole))
+            past.push_back(std::move(row));
+    }
+    if (rows.empty())
+        return past;
+    for (Json &row : past)
+        rows.push_back(std::move(row));
+    return rows;
+}
+
+std::vector<Json> OrdersStore::ordersCut(const QString &shopId, const OrderFilter &f)
 {
     // Operators come only from these fixed texts; every value is bound.
     // With a status and no date bound, the status index finds the few matching orders (the
