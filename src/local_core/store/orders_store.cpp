@@ -7,6 +7,8 @@
 
 #include "local_core/store_state_error.h"
 
+#include <algorithm>
+
 namespace local_core {
 
 namespace {
@@ -409,50 +411,91 @@ std::vector<Json> OrdersStore::pendingOrders(const QString &shopId)
     return allRows(st);
 }
 
+namespace {
+
+// True when the row's date_ms is `ms`, as the store compares numbers.
+bool rowOfMs(const Json &row, qint64 ms)
+{
+    const auto d = row.find("date_ms");
+    if (d == row.end())
+        return false;
+    if (d->is_number_integer())
+        return d->get<qint64>() == ms;
+    return d->is_number_float() && d->get<double>() == double(ms);
+}
+
+std::optional<qint64> wholeDateMsOf(const Json &row)
+{
+    const auto d = row.find("date_ms");
+    if (d == row.end() || !d->is_number_integer())
+        return std::nullopt;
+    return d->get<qint64>();
+}
+
+} // namespace
+
 std::vector<Json> OrdersStore::ordersRaw(const QString &shopId, const OrderFilter &filter)
 {
     if (!filter.wholeMilliseconds)
         return ordersCut(shopId, filter);
     OrderFilter f = filter;
     f.wholeMilliseconds = false;
-    std::vector<Json> rows;
+    const std::optional<qint64> cursorMs = f.after ? std::optional(f.after->dateMs) : std::nullopt;
     if (f.after) {
-        // The cursor's millisecond whole, then the rows past it.
-        OrderFilter at = f;
-        at.after.reset();
-        at.dateOps.emplace_back(QStringLiteral("=="), f.after->dateMs);
-        at.limit = -1;
-        rows = ordersCut(shopId, at);
-        f.dateOps.emplace_back(f.ascending ? QStringLiteral(">") : QStringLiteral("<"), f.after->dateMs);
+        f.dateOps.emplace_back(f.ascending ? QStringLiteral(">=") : QStringLiteral("<="), *cursorMs);
         f.after.reset();
     }
-    std::vector<Json> past = ordersCut(shopId, f);
-    // The last millisecond read, whole. A date that is no whole number is left as read.
-    const bool full = f.limit >= 0 && !past.empty() && past.size() >= size_t(f.limit);
-    const Json *last = full ? &past.back() : nullptr;
-    if (last && last->contains("date_ms") && (*last)["date_ms"].is_number_integer()) {
-        const qint64 lastMs = (*last)["date_ms"].get<qint64>();
-        // The rows of that millisecond already read go; the store compares dates as numbers.
-        auto ofLastMs = [lastMs](const Json &row) {
-            const auto d = row.find("date_ms");
-            if (d == row.end())
-                return false;
-            if (d->is_number_integer())
-                return d->get<qint64>() == lastMs;
-            return d->is_number_float() && d->get<double>() == double(lastMs);
-        };
-        while (!past.empty() && ofLastMs(past.back()))
-            past.pop_back();
+    if (f.limit < 0)
+        return ordersCut(shopId, f);
+    // `limit` rows past the cursor's millisecond and two more, so that the last millisecond
+    // read, which may be cut, can be left out and `limit` whole ones still remain; the
+    // cursor's own millisecond, read first, counts as past the cursor only in part.
+    const int limit = f.limit;
+    f.limit = limit + 2;
+    std::vector<Json> rows = ordersCut(shopId, f);
+    if (rows.size() < size_t(f.limit))
+        return rows; // everything to the end
+    const std::optional<qint64> lastMs = wholeDateMsOf(rows.back());
+    if (!lastMs)
+        return rows; // a date that is no whole number ends no cut inside a millisecond
+    const auto atCursor = [&](const Json &row) { return cursorMs && rowOfMs(row, *cursorMs); };
+    if (std::count_if(rows.begin(), rows.end(), atCursor) > 1) {
+        // Several orders share the cursor's millisecond: that millisecond whole, then
+        // `limit` rows past it with their last millisecond whole.
+        OrderFilter at = f;
+        at.dateOps.emplace_back(QStringLiteral("=="), *cursorMs);
+        at.limit = -1;
+        rows = ordersCut(shopId, at);
+        OrderFilter past = f;
+        past.dateOps.emplace_back(f.ascending ? QStringLiteral(">") : QStringLiteral("<"), *cursorMs);
+        past.limit = limit;
+        std::vector<Json> more = ordersCut(shopId, past);
+        const std::optional<qint64> moreMs
+                = more.size() == size_t(limit) && limit > 0 ? wholeDateMsOf(more.back()) : std::nullopt;
+        if (moreMs) {
+            while (!more.empty() && rowOfMs(more.back(), *moreMs))
+                more.pop_back();
+            OrderFilter whole = f;
+            whole.dateOps.emplace_back(QStringLiteral("=="), *moreMs);
+            whole.limit = -1;
+            for (Json &row : ordersCut(shopId, whole))
+                more.push_back(std::move(row));
+        }
+        for (Json &row : more)
+            rows.push_back(std::move(row));
+        return rows;
+    }
+    while (!rows.empty() && rowOfMs(rows.back(), *lastMs))
+        rows.pop_back();
+    const auto past = std::count_if(rows.begin(), rows.end(), [&](const Json &row) { return !atCursor(row); });
+    if (past < limit) {
+        // Too few whole milliseconds left: the last one read, whole.
         OrderFilter whole = f;
-        whole.dateOps.emplace_back(QStringLiteral("=="), lastMs);
+        whole.dateOps.emplace_back(QStringLiteral("=="), *lastMs);
         whole.limit = -1;
         for (Json &row : ordersCut(shopId, whole))
-            past.push_back(std::move(row));
+            rows.push_back(std::move(row));
     }
-    if (rows.empty())
-        return past;
-    for (Json &row : past)
-        rows.push_back(std::move(row));
     return rows;
 }
 

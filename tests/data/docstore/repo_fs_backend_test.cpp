@@ -311,19 +311,19 @@ TEST_F(RepoFsBackendOrders, APlanReadsOnlyItsPageAndOtherQueriesReadTheRange)
         const char *name;
         core::Query query;
         QStringList expected;
-        int rowsRead;
+        int rowsRead; // a plan's page and the one row after it, which shows the page ends whole
     };
     const Case cases[] = {
             {"status alone: no plan, status in SQL",
                     orders().where("status", {.isEqualTo = "pending"}), range(0, 24, 2), 13},
             {"newest 20", orders().orderBy("dateMs", Dir::Descending).limit(20), range(24, 5, -1),
-                    20},
-            {"pending page", pendingNewest, range(24, 16, -2), 5},
+                    21},
+            {"pending page", pendingNewest, range(24, 16, -2), 6},
             {"next pending page: the cursor's millisecond and the page",
                     pendingNewest.startAfterDocument(firstPage.docs().back()), range(14, 6, -2), 6},
             {"date bound with plan",
                     orders().where("dateMs", {.isGreaterThanOrEqualTo = at(10)}).limit(3),
-                    range(10, 12, 1), 3},
+                    range(10, 12, 1), 4},
             {"field the store cannot filter",
                     byNoy.orderBy("dateMs", Dir::Descending).limit(3), range(24, 22, -1), 25},
             {"date range without plan",
@@ -367,9 +367,9 @@ TEST_F(RepoFsBackendOrders, PagesInsideAMillisecondFollowTheFacadesOrder)
         }
     }
     for (const Dir dir : {Dir::Ascending, Dir::Descending}) {
-        const core::Query byDate = orders().where("dateMs", {.isGreaterThanOrEqualTo = at(24)}).orderBy("dateMs", dir);
+        const core::Query byDate = orders().where("dateMs", {.isGreaterThanOrEqualTo = at(20)}).orderBy("dateMs", dir);
         const QStringList whole = run(byDate);
-        ASSERT_EQ(whole.size(), 16);
+        ASSERT_EQ(whole.size(), 20);
         for (int size = 1; size <= 6; ++size) {
             SCOPED_TRACE(size);
             QStringList paged;
