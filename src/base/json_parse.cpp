@@ -22,7 +22,10 @@ public:
     using string_t = Json::string_t;
     using binary_t = Json::binary_t;
 
-    explicit BoundedBuilder(const JsonLimits &limits) : _limits(limits) {}
+    BoundedBuilder(const JsonLimits &limits, std::size_t topRoom)
+        : _limits(limits)
+        , _topRoom(topRoom)
+    {}
 
     bool null() { return value(Json(nullptr)); }
     bool boolean(bool v) { return value(Json(v)); }
@@ -32,14 +35,14 @@ public:
     bool string(string_t &v) { return value(Json(std::move(v))); }
     bool binary(binary_t &) { return refuse(JsonRefusal::Malformed); }
 
-    bool start_object(std::size_t) { return open(Json::object()); }
+    bool start_object(std::size_t) { return open(true); }
     bool key(string_t &k)
     {
-        _stack.back().key = std::move(k);
+        _frames[_depth - 1].key = std::move(k);
         return true;
     }
     bool end_object() { return close(); }
-    bool start_array(std::size_t) { return open(Json::array()); }
+    bool start_array(std::size_t) { return open(false); }
     bool end_array() { return close(); }
 
     bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &)
@@ -51,9 +54,15 @@ public:
     JsonRefusal refusal() const { return _why; }
 
 private:
+    // One open container. An object's members are gathered here and moved into the object
+    // when it closes, in one allocation of its final size: the key-order-keeping map is a
+    // vector of pairs with constant keys, which it copies whole, values and all, each time
+    // it grows. Frames are kept for the next container at their depth, storage and all.
     struct Frame
     {
-        Json value;
+        bool object = false;
+        Json array; // an array's values
+        std::vector<std::pair<std::string, Json>> members; // an object's, in the order first read
         std::string key;
         std::unordered_map<std::string, std::size_t> index; // objects past kScanKeys keys
     };
@@ -78,64 +87,76 @@ private:
         return put(std::move(v));
     }
 
-    bool open(Json container)
+    bool open(bool object)
     {
         if (!count())
             return refuse(JsonRefusal::TooManyValues);
-        if (int(_stack.size()) >= _limits.maxDepth)
+        if (int(_depth) >= _limits.maxDepth)
             return refuse(JsonRefusal::TooDeep);
-        _stack.push_back(Frame{std::move(container), {}, {}});
+        if (_depth == _frames.size())
+            _frames.emplace_back();
+        Frame &f = _frames[_depth++];
+        f.object = object;
+        if (!object)
+            f.array = Json::array();
         return true;
     }
 
     bool close()
     {
-        Json done = std::move(_stack.back().value);
-        _stack.pop_back();
+        Frame &f = _frames[--_depth];
+        if (!f.object)
+            return put(std::move(f.array));
+        Json done = Json::object();
+        auto &map = done.get_ref<Json::object_t &>();
+        map.reserve(f.members.size() + (_depth == 0 ? _topRoom : 0));
+        for (auto &[key, v] : f.members)
+            map.emplace_back(std::move(key), std::move(v));
+        f.members.clear();
+        f.index.clear();
         return put(std::move(done));
     }
 
     bool put(Json v)
     {
-        if (_stack.empty()) {
+        if (_depth == 0) {
             _root = std::move(v);
             return true;
         }
-        Frame &f = _stack.back();
-        if (f.value.is_array()) {
-            f.value.get_ref<Json::array_t &>().push_back(std::move(v));
+        Frame &f = _frames[_depth - 1];
+        if (!f.object) {
+            f.array.get_ref<Json::array_t &>().push_back(std::move(v));
             return true;
         }
-        // The key-order-keeping map is a vector of pairs underneath: index it as one.
-        auto &map = f.value.get_ref<Json::object_t &>();
-        auto *object = &map;
-        auto entry = [&](std::size_t i) -> auto & { return *(map.begin() + std::ptrdiff_t(i)); };
-        std::size_t at = object->size();
-        if (object->size() <= kScanKeys) {
-            for (std::size_t i = 0; i < object->size(); ++i)
-                if (entry(i).first == f.key) {
+        auto &members = f.members;
+        std::size_t at = members.size();
+        if (members.size() <= kScanKeys) {
+            for (std::size_t i = 0; i < members.size(); ++i)
+                if (members[i].first == f.key) {
                     at = i;
                     break;
                 }
         } else {
             if (f.index.empty())
-                for (std::size_t i = 0; i < object->size(); ++i)
-                    f.index.emplace(entry(i).first, i);
-            auto [it, added] = f.index.try_emplace(f.key, object->size());
+                for (std::size_t i = 0; i < members.size(); ++i)
+                    f.index.emplace(members[i].first, i);
+            auto [it, added] = f.index.try_emplace(f.key, members.size());
             at = it->second;
         }
-        if (at < object->size()) {
-            entry(at).second = std::move(v); // a repeated key keeps its last value
+        if (at < members.size()) {
+            members[at].second = std::move(v); // a repeated key keeps its last value
             return true;
         }
-        if (object->size() >= _limits.maxKeysPerObject)
+        if (members.size() >= _limits.maxKeysPerObject)
             return refuse(JsonRefusal::TooManyKeys);
-        object->emplace_back(std::move(f.key), std::move(v));
+        members.emplace_back(std::move(f.key), std::move(v));
         return true;
     }
 
     const JsonLimits &_limits;
-    std::vector<Frame> _stack;
+    const std::size_t _topRoom;
+    std::vector<Frame> _frames;
+    std::size_t _depth = 0;
     Json _root;
     std::size_t _values = 0;
     JsonRefusal _why = JsonRefusal::None;
@@ -171,7 +192,8 @@ const char *jsonRefusalText(JsonRefusal why)
     return "not valid JSON";
 }
 
-std::optional<Json> tryParseBoundedJson(std::string_view text, const JsonLimits &limits, JsonRefusal *why)
+std::optional<Json> tryParseBoundedJson(
+        std::string_view text, const JsonLimits &limits, JsonRefusal *why, std::size_t topRoom)
 {
     if (why)
         *why = JsonRefusal::None;
@@ -180,7 +202,7 @@ std::optional<Json> tryParseBoundedJson(std::string_view text, const JsonLimits 
             *why = JsonRefusal::TooLarge;
         return std::nullopt;
     }
-    BoundedBuilder builder(limits);
+    BoundedBuilder builder(limits, topRoom);
     bool ok = false;
     try {
         ok = Json::sax_parse(text.begin(), text.end(), &builder);

@@ -32,9 +32,10 @@ struct JsonLimits
 
 enum class JsonRefusal { None, Malformed, TooDeep, TooManyKeys, TooManyValues, TooLarge };
 
-// nullopt when the text is not JSON or breaks a limit; `why` says which.
+// nullopt when the text is not JSON or breaks a limit; `why` says which. A top-level object
+// is made with room for `topRoom` more keys, so a caller that adds them copies nothing.
 std::optional<Json> tryParseBoundedJson(std::string_view text, const JsonLimits &limits = {},
-                                        JsonRefusal *why = nullptr);
+                                        JsonRefusal *why = nullptr, std::size_t topRoom = 0);
 // Throws DecodeError with a message saying what was wrong.
 Json parseBoundedJson(std::string_view text, const JsonLimits &limits = {});
 

@@ -30,6 +30,11 @@ struct OrderFilter
     std::optional<OrderPosition> after;
     bool ascending = false;
     int limit = 5000; // negative: no limit
+    // The rows are cut between milliseconds, never inside one: `after` bounds the date alone
+    // (its millisecond is read whole), and the millisecond of the last row within `limit` is
+    // read to its end. For a caller that orders ids of one millisecond otherwise than the
+    // store's bytes (the document facade's UTF-16 order) and applies its cursor and limit itself.
+    bool wholeMilliseconds = false;
 };
 
 } // namespace local_core

@@ -88,6 +88,24 @@ TEST(BoundedJson, ReadsWhatThePlainParserReads)
     EXPECT_EQ(*v, Json::parse(text)); // a repeated key keeps its last value
     EXPECT_EQ(v->begin().key(), "b");  // and keys keep their order
     EXPECT_EQ(v->dump(), Json::parse(text).dump());
+    // Objects inside arrays and objects, one past the keys that are looked up by scanning,
+    // each with a repeated key; read with room for more keys at the top, which changes
+    // nothing read and keeps the keys' order when more are added.
+    std::string wide = objectOfKeys(40);
+    wide.insert(wide.size() - 1, ",\"k3\":[{\"z\":1,\"y\":2,\"z\":3}],\"k0\":{\"b\":{},\"a\":[]}");
+    const std::string mixed = "{\"w\":" + wide + ",\"l\":[" + wide + ",{\"q\":1,\"q\":[" + wide + "]}],\"w\":" + wide + "}";
+    for (const std::size_t room : {std::size_t(0), std::size_t(9)}) {
+        SCOPED_TRACE(room);
+        auto read = base::tryParseBoundedJson(mixed, {}, nullptr, room);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->dump(), Json::parse(mixed).dump());
+        (*read)["new"] = 1;
+        (*read)["w"] = 2;
+        Json plain = Json::parse(mixed);
+        plain["new"] = 1;
+        plain["w"] = 2;
+        EXPECT_EQ(read->dump(), plain.dump());
+    }
     const std::string nested = "{\"x\":" + deepArray(62) + "}";
     EXPECT_TRUE(base::tryParseBoundedJson(nested)); // 63 levels: within the limit
 }

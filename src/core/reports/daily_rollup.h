@@ -18,15 +18,45 @@
 #include "base/money.h"
 #include "core/reports/cost_maps.h"
 
+#include <QDate>
 #include <QString>
+#include <QTimeZone>
 
 #include <array>
+#include <optional>
 
 namespace core::rollup {
+
+// Local calendar dates and hours of many instants, exactly as QDateTime's local time gives
+// them, without a zone conversion for each: the local zone's offset is taken once for a
+// stretch of time in which the zone changes no offset (at most a few hundred days), and an
+// instant outside every stretch learned, or in years the zone's history makes odd, goes
+// through the full conversion. One object per run of readings; not shared between threads.
+class LocalTimes
+{
+public:
+    struct DayHour
+    {
+        QDate date;
+        int hour = 0;
+    };
+    DayHour at(qint64 ms);
+
+private:
+    void learn(qint64 ms, int offsetSeconds);
+
+    std::optional<QTimeZone> _zone;
+    bool _zoneDiffers = false; // the zone's data and the C library's local time disagree
+    qint64 _from = 0; // [_from, _to): where _offsetMs holds; empty at first
+    qint64 _to = 0;
+    qint64 _offsetMs = 0;
+};
 
 // The day key of an instant: its local calendar date as year (unpadded), "-", month and day
 // as two digits each. Keys of four-digit years sort as texts in calendar order.
 QString dayKeyOfMs(qint64 ms);
+// The same key, the local date read through `times`.
+QString dayKeyOfMs(qint64 ms, LocalTimes &times);
 
 // "count-fnv1a": the signature of the two cost maps the rollup was filled with. Each entry
 // becomes "id=cost" (foreign ones "id~cost"), the cost in the shortest text that reads back

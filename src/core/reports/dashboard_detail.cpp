@@ -32,8 +32,10 @@ base::Money lineCost(const CostMap &costById, const CartItem &line)
             .of(double(line.quantity) * double(line.unitQty), line.totalPrice.currency());
 }
 
-void addToDetail(DetailFigures &set, const base::Json &map, const Order &order,
-        const CostMap &costById, const CostMap &costForeignById)
+namespace {
+
+void addToDetailWith(DetailFigures &set, const base::Json &map, const Order &order,
+        const CostMap &costById, const CostMap &costForeignById, rollup::LocalTimes *times)
 {
     try {
         const CcySplit ccy = splitOrderByCurrency(map, costById, costForeignById);
@@ -48,11 +50,20 @@ void addToDetail(DetailFigures &set, const base::Json &map, const Order &order,
         // The stored time (dateMs, the store's column) is the sale's; a map read without a
         // "date" would otherwise take the time of reading.
         const auto stored = map.find("dateMs");
-        const QDateTime when = stored != map.end() && stored->is_number()
-                ? QDateTime::fromMSecsSinceEpoch(stored->get<qint64>())
-                : order.date.toQDateTime().toLocalTime();
-        set.hour[when.time().hour()] += amount;
-        const QDate d = when.date();
+        int hour = 0;
+        QDate d;
+        if (stored != map.end() && stored->is_number() && times) {
+            const rollup::LocalTimes::DayHour local = times->at(stored->get<qint64>());
+            hour = local.hour;
+            d = local.date;
+        } else {
+            const QDateTime when = stored != map.end() && stored->is_number()
+                    ? QDateTime::fromMSecsSinceEpoch(stored->get<qint64>())
+                    : order.date.toQDateTime().toLocalTime();
+            hour = when.time().hour();
+            d = when.date();
+        }
+        set.hour[hour] += amount;
         set.day[d.year() * 10000 + d.month() * 100 + d.day()] += amount;
         const base::Money creditBalance = order.creditBalance;
         if (order.paymentMethod == u"Credit")
@@ -84,6 +95,20 @@ void addToDetail(DetailFigures &set, const base::Json &map, const Order &order,
     } catch (const std::exception &) {
         // The rest of a bad document is skipped; what it added stays.
     }
+}
+
+} // namespace
+
+void addToDetail(DetailFigures &set, const base::Json &map, const Order &order,
+        const CostMap &costById, const CostMap &costForeignById)
+{
+    addToDetailWith(set, map, order, costById, costForeignById, nullptr);
+}
+
+void addToDetail(DetailFigures &set, const base::Json &map, const Order &order,
+        const CostMap &costById, const CostMap &costForeignById, rollup::LocalTimes &times)
+{
+    addToDetailWith(set, map, order, costById, costForeignById, &times);
 }
 
 std::optional<DetailFigures> detailFor(const std::optional<DetailByBranch> &byBranch,

@@ -25,6 +25,10 @@ namespace core {
 struct CartItem;
 struct Order;
 
+namespace rollup {
+class LocalTimes;
+}
+
 // Sums by text key, kept in the order the keys first came.
 template<typename V>
 class KeyedSums
@@ -87,6 +91,10 @@ namespace dashboard {
 // read as an order (images blanked). What a failure inside the order leaves added stays.
 void addToDetail(DetailFigures &set, const base::Json &map, const Order &order,
         const CostMap &costById, const CostMap &costForeignById);
+// The same, the stored time's local hour and date read through `times` (many orders in a
+// row).
+void addToDetail(DetailFigures &set, const base::Json &map, const Order &order,
+        const CostMap &costById, const CostMap &costForeignById, rollup::LocalTimes &times);
 
 // What a line cost: its unit cost (core::currentCost) times its quantity and unit quantity,
 // rounded once.

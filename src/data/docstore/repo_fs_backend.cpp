@@ -242,6 +242,9 @@ std::optional<local_core::OrderFilter> RepoFsBackend::_orderPlan(
     }
     out.ascending = !plan->descending;
     out.limit = plan->limit ? *plan->limit : -1;
+    // The facade orders ids of one millisecond in UTF-16, the store in bytes: the store cuts
+    // between milliseconds and the facade applies the cursor and the limit in its order.
+    out.wholeMilliseconds = true;
     return out;
 }
 

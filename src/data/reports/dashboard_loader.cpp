@@ -236,10 +236,11 @@ QCoro::Task<> DashboardLoader::loadDetail(
     const core::CostMap costs = costMap();
     const core::CostMap foreign = costForeignMap();
     core::DetailByBranch byBranch;
+    core::rollup::LocalTimes times;
     BranchSums sums(
             byBranch,
             [&](core::DetailFigures &set, const Json &doc, const core::Order &order) {
-                core::dashboard::addToDetail(set, doc, order, costs, foreign);
+                core::dashboard::addToDetail(set, doc, order, costs, foreign, times);
             },
             currency, _clock);
     auto read = forEachPeriodOrder(_docs, _shopId, startMs, endMs,

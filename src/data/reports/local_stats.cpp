@@ -94,6 +94,7 @@ QCoro::Task<std::vector<Json>> nextOrdersPage(core::FirebaseFirestore &docs, con
                 filter.after = local_core::OrderPosition{cursor->dateMs.get<qint64>(), cursor->id, false};
             filter.ascending = true;
             filter.limit = LocalStats::kPageSize;
+            filter.wholeMilliseconds = true; // the cursor and the cut below are the facade's
         } else {
             filter.fromMs = mark;
             filter.limit = -1;
@@ -155,11 +156,12 @@ qint64 dateMsOf(const Json &doc)
 
 // Adds one order document to the day it belongs to in `days`; skipped sales add nothing.
 void addDocument(std::map<QString, DayFigures> &days, const Json &doc, qint64 dateMs,
-        const LocalStats::Download &options, const QString &currency)
+        const LocalStats::Download &options, const QString &currency,
+        core::rollup::LocalTimes &times)
 {
     if (!doc.is_object() || !core::rollup::isCountedStatus(statusText(doc)))
         return;
-    DayFigures &day = days[core::rollup::dayKeyOfMs(dateMs)];
+    DayFigures &day = days[core::rollup::dayKeyOfMs(dateMs, times)];
     core::rollup::addOrder(day, doc, options.costById, options.costForeignById, currency);
 }
 
@@ -283,6 +285,7 @@ QCoro::Task<Json> LocalStats::_download(QString shopId, Download options, QStrin
 
     qint64 highWater = mark;
     int scanned = 0;
+    core::rollup::LocalTimes times;
     std::optional<PageCursor> cursor;
     const auto *local = dynamic_cast<const RepoFsBackend *>(_o.docs->backend().get());
     base::Clock &clock = *_o.clock;
@@ -309,7 +312,7 @@ QCoro::Task<Json> LocalStats::_download(QString shopId, Download options, QStrin
             ++scanned;
             const qint64 ms = dateMsOf(data);
             highWater = std::max(highWater, ms); // skipped sales move the mark too
-            addDocument(days, data, ms, options, currency);
+            addDocument(days, data, ms, options, currency, times);
         }
 
         std::vector<std::pair<QString, QString>> merged;
@@ -355,6 +358,7 @@ QCoro::Task<> LocalStats::_recountTouched(QString shopId, std::shared_ptr<local_
             }
         }
     }
+    core::rollup::LocalTimes times;
     for (const QDate &day : localDays) {
         const qint64 from = core::ReportRange::dayStart(day).toMSecsSinceEpoch();
         const qint64 to = std::min(core::ReportRange::dayEnd(day).toMSecsSinceEpoch(), mark);
@@ -366,7 +370,7 @@ QCoro::Task<> LocalStats::_recountTouched(QString shopId, std::shared_ptr<local_
         const core::QuerySnapshot orders = co_await fetch;
         std::map<QString, DayFigures> days;
         for (const core::DocumentSnapshot &doc : orders.docs())
-            addDocument(days, doc.data(), dateMsOf(doc.data()), options, currency);
+            addDocument(days, doc.data(), dateMsOf(doc.data()), options, currency, times);
         const QString key = core::rollup::dayKeyOfMs(from);
         const auto counted = days.find(key);
         if (counted == days.end() && !box->get(key))

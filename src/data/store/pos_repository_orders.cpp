@@ -137,31 +137,15 @@ void checkColumnKinds(const Json &map)
     number(map, "finalAmount");
 }
 
-// The stored text of an order as base::tryParseBoundedJson reads it with its default limits
-// (none when it is not JSON, nests deeper or holds an object of more keys): by the plain
-// parser, which builds each value in place, and one walk over the result for the limits.
+// The keys orderDocFrom and orderDocOf lay over a stored order.
+constexpr std::size_t kOverlaidKeys = 9;
+
+// The stored text of an order read with the bounded reader's default limits (none when it is
+// not JSON, nests deeper or holds an object of more keys), with room left for the columns
+// laid over it.
 std::optional<Json> parseStoredOrder(const std::string &text)
 {
-    Json value = Json::parse(text, nullptr, false);
-    if (value.is_discarded())
-        return std::nullopt;
-    constexpr base::JsonLimits limits;
-    static_assert(limits.maxValues == 0 && limits.maxBytes == 0, "only depth and keys are bounded");
-    std::vector<std::pair<const Json *, int>> open{{&value, 1}};
-    while (!open.empty()) {
-        const auto [node, depth] = open.back();
-        open.pop_back();
-        if (!node->is_structured())
-            continue;
-        if (depth > limits.maxDepth
-                || (node->is_object() && node->size() > limits.maxKeysPerObject))
-            return std::nullopt;
-        for (const Json &child : *node) {
-            if (child.is_structured())
-                open.emplace_back(&child, depth + 1);
-        }
-    }
-    return value;
+    return base::tryParseBoundedJson(text, {}, nullptr, kOverlaidKeys);
 }
 
 // The order map of an orders row: its stored JSON (`rawText`, none when the column holds no

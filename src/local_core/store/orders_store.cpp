@@ -7,6 +7,8 @@
 
 #include "local_core/store_state_error.h"
 
+#include <algorithm>
+
 namespace local_core {
 
 namespace {
@@ -414,7 +416,95 @@ std::vector<Json> OrdersStore::pendingOrders(const QString &shopId)
     return allRows(st);
 }
 
-std::vector<Json> OrdersStore::ordersRaw(const QString &shopId, const OrderFilter &f)
+namespace {
+
+// True when the row's date_ms is `ms`, as the store compares numbers.
+bool rowOfMs(const Json &row, qint64 ms)
+{
+    const auto d = row.find("date_ms");
+    if (d == row.end())
+        return false;
+    if (d->is_number_integer())
+        return d->get<qint64>() == ms;
+    return d->is_number_float() && d->get<double>() == double(ms);
+}
+
+std::optional<qint64> wholeDateMsOf(const Json &row)
+{
+    const auto d = row.find("date_ms");
+    if (d == row.end() || !d->is_number_integer())
+        return std::nullopt;
+    return d->get<qint64>();
+}
+
+} // namespace
+
+std::vector<Json> OrdersStore::ordersRaw(const QString &shopId, const OrderFilter &filter)
+{
+    if (!filter.wholeMilliseconds)
+        return ordersCut(shopId, filter);
+    OrderFilter f = filter;
+    f.wholeMilliseconds = false;
+    const std::optional<qint64> cursorMs = f.after ? std::optional(f.after->dateMs) : std::nullopt;
+    if (f.after) {
+        f.dateOps.emplace_back(f.ascending ? QStringLiteral(">=") : QStringLiteral("<="), *cursorMs);
+        f.after.reset();
+    }
+    if (f.limit < 0)
+        return ordersCut(shopId, f);
+    // `limit` rows past the cursor's millisecond and two more, so that the last millisecond
+    // read, which may be cut, can be left out and `limit` whole ones still remain; the
+    // cursor's own millisecond, read first, counts as past the cursor only in part.
+    const int limit = f.limit;
+    f.limit = limit + 2;
+    std::vector<Json> rows = ordersCut(shopId, f);
+    if (rows.size() < size_t(f.limit))
+        return rows; // everything to the end
+    const std::optional<qint64> lastMs = wholeDateMsOf(rows.back());
+    if (!lastMs)
+        return rows; // a date that is no whole number ends no cut inside a millisecond
+    const auto atCursor = [&](const Json &row) { return cursorMs && rowOfMs(row, *cursorMs); };
+    if (std::count_if(rows.begin(), rows.end(), atCursor) > 1) {
+        // Several orders share the cursor's millisecond: that millisecond whole, then
+        // `limit` rows past it with their last millisecond whole.
+        OrderFilter at = f;
+        at.dateOps.emplace_back(QStringLiteral("=="), *cursorMs);
+        at.limit = -1;
+        rows = ordersCut(shopId, at);
+        OrderFilter past = f;
+        past.dateOps.emplace_back(f.ascending ? QStringLiteral(">") : QStringLiteral("<"), *cursorMs);
+        past.limit = limit;
+        std::vector<Json> more = ordersCut(shopId, past);
+        const std::optional<qint64> moreMs
+                = more.size() == size_t(limit) && limit > 0 ? wholeDateMsOf(more.back()) : std::nullopt;
+        if (moreMs) {
+            while (!more.empty() && rowOfMs(more.back(), *moreMs))
+                more.pop_back();
+            OrderFilter whole = f;
+            whole.dateOps.emplace_back(QStringLiteral("=="), *moreMs);
+            whole.limit = -1;
+            for (Json &row : ordersCut(shopId, whole))
+                more.push_back(std::move(row));
+        }
+        for (Json &row : more)
+            rows.push_back(std::move(row));
+        return rows;
+    }
+    while (!rows.empty() && rowOfMs(rows.back(), *lastMs))
+        rows.pop_back();
+    const auto past = std::count_if(rows.begin(), rows.end(), [&](const Json &row) { return !atCursor(row); });
+    if (past < limit) {
+        // Too few whole milliseconds left: the last one read, whole.
+        OrderFilter whole = f;
+        whole.dateOps.emplace_back(QStringLiteral("=="), *lastMs);
+        whole.limit = -1;
+        for (Json &row : ordersCut(shopId, whole))
+            rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::vector<Json> OrdersStore::ordersCut(const QString &shopId, const OrderFilter &f)
 {
     // Operators come only from these fixed texts; every value is bound.
     // With a status and no date bound, the status index finds the few matching orders (the

@@ -72,6 +72,8 @@ private:
     // True when a row of that id exists and belongs to a shop other than `shopId`.
     bool orderBelongsToOtherShop(const QString &orderId, const QString &shopId);
     void removeOrderRows(const QString &shopId, const QString &orderId);
+    // ordersRaw's query, cut in the store's order.
+    std::vector<Json> ordersCut(const QString &shopId, const OrderFilter &f);
 };
 
 } // namespace local_core

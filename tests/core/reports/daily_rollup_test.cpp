@@ -3,6 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QScopeGuard>
+#include <QTimeZone>
+
+#include <algorithm>
+#include <ctime>
+#include <vector>
 
 using base::Json;
 using namespace core::rollup;
@@ -39,6 +45,65 @@ TEST(DailyRollup, DayKeyIsTheLocalCalendarDay)
     EXPECT_EQ(dayKeyOfMs(localMs(2025, 3, 7, 23, 59)), QStringLiteral("2025-03-07"));
     EXPECT_EQ(dayKeyOfMs(localMs(2025, 3, 8, 0, 1)), QStringLiteral("2025-03-08"));
     EXPECT_EQ(dayKeyOfMs(localMs(987, 1, 2, 12, 0)), QStringLiteral("987-01-02"));
+}
+
+// LocalTimes against QDateTime's own conversion of each instant, in zones with and without
+// summer time (Lord Howe moves half an hour, Sao Paulo stopped in 2019): instants a
+// millisecond either side of each change of offset and of each local midnight, a sweep at an
+// odd step, years the zones' history makes odd, and times read out of order.
+TEST(DailyRollup, LocalTimesAreTheFullConversions)
+{
+    const QByteArray kept = qgetenv("TZ");
+    const auto restore = qScopeGuard([&] {
+        qputenv("TZ", kept);
+        tzset();
+    });
+    const char *zones[] = {"Asia/Vientiane", "Europe/Berlin", "Australia/Lord_Howe",
+            "America/Sao_Paulo", "UTC"};
+    for (const char *zone : zones) {
+        SCOPED_TRACE(zone);
+        qputenv("TZ", zone);
+        tzset();
+        const QTimeZone tz(zone);
+        ASSERT_TRUE(tz.isValid());
+        std::vector<qint64> instants;
+        for (int year : {1900, 1945, 1970, 1971, 2016, 2018, 2019, 2025, 2099, 2100, 2300}) {
+            const qint64 jan = QDateTime(QDate(year, 1, 1), QTime(0, 0)).toMSecsSinceEpoch();
+            for (qint64 d : {-1, 0, 1})
+                instants.push_back(jan + d);
+            for (const QTimeZone::OffsetData &t : tz.transitions(
+                         QDateTime(QDate(year, 1, 1), QTime(0, 0), Qt::UTC),
+                         QDateTime(QDate(year, 12, 31), QTime(23, 0), Qt::UTC))) {
+                const qint64 at = t.atUtc.toMSecsSinceEpoch();
+                for (qint64 d : {-3600001, -1, 0, 1, 3599999})
+                    instants.push_back(at + d);
+            }
+        }
+        for (QDate day(2018, 1, 1); day < QDate(2020, 1, 1); day = day.addDays(9)) {
+            const qint64 midnight = QDateTime(day, QTime(0, 0)).toMSecsSinceEpoch();
+            for (qint64 d : {-1, 0, 1})
+                instants.push_back(midnight + d);
+        }
+        for (qint64 t = QDateTime(QDate(2024, 1, 1), QTime(0, 0)).toMSecsSinceEpoch(), i = 0;
+                i < 2000; ++i, t += 4409999)
+            instants.push_back(t);
+        LocalTimes times;
+        int wrong = 0;
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const qint64 ms : instants) {
+                const QDateTime full = QDateTime::fromMSecsSinceEpoch(ms);
+                const LocalTimes::DayHour read = times.at(ms);
+                if (read.date != full.date() || read.hour != full.time().hour()) {
+                    if (++wrong <= 5)
+                        ADD_FAILURE() << ms << ": " << read.date.toString(Qt::ISODate).toStdString()
+                                      << " " << read.hour << " against "
+                                      << full.toString(Qt::ISODateWithMs).toStdString();
+                }
+            }
+            std::reverse(instants.begin(), instants.end());
+        }
+        EXPECT_EQ(dayKeyOfMs(instants.front(), times), dayKeyOfMs(instants.front()));
+    }
 }
 
 TEST(DailyRollup, AddsAnOrderByItsPayment)

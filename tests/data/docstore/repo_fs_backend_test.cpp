@@ -311,19 +311,19 @@ TEST_F(RepoFsBackendOrders, APlanReadsOnlyItsPageAndOtherQueriesReadTheRange)
         const char *name;
         core::Query query;
         QStringList expected;
-        int rowsRead;
+        int rowsRead; // a plan's page and the one row after it, which shows the page ends whole
     };
     const Case cases[] = {
             {"status alone: no plan, status in SQL",
                     orders().where("status", {.isEqualTo = "pending"}), range(0, 24, 2), 13},
             {"newest 20", orders().orderBy("dateMs", Dir::Descending).limit(20), range(24, 5, -1),
-                    20},
-            {"pending page", pendingNewest, range(24, 16, -2), 5},
-            {"next pending page", pendingNewest.startAfterDocument(firstPage.docs().back()),
-                    range(14, 6, -2), 5},
+                    21},
+            {"pending page", pendingNewest, range(24, 16, -2), 6},
+            {"next pending page: the cursor's millisecond and the page",
+                    pendingNewest.startAfterDocument(firstPage.docs().back()), range(14, 6, -2), 6},
             {"date bound with plan",
                     orders().where("dateMs", {.isGreaterThanOrEqualTo = at(10)}).limit(3),
-                    range(10, 12, 1), 3},
+                    range(10, 12, 1), 4},
             {"field the store cannot filter",
                     byNoy.orderBy("dateMs", Dir::Descending).limit(3), range(24, 22, -1), 25},
             {"date range without plan",
@@ -347,6 +347,40 @@ TEST_F(RepoFsBackendOrders, APlanReadsOnlyItsPageAndOtherQueriesReadTheRange)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(run(c.query), c.expected);
         EXPECT_EQ(counter->lastRows, c.rowsRead);
+    }
+}
+
+// Mend: the store cut a page inside a millisecond in byte order and applied the cursor there,
+// while the facade orders ids in UTF-16, so a page of ids holding characters from U+E000 up
+// or above U+FFFF came back short and paging on from it skipped orders.
+TEST_F(RepoFsBackendOrders, PagesInsideAMillisecondFollowTheFacadesOrder)
+{
+    using Dir = core::Query::Direction;
+    const QString endings[] = {QString(QChar(0xFF01)), QString::fromUcs4(U"\U0001F600"),
+            QStringLiteral("ກ"), QStringLiteral("a"), QString(QChar(0xE000))};
+    for (int ms = 30; ms < 33; ++ms) {
+        for (const QString &end : endings) {
+            Json o = orderMap(nullptr, {{"p1", 1, 1000.0, 0, 1}}, 1000.0);
+            o["id"] = (QStringLiteral("X%1").arg(ms) + end).toStdString();
+            o["dateMs"] = at(ms);
+            shopA->orders().saveOrderMap(o);
+        }
+    }
+    for (const Dir dir : {Dir::Ascending, Dir::Descending}) {
+        const core::Query byDate = orders().where("dateMs", {.isGreaterThanOrEqualTo = at(20)}).orderBy("dateMs", dir);
+        const QStringList whole = run(byDate);
+        ASSERT_EQ(whole.size(), 20);
+        for (int size = 1; size <= 6; ++size) {
+            SCOPED_TRACE(size);
+            QStringList paged;
+            core::QuerySnapshot page = testsupport::run(byDate.limit(size).get());
+            while (!page.isEmpty()) {
+                EXPECT_TRUE(page.size() == size || paged.size() + page.size() == whole.size()) << "a page came back short";
+                paged << ids(page);
+                page = testsupport::run(byDate.limit(size).startAfterDocument(page.docs().back()).get());
+            }
+            EXPECT_EQ(paged, whole);
+        }
     }
 }
 

@@ -104,12 +104,13 @@ TEST_F(RollupDownload, StoreRowsGiveTheFacadesPages)
         EXPECT_EQ(rowPrefs.value(markKey), prefs.value(markKey));
         return viaFacade;
     };
-    // Pages end inside milliseconds, where the two orders of ids part.
-    EXPECT_GT(same()["scanned"].get<int>(), data::LocalStats::kPageSize);
+    // Pages end inside milliseconds, where the two orders of ids part; every sale is read
+    // once (the 60 and the 13 uncounted copies).
+    EXPECT_EQ(same()["scanned"].get<int>(), 73);
     EXPECT_FALSE(rowBoxes.openBox(box)->isEmpty());
     // Sales added above the mark are read from it on.
     addSales(63, 73);
-    EXPECT_GT(same()["scanned"].get<int>(), 0);
+    EXPECT_EQ(same()["scanned"].get<int>(), 10);
 }
 
 TEST_F(RollupDownload, LocalMidnightSplitsDays)
