@@ -10,7 +10,7 @@ namespace core {
 QString productPriceLabel(const Product &product, const QString &currency)
 {
     if (product.priceCurrency != u"LAK" && product.priceForeign > 0)
-        return fmtForeign(product.priceCurrency, product.priceForeign);
+        return fmtForeign(product.priceCurrency, UnitCost(product.priceForeign));
     return base::formatNumber(product.priceM, u"#,###") + u' ' + ccyWord(currency);
 }
 

@@ -61,9 +61,8 @@ QCoro::Task<> BluetoothPrintService::printLabels(QList<LabelPrintData> labels, Q
     const double contentW = pageW - 2 * kLabelPageMarginPt;
     PageDocument doc;
     for (const LabelPrintData &label : labels) {
-        const double price = labelPriceValue(label.price);
-        const QByteArray png = buildLabelPng(
-                label.code, label.name, shop, style, label.sub, wide, price, _ctx.currency());
+        const QByteArray png = buildLabelPng(label.code, label.name, shop, style, label.sub, wide,
+                labelPriceValue(label.price), _ctx.currency());
         const std::optional<QImage> image = decodeUiImage(png);
         if (!image)
             throw base::Error(QStringLiteral("ສ້າງຮູບປ້າຍບໍ່ໄດ້"), QStringLiteral("label picture not decoded"));

@@ -115,7 +115,9 @@ Picture buildLabelPicture(const QString &code, const QString &name, const QStrin
             addCentered(mk(g, code, g.codeLine, 1), 0, 2);
     }
     if (style.price)
-        addCentered(mk(g, nf(price) + u' ' + ccySign(currency), g.price * k, 0, 700), 2, 0);
+        addCentered(mk(g, nf(base::Money::fromDouble(price, currency)) + u' ' + ccySign(currency),
+                            g.price * k, 0, 700),
+                2, 0);
     e += g.bottomPad;
 
     Picture picture(QSizeF(g.width, e));
