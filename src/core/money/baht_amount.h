@@ -20,7 +20,10 @@ class BahtAmount
 public:
     BahtAmount() = default;
 
-    static BahtAmount ofSatang(qint64 satang) { return BahtAmount(base::Money::ofUnits(satang, countedAs())); }
+    static BahtAmount ofSatang(qint64 satang)
+    {
+        return BahtAmount(base::Money::ofUnits(satang, countedAs()));
+    }
     // `baht` rounded half away from zero to the satang (on its decimal value: 2.675 is 2.68);
     // not a number gives zero, past what money holds throws base::MoneyOverflow.
     static BahtAmount fromDouble(double baht)
@@ -36,12 +39,24 @@ public:
     bool isNegative() const { return _satang.isNegative(); }
 
     BahtAmount operator-() const { return BahtAmount(-_satang); }
-    BahtAmount operator+(const BahtAmount &other) const { return BahtAmount(_satang + other._satang); }
-    BahtAmount operator-(const BahtAmount &other) const { return BahtAmount(_satang - other._satang); }
+    BahtAmount operator+(const BahtAmount &other) const
+    {
+        return BahtAmount(_satang + other._satang);
+    }
+    BahtAmount operator-(const BahtAmount &other) const
+    {
+        return BahtAmount(_satang - other._satang);
+    }
     BahtAmount &operator+=(const BahtAmount &other) { return *this = *this + other; }
     BahtAmount &operator-=(const BahtAmount &other) { return *this = *this - other; }
-    friend bool operator==(const BahtAmount &a, const BahtAmount &b) { return a._satang == b._satang; }
-    std::strong_ordering operator<=>(const BahtAmount &other) const { return _satang <=> other._satang; }
+    friend bool operator==(const BahtAmount &a, const BahtAmount &b)
+    {
+        return a._satang == b._satang;
+    }
+    std::strong_ordering operator<=>(const BahtAmount &other) const
+    {
+        return _satang <=> other._satang;
+    }
 
     // Grouped, up to two decimals, trailing zeros dropped ("12.5", "1,000", "0").
     QString format() const { return base::formatNumber(toDouble(), u"#,##0.##"); }
