@@ -27,7 +27,7 @@ core::ShippingLabel benchLabel()
     l.itemsText = QStringLiteral("Shirt (M) ×2, Cup ×1");
     l.trackUrl = QStringLiteral("https://shop.example/o/sf-wxyz1234pq");
     l.isCod = true;
-    l.codAmount = 130000;
+    l.codAmount = base::Money::ofUnits(130000, l.currency);
     return l;
 }
 

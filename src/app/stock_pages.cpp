@@ -98,7 +98,7 @@ QWidget *makeStockScreen(const PageServices &with, const std::shared_ptr<StockPa
         return printStockLabels(repo, printing, context, std::move(products), copies);
     };
     ui::StockDialogs::install(
-            std::make_shared<ui::StockDialogs>(repo, clock, args.user.shopId, std::move(printLabels)),
+            std::make_shared<ui::StockDialogs>(repo, clock, finance, args.user.shopId, std::move(printLabels)),
             actions);
     ui::ProductDialogServices dialogServices;
     dialogServices.prefs = &runtime.prefs(); // the device's exchange rates

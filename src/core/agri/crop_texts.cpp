@@ -58,14 +58,14 @@ QString cropEntryAmount(const CropEntry &entry)
     return cropNumber(entry.amount.toDouble()) + QLatin1Char(' ') + cropUnitOf(entry.ccy);
 }
 
-QString cropPreview(double weight, double price, const QString &ccy)
+QString cropPreview(double weightKg, double pricePerKg, const QString &ccy)
 {
-    return QStringLiteral("ຈຳນວນເງິນ = ") + cropNumber(weight * price) + QLatin1Char(' ') + cropUnitOf(ccy);
+    return QStringLiteral("ຈຳນວນເງິນ = ") + cropNumber(weightKg * pricePerKg) + QLatin1Char(' ') + cropUnitOf(ccy);
 }
 
-bool cropCanAdd(double weight, double price)
+bool cropCanAdd(double weightKg, double pricePerKg)
 {
-    return weight > 0 && price > 0;
+    return weightKg > 0 && pricePerKg > 0;
 }
 
 std::optional<QString> cropEntryName(const QString &chip, const QString &typed)

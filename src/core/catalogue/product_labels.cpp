@@ -10,7 +10,7 @@ namespace core {
 QString productPriceLabel(const Product &product, const QString &currency)
 {
     if (product.priceCurrency != u"LAK" && product.priceForeign.isPositive())
-        return fmtForeign(product.priceCurrency, product.priceForeign.perUnit());
+        return fmtForeign(product.priceCurrency, product.priceForeign);
     return shopMoney(product.priceM, currency).format() + u' ' + ccyWord(currency);
 }
 

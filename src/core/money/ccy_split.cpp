@@ -45,9 +45,9 @@ QString textAt(const base::Json &map, std::string_view key)
 CcySplit CcySplit::fromMap(const base::Json &map)
 {
     CcySplit s;
-    s.thbSales = num(map, "thbSales");
+    s.thbSales = BahtAmount::fromDouble(num(map, "thbSales"));
     s.thbSalesKip = num(map, "thbSalesKip");
-    s.thbCogs = num(map, "thbCogs");
+    s.thbCogs = BahtAmount::fromDouble(num(map, "thbCogs"));
     s.thbCogsKip = num(map, "thbCogsKip");
     return s;
 }
@@ -57,11 +57,12 @@ std::optional<double> thbRatio(const base::Json &product)
     const QString ccy = textAt(product, "priceCurrency");
     if ((ccy.isEmpty() ? QStringLiteral("LAK") : ccy) != u"THB")
         return std::nullopt;
-    const double priceM = num(product, "priceM");
-    const double priceForeign = num(product, "priceForeign");
-    if (priceM <= 0 || priceForeign <= 0)
+    // Prices of one piece, which may hold satang: rates, not amounts.
+    const UnitCost kipPiece(num(product, "priceM"));
+    const UnitCost bahtPiece(num(product, "priceForeign"));
+    if (!kipPiece.isPositive() || !bahtPiece.isPositive())
         return std::nullopt;
-    return priceForeign / priceM;
+    return bahtPiece.perUnit() / kipPiece.perUnit();
 }
 
 CcySplit splitOrderByCurrency(const base::Json &order, const QHash<QString, double> &costById,
@@ -75,6 +76,7 @@ CcySplit splitOrderByCurrency(const base::Json &order, const QHash<QString, doub
         return s;
 
     double allLines = 0;
+    double cogsBaht = 0; // the baht cost, rounded to the satang once summed
     double bahtList = 0; // baht-priced lines valued at their baht prices
     double bahtLinesKip = 0; // the same lines in kip
     for (const base::Json &item : *items) {
@@ -98,10 +100,11 @@ CcySplit splitOrderByCurrency(const base::Json &order, const QHash<QString, doub
                 : ownForeign.isPositive()                     ? ownForeign
                                                               : UnitCost(*ratio * kipCost.perUnit());
         s.thbCogsKip += kipCost.perUnit() * units;
-        s.thbCogs += bahtCost.perUnit() * units;
+        cogsBaht += bahtCost.perUnit() * units;
         bahtList += line * *ratio;
         bahtLinesKip += line;
     }
+    s.thbCogs = BahtAmount::fromDouble(cogsBaht);
     if (bahtLinesKip <= 0 || allLines <= 0)
         return s;
 
@@ -114,18 +117,17 @@ CcySplit splitOrderByCurrency(const base::Json &order, const QHash<QString, doub
     if (ccyDiscount)
         goodsPaid += kipDiscount;
     const double share = std::clamp(goodsPaid.toDouble() / allLines, 0.0, 1.0);
-    s.thbSales = share * bahtList;
+    double salesBaht = share * bahtList;
     s.thbSalesKip = share * bahtLinesKip;
     // A baht discount falls wholly on the baht goods; a kip discount on the kip goods only,
     // which the share above already leaves out.
     if (ccyDiscount && discountCcy == u"THB") {
         const double native = num(order, "discountNative");
-        s.thbSales -= native > 0 ? native : kipDiscount.toDouble() * bahtList / bahtLinesKip;
+        salesBaht -= native > 0 ? native : kipDiscount.toDouble() * bahtList / bahtLinesKip;
         s.thbSalesKip -= kipDiscount.toDouble();
     }
     s.thbSalesKip = std::max(0.0, s.thbSalesKip);
-    s.thbSales = s.thbSales < 0 ? 0.0 : base::roundHalfAway(s.thbSales, 2);
-    s.thbCogs = base::roundHalfAway(s.thbCogs, 2);
+    s.thbSales = salesBaht < 0 ? BahtAmount() : BahtAmount::fromDouble(salesBaht);
     return s;
 }
 

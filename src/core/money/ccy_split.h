@@ -7,6 +7,7 @@
 // text. Stateless; any thread.
 
 #include "base/json.h"
+#include "core/money/baht_amount.h"
 
 #include <QHash>
 #include <QString>
@@ -17,10 +18,12 @@ namespace core {
 
 struct CcySplit
 {
-    double thbSales = 0; // baht received for baht-priced goods, in baht
-    double thbSalesKip = 0; // the same sales valued in kip
-    double thbCogs = 0; // cost of those goods in baht
-    double thbCogsKip = 0; // cost of those goods in kip
+    BahtAmount thbSales; // baht received for baht-priced goods, to the satang
+    // The same sales valued in kip, unrounded: a period's sum is rounded once where it is taken
+    // out of the kip figures.
+    double thbSalesKip = 0;
+    BahtAmount thbCogs; // cost of those goods in baht, to the satang
+    double thbCogsKip = 0; // cost of those goods in kip, unrounded as thbSalesKip
 
     // The four keys as numbers, a missing one 0; anything but a map gives zeros.
     static CcySplit fromMap(const base::Json &map);

@@ -25,10 +25,10 @@ QString ccySymbol(const QString &code)
     return QStringLiteral("₭");
 }
 
-QString fmtForeign(const QString &code, double amount)
+QString fmtForeign(const QString &code, UnitCost piece)
 {
-    // formatMoney: "#,##0.##" for an amount with a fraction (or not a number), else "#,###".
-    const QString text = base::formatMoney(amount);
+    // formatMoney: "#,##0.##" for a price with a fraction (or not a number), else "#,###".
+    const QString text = base::formatMoney(piece.perUnit());
     const QString symbol = ccySymbol(code);
     if (!symbol.isEmpty())
         return symbol + text;

@@ -5,6 +5,7 @@
 // payment dialog and the product editors read it. Stateless; any thread.
 
 #include "base/pref_key.h"
+#include "core/money/unit_cost.h"
 
 #include <QList>
 #include <QString>
@@ -25,8 +26,9 @@ struct ForeignCcy
 // The symbol of a currency in the table; "₭" for any other code, "LAK" included.
 QString ccySymbol(const QString &code);
 
-// The amount in that currency: the symbol then the amount ("$25"), or for baht the amount, a
-// blank and "ບາດ". Grouped, with up to two decimals only when it has a fraction.
-QString fmtForeign(const QString &code, double amount);
+// A price of one piece in that currency, which may hold a fraction below the unit money counts
+// (12.5 baht): the symbol then the price ("$25"), or for baht the price, a blank and "ບາດ".
+// Grouped, with up to two decimals only when it has a fraction.
+QString fmtForeign(const QString &code, UnitCost piece);
 
 } // namespace core

@@ -2,9 +2,9 @@
 
 namespace core {
 
-base::Money shopMoney(double amount, const QString &currency)
+base::Money shopMoney(double figure, const QString &currency)
 {
-    return base::Money::fromDouble(amount, currency);
+    return base::Money::fromDouble(figure, currency);
 }
 
 QString ccySign(const QString &currency)

@@ -24,9 +24,9 @@ struct ShopCurrency
     }
 };
 
-// `amount` in `currency`, rounded once to its unit (half away from zero): where a figure worked
+// `figure` in `currency`, rounded once to its unit (half away from zero): where a figure worked
 // out as a number (a price times a quantity, a stored amount) becomes money.
-base::Money shopMoney(double amount, const QString &currency);
+base::Money shopMoney(double figure, const QString &currency);
 
 // "₭" for kip, else "ບາດ".
 QString ccySign(const QString &currency);

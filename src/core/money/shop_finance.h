@@ -24,8 +24,8 @@ public:
     bool isKip() const { return _code == ShopCurrency::kip; }
     // "LAK" and "THB" are stored as given; anything else, none included, stores "LAK".
     void setCode(const std::optional<QString> &code) { _code = ShopCurrency::known(code); }
-    // `amount` in the base currency, rounded once to its unit.
-    base::Money money(double amount) const { return shopMoney(amount, _code); }
+    // `figure`, worked out as a number, in the base currency, rounded once to its unit.
+    base::Money money(double figure) const { return shopMoney(figure, _code); }
     // "₭" / "ບາດ" and "ກີບ" / "ບາດ" of the base currency.
     QString sign() const { return ccySign(_code); }
     QString word() const { return ccyWord(_code); }

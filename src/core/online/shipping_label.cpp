@@ -7,8 +7,6 @@
 
 #include <QStringList>
 
-#include <cmath>
-
 namespace core {
 
 namespace {
@@ -48,10 +46,11 @@ ShippingLabel ShippingLabel::fromOrder(const base::Json &order, const QString &s
 
     l.isCod = labelTextOf(onlineMapOf(order, "payment"), "method") == QLatin1String("cod");
     const base::Json *total = order.is_object() ? base::jFind(order, "total") : nullptr;
-    const std::optional<double> totalValue = total ? base::jNumberOf(*total) : std::nullopt;
-    const qint64 whole = totalValue ? qint64(std::llround(*totalValue)) : 0;
+    // The order's total as the money it shows, rounded once; none, or not a number, is zero.
+    const base::Money whole =
+            shopMoney((total ? base::jNumberOf(*total) : std::nullopt).value_or(0.0), currency);
     l.currency = currency;
-    l.codAmount = l.isCod ? whole - depositOf(order) : whole;
+    l.codAmount = l.isCod ? whole - base::Money::ofUnits(depositOf(order), currency) : whole;
 
     const QString mode = labelTextOf(onlineMapOf(order, "shipping"), "mode");
     l.feeMode = mode.isEmpty() ? QStringLiteral("destination") : mode;

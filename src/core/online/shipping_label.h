@@ -26,7 +26,7 @@ struct ShippingLabel
     QString trackUrl;      // storefront address + "/o/" + id; empty when either is
     qint64 createdMs = 0;
     bool isCod = false;
-    qint64 codAmount = 0;  // whole units: the total less the deposit when paid on delivery
+    base::Money codAmount; // the total less the deposit when paid on delivery, in `currency`
     QString feeMode;       // "flat", "free" or "destination"
     QString currency = ShopCurrency::kip; // the shop's base currency, of codAmount
 

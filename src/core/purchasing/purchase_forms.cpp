@@ -208,7 +208,7 @@ std::function<void()> costUpdater(const std::vector<CostEntry> &entries,
     std::map<QString, double> cost;
     std::map<QString, double> counted;
     for (const CostEntry &e : entries) {
-        if (e.quantity <= 0 || e.unitCost <= 0)
+        if (e.quantity <= 0 || !e.unitCost.isPositive())
             continue;
         const std::optional<Product> p = find(e.productId);
         if (!p)
@@ -218,7 +218,8 @@ std::function<void()> costUpdater(const std::vector<CostEntry> &entries,
         const bool met = cost.count(e.productId) > 0;
         const double q = met ? counted[e.productId] : (p->stock >= 1 ? double(p->stock) : 0.0);
         const double c = met ? cost[e.productId] : p->cost.perUnit();
-        const double next = q > 0 && c > 0 ? (c * q + e.quantity * e.unitCost) / (e.quantity + q) : e.unitCost;
+        const double bought = e.unitCost.perUnit();
+        const double next = q > 0 && c > 0 ? (c * q + e.quantity * bought) / (e.quantity + q) : bought;
         if (!met)
             order.push_back(e.productId);
         cost[e.productId] = next;

@@ -111,7 +111,7 @@ struct CostEntry
 {
     QString productId;
     double quantity = 0;
-    double unitCost = 0;
+    UnitCost unitCost; // what one piece was bought at
 };
 // Works the new costs out now from the products `find` gives, and returns the action that
 // writes those that move by 0.5 or more, read again, rounded half away from zero, through

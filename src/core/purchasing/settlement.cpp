@@ -148,7 +148,7 @@ std::vector<CostEntry> receiptCostEntries(const Record &order, const Json &lines
         const Record line = orderLine(order, text(l, "lineId"));
         const auto cost = line.find("unitCost");
         out.push_back({text(line, "productId"), double(whole(l, "quantity")),
-                       cost != line.end() && cost->is_number() ? cost->get<double>() : 0.0});
+                       UnitCost(cost != line.end() && cost->is_number() ? cost->get<double>() : 0.0)});
     }
     return out;
 }

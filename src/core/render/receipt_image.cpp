@@ -109,11 +109,11 @@ QString rateText(double rate)
 }
 
 // A received foreign amount: two decimals only when it has a fraction.
-QString foreignAmountText(double amount)
+QString foreignAmountText(const base::Money &received)
 {
-    if (amount != std::floor(amount))
-        return base::formatNumber(amount, u"0.00");
-    return nf(amount);
+    if (base::Money::decimals(received.currency()) > 0 && received.units() % 100 != 0)
+        return base::formatNumber(received.toDouble(), u"0.00");
+    return nf(received);
 }
 
 QString depositWord(const QString &method)
@@ -280,17 +280,17 @@ Picture buildReceiptPicture(const ReceiptRequest &r)
     }
     // 17. Sums.
     kit.dashed();
-    kit.sumRow(QStringLiteral("ຍອດຍ່ອຍ:"), o.totalAmount.toDouble());
+    kit.sumRow(QStringLiteral("ຍອດຍ່ອຍ:"), o.totalAmount);
     if (o.promoDiscount.isPositive()) {
         const QString label = o.promoFreeQty < 1
                 ? QStringLiteral("ໂປຣໂມຊັນ:")
                 : QStringLiteral("ໂປຣໂມຊັນ (ຟຣີ ") + QString::number(o.promoFreeQty) + QStringLiteral("):");
-        kit.sumRow(label, o.promoDiscount.toDouble(), {.c = kGreen, .prefix = QStringLiteral("- ")});
+        kit.sumRow(label, o.promoDiscount, {.c = kGreen, .prefix = QStringLiteral("- ")});
     }
     if (const base::Money other = o.discount - o.promoDiscount; other.isPositive())
-        kit.sumRow(QStringLiteral("ສ່ວນຫຼຸດ:"), other.toDouble(), {.c = kGreen, .prefix = QStringLiteral("- ")});
+        kit.sumRow(QStringLiteral("ສ່ວນຫຼຸດ:"), other, {.c = kGreen, .prefix = QStringLiteral("- ")});
     if (o.deliveryFee.isPositive())
-        kit.sumRow(QStringLiteral("ຄ່າຈັດສົ່ງ:"), o.deliveryFee.toDouble(), {.prefix = QStringLiteral("+ ")});
+        kit.sumRow(QStringLiteral("ຄ່າຈັດສົ່ງ:"), o.deliveryFee, {.prefix = QStringLiteral("+ ")});
     // 18. Grand total.
     kit.space(g.gap);
     kit.solid(s.thickRule);
@@ -305,9 +305,11 @@ Picture buildReceiptPicture(const ReceiptRequest &r)
         const bool anyBaht = std::any_of(o.items.begin(), o.items.end(),
                 [](const CartItem &line) { return line.product.priceCurrency == u"THB"; });
         split = anyBaht ? splitOrderByCurrency(o.toJson()) : CcySplit();
-        if (split->thbSales > 0) {
+        if (split->thbSales.isPositive()) {
             kit.space(3);
-            kit.sumRow(QStringLiteral("   ເປັນກີບ:"), o.finalAmount.toDouble() - split->thbSalesKip);
+            // The kip part as the whole bill less the baht goods' kip value, rounded once.
+            kit.sumRow(QStringLiteral("   ເປັນກີບ:"),
+                    shopMoney(o.finalAmount.toDouble() - split->thbSalesKip, o.finalAmount.currency()));
             kit.rowLR(kit.mk(QStringLiteral("   ເປັນບາດ:"), body),
                     kit.mk(nfThb(split->thbSales) + QStringLiteral(" ບາດ"), body, {.a = Qt::AlignRight}));
         }
@@ -316,9 +318,11 @@ Picture buildReceiptPicture(const ReceiptRequest &r)
     if (vatMode) {
         const VatSplit vat = vatOfOrder(o, tax, kipShop ? 0 : 2);
         kit.space(3);
-        kit.sumRow(QStringLiteral("ລາຄາກ່ອນ VAT:"), vat.net(), {.c = kInk});
+        // Worked to the shop's decimals, shown as money, rounded once.
+        const QString &currency = o.finalAmount.currency();
+        kit.sumRow(QStringLiteral("ລາຄາກ່ອນ VAT:"), shopMoney(vat.net(), currency), {.c = kInk});
         kit.sumRow(QStringLiteral("VAT ") + rateText(tax.vatRate()) + QStringLiteral("% (ລວມໃນລາຄາ):"),
-                vat.vat, {.c = kInk});
+                shopMoney(vat.vat, currency), {.c = kInk});
         if (vat.exempt > 0) {
             kit.space(2);
             kit.left(kit.mk(QStringLiteral("(ຍ) = ສິນຄ້າຍົກເວັ້ນ VAT"), small, {.c = kInk}));
@@ -333,69 +337,72 @@ Picture buildReceiptPicture(const ReceiptRequest &r)
             if (o.holdDeposit.isPositive())
                 kit.sumRow(QStringLiteral("ມັດຈຳແລ້ວ (") + depositWord(o.holdDepositMethod)
                                 + QStringLiteral("):"),
-                        o.holdDeposit.toDouble(), {.prefix = QStringLiteral("- ")});
+                        o.holdDeposit, {.prefix = QStringLiteral("- ")});
             kit.rowLR(kit.mk(QStringLiteral("ຊຳລະໂດຍ:"), body),
                     kit.mk(payLabelLao(o.paymentMethod), body, {.a = Qt::AlignRight}));
         } else {
-            double cash = 0, transfer = 0;
-            try {
-                cash = base::jNumber(*o.splitPayments, "Cash");
-            } catch (const base::DecodeError &) {
-            }
-            try {
-                transfer = base::jNumber(*o.splitPayments, "Transfer");
-            } catch (const base::DecodeError &) {
-            }
+            // Each part as the money it shows, rounded once; one that is not a number is none.
+            const auto part = [&](const char *key) {
+                try {
+                    return shopMoney(base::jNumber(*o.splitPayments, key), o.finalAmount.currency());
+                } catch (const base::DecodeError &) {
+                    return base::Money::ofUnits(0, o.finalAmount.currency());
+                }
+            };
+            base::Money cash = part("Cash");
+            const base::Money transfer = part("Transfer");
             // The change of a split comes out of its cash part, as every report counts it.
-            const double over = cash + transfer - o.finalAmount.toDouble();
-            if (over > 0)
+            const base::Money over = cash + transfer - o.finalAmount;
+            if (over.isPositive())
                 cash -= over;
             kit.sumRow(QStringLiteral("ເງິນສົດ:"), cash);
             kit.sumRow(QStringLiteral("ເງິນໂອນ:"), transfer);
-            if (over > 0)
+            if (over.isPositive())
                 kit.sumRow(QStringLiteral("ເງິນທອນ:"), over, {.c = kBlue});
         }
     } else {
         const HoldTicketPrint &t = *r.ticket;
         if (t.deposit.isPositive())
             kit.sumRow(QStringLiteral("ມັດຈຳ (") + depositWord(t.depositMethod) + QStringLiteral("):"),
-                    t.deposit.toDouble());
+                    t.deposit);
         kit.rowLR(kit.mk(QStringLiteral("ເຫຼືອຈ່າຍຕອນຮັບ:"), body, {.w = 700}),
-                kit.mk(nf((o.finalAmount - t.deposit).atLeastZero().toDouble()) + u' ' + sign, body,
+                kit.mk(nf((o.finalAmount - t.deposit).atLeastZero()) + u' ' + sign, body,
                         {.a = Qt::AlignRight, .w = 700}));
     }
     // 23. Cash received and change.
     if (o.paymentMethod == u"Cash" && o.amountReceived.isPositive()) {
         if (o.paidCurrency != u"LAK" && o.paidForeignAmount.isPositive()) {
-            const QString amount = foreignAmountText(o.paidForeignAmount.toDouble());
+            const QString amount = foreignAmountText(o.paidForeignAmount);
             const QString sym = ccySym(o.paidCurrency);
             const QString shown = sym.isEmpty() ? amount + u' ' + o.paidCurrency : sym + amount;
             kit.rowLR(kit.mk(QStringLiteral("ຮັບ (") + o.paidCurrency + QStringLiteral("):"), body, {.c = kInk}),
-                    kit.mk(shown + QStringLiteral(" × ") + nf(o.exchangeRate), body,
+                    kit.mk(shown + QStringLiteral(" × ") + base::formatWhole(o.exchangeRate), body,
                             {.a = Qt::AlignRight, .c = kInk}));
             if (o.paidKipExtra.isPositive())
                 kit.rowLR(kit.mk(QStringLiteral("+ ຮັບ (ກີບ):"), body, {.c = kInk}),
                         kit.mk(o.paidKipExtra.format(), body, {.a = Qt::AlignRight, .c = kInk}));
         }
-        kit.sumRow(QStringLiteral("ຮັບເງິນ:"), o.amountReceived.toDouble());
+        kit.sumRow(QStringLiteral("ຮັບເງິນ:"), o.amountReceived);
         if (o.changeCcy == u"THB" && o.changeForeign.isPositive()) {
             kit.rowLR(kit.mk(QStringLiteral("ເງິນທອນ:"), body, {.c = kBlue, .w = 700}),
                     kit.mk(o.changeForeign.format() + QStringLiteral(" ບາດ"), body,
                             {.a = Qt::AlignRight, .c = kBlue, .w = 700}));
         } else if (const base::Money change = o.amountReceived - (o.finalAmount - o.holdDeposit);
                    change.isPositive()) {
-            kit.sumRow(QStringLiteral("ເງິນທອນ:"), change.toDouble(), {.c = kBlue});
+            kit.sumRow(QStringLiteral("ເງິນທອນ:"), change, {.c = kBlue});
         }
     }
     // 24. Credit sale.
     if (!r.ticket && o.paymentMethod == u"Credit" && o.creditBalance.isPositive()) {
         if (const base::Money paid = o.finalAmount - o.creditBalance; paid.isPositive())
-            kit.sumRow(QStringLiteral("ຈ່າຍກ່ອນ (ເງິນມັດຈຳ):"), paid.toDouble());
-        kit.sumRow(QStringLiteral("ຍັງຄ້າງ (ຕິດໜີ້):"), o.creditBalance.toDouble(), {.c = kRed});
-        if (kipShop && split && split->thbSales > 0 && split->thbSalesKip > 0) {
-            const double owed = o.creditBalance.toDouble() / (split->thbSalesKip / split->thbSales);
+            kit.sumRow(QStringLiteral("ຈ່າຍກ່ອນ (ເງິນມັດຈຳ):"), paid);
+        kit.sumRow(QStringLiteral("ຍັງຄ້າງ (ຕິດໜີ້):"), o.creditBalance, {.c = kRed});
+        if (kipShop && split && split->thbSales.isPositive() && split->thbSalesKip > 0) {
+            // The credit at the bill's own kip-per-baht of its baht goods.
+            const double kipPerBaht = split->thbSalesKip / split->thbSales.toDouble();
+            const BahtAmount owedBaht = BahtAmount::fromDouble(o.creditBalance.toDouble() / kipPerBaht);
             kit.rowLR(kit.mk(QStringLiteral("   ≈ ຄ້າງເປັນບາດ:"), body),
-                    kit.mk(nfThb(owed) + QStringLiteral(" ບາດ"), body, {.a = Qt::AlignRight}));
+                    kit.mk(nfThb(owedBaht) + QStringLiteral(" ບາດ"), body, {.a = Qt::AlignRight}));
         }
     }
     // 25.–26. Member and points.

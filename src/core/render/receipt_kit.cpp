@@ -143,7 +143,7 @@ void ReceiptKit::logo(const QImage &image, double height)
     });
 }
 
-void ReceiptKit::sumRow(const QString &label, double amount, const SumRowOptions &options)
+void ReceiptKit::sumRow(const QString &label, const base::Money &amount, const SumRowOptions &options)
 {
     const QRgb c = options.c.value_or(kBlack);
     rowLR(mk(label, _g.body, {.c = c}),
@@ -174,14 +174,16 @@ QByteArray ReceiptKit::png() const
     return imageToPng(finish().toImage());
 }
 
-QString nf(double amount)
+QString nf(const base::Money &amount)
 {
-    return base::formatNumber(amount, u"#,###");
+    if (base::Money::decimals(amount.currency()) == 0)
+        return amount.format();
+    return base::formatNumber(amount.toDouble(), u"#,###");
 }
 
-QString nfThb(double amount)
+QString nfThb(const BahtAmount &amount)
 {
-    return base::formatNumber(amount, u"#,##0.##");
+    return amount.format();
 }
 
 QString ccySym(const QString &code)
@@ -197,9 +199,10 @@ QString linePrice(const CartItem &line)
 {
     const Product &p = line.product;
     if (p.priceCurrency == u"THB" && p.priceForeign.isPositive() && p.priceM > 0)
-        return nfThb(line.totalPrice.toDouble() * p.priceForeign.perUnit() / p.priceM)
+        return nfThb(BahtAmount::fromDouble(
+                       line.totalPrice.toDouble() * p.priceForeign.perUnit() / p.priceM))
                 + QStringLiteral(" ບາດ");
-    return nf(line.totalPrice.toDouble());
+    return nf(line.totalPrice);
 }
 
 } // namespace core

@@ -9,6 +9,8 @@
 // and lets each operation draw at its y. Pictures are 576 (80 mm) or 384 (58 mm) pixels wide,
 // one pixel per printer dot. One kit per picture; the thread that has the application object.
 
+#include "base/money.h"
+#include "core/money/baht_amount.h"
 #include "core/render/picture.h"
 #include "core/render/text_box.h"
 
@@ -95,7 +97,7 @@ public:
     void groupHeader(const QString &label);
     // A picture scaled to `height` (aspect kept, width unlimited), centred, smoothed.
     void logo(const QImage &image, double height);
-    void sumRow(const QString &label, double amount, const SumRowOptions &options = {});
+    void sumRow(const QString &label, const base::Money &amount, const SumRowOptions &options = {});
     // Any other element: `paint` draws it with its top at the given y.
     void add(double height, Paint paint);
 
@@ -115,10 +117,12 @@ private:
     QList<Op> _ops;
 };
 
-// Base-currency amounts: grouped, whole ("1,200,000"; zero is "0").
-QString nf(double amount);
-// Baht amounts: grouped, up to two decimals, trailing zeros dropped ("12.5", "1,000").
-QString nfThb(double amount);
+// An amount as slips show it: grouped, whole ("1,200,000"; zero is "0"). The shop's currency
+// counts whole units; a counted dollar or yuan is shown to the whole unit as well.
+QString nf(const base::Money &amount);
+// The baht part of a kip sale: grouped, up to two decimals, trailing zeros dropped ("12.5",
+// "1,000").
+QString nfThb(const BahtAmount &amount);
 // "$" for USD, "¥" for CNY, nothing for any other code (baht and kip included).
 QString ccySym(const QString &code);
 // The price of a cart line: in baht for a baht-priced product with both prices above 0

@@ -5,8 +5,6 @@
 #include "core/common/image_png.h"
 #include "core/render/receipt_kit.h"
 
-#include <cmath>
-
 namespace core {
 
 namespace {
@@ -22,17 +20,18 @@ QString timeText(const DateTime &t)
 QString resultText(const base::Money &difference)
 {
     if (difference.isPositive())
-        return QStringLiteral("ເກີນ +") + nf(difference.toDouble());
+        return QStringLiteral("ເກີນ +") + nf(difference);
     if (difference.isNegative())
-        return QStringLiteral("ຂາດ ") + nf(difference.toDouble());
+        return QStringLiteral("ຂາດ ") + nf(difference);
     return QStringLiteral("ພໍດີ");
 }
 
 // Uncounted foreign cash: two decimals only with a fraction, never grouped.
 QString plainAmount(const base::Money &money)
 {
-    const double amount = money.toDouble();
-    return base::formatNumber(amount, amount != std::floor(amount) ? u"0.00" : u"0");
+    const int places = base::Money::decimals(money.currency());
+    const bool fraction = places > 0 && money.units() % 100 != 0;
+    return base::formatNumber(money.toDouble(), fraction ? u"0.00" : u"0");
 }
 
 } // namespace
@@ -59,7 +58,7 @@ Picture buildShiftReportPicture(const std::optional<QImage> &logo, const Shift &
                                const QString &prefix = QString()) {
         const double size = bold ? big : body;
         kit.rowLR(kit.mk(label, size, {.w = bold ? 700 : 400}),
-                kit.mk(prefix + nf(amount.toDouble()), size,
+                kit.mk(prefix + nf(amount), size,
                         {.a = Qt::AlignRight, .w = bold ? 700 : 600}));
     };
     const auto gapSpace = [&] { kit.space(g.gap); };
@@ -113,7 +112,7 @@ Picture buildShiftReportPicture(const std::optional<QImage> &logo, const Shift &
                 {.c = kSlipGrey, .w = 700}));
         const auto row = [&](const QString &label, const base::Money &amount, int weight) {
             kit.rowLR(kit.mk(label, body, {.w = weight}),
-                    kit.mk(nf(amount.toDouble()) + u' ' + unit, body,
+                    kit.mk(nf(amount) + u' ' + unit, body,
                             {.a = Qt::AlignRight, .w = weight}));
         };
         if (start.isPositive())
@@ -122,8 +121,8 @@ Picture buildShiftReportPicture(const std::optional<QImage> &logo, const Shift &
         row(QStringLiteral("ນັບໄດ້ຈິງ:"), counted, 700);
         const base::Money diff = counted - expected;
         const QString result = diff.isPositive()
-                ? unit + QStringLiteral(" ເກີນ +") + nf(diff.toDouble())
-                : diff.isNegative() ? unit + QStringLiteral(" ຂາດ ") + nf(diff.toDouble())
+                ? unit + QStringLiteral(" ເກີນ +") + nf(diff)
+                : diff.isNegative() ? unit + QStringLiteral(" ຂາດ ") + nf(diff)
                                     : unit + QStringLiteral(" ພໍດີ");
         kit.center(kit.mk(result, body, {.a = centre, .w = 700}));
     }

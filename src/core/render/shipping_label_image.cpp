@@ -93,7 +93,7 @@ Picture shippingLabelPicture(const ShippingLabel &label, double W, bool showPaid
         TextBox amount;
         double amountH = 0;
         if (label.isCod) {
-            amount = c.tp(base::formatInteger(label.codAmount) + QLatin1Char(' ')
+            amount = c.tp(label.codAmount.format() + QLatin1Char(' ')
                             + ccyWord(label.currency),
                     52, true, kLabelInk, 3, boxW, true);
             amountH = amount.height();

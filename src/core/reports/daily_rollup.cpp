@@ -193,10 +193,10 @@ bool addOrder(DayFigures &day, const Json &order, const CostMap &costById,
         return false;
     try {
         const CcySplit ccy = splitOrderByCurrency(order, costById, costForeignById);
-        if (ccy.thbSales != 0 || ccy.thbSalesKip != 0 || ccy.thbCogs != 0 || ccy.thbCogsKip != 0) {
-            day[5] += ccy.thbSales;
+        if (!ccy.thbSales.isZero() || ccy.thbSalesKip != 0 || !ccy.thbCogs.isZero() || ccy.thbCogsKip != 0) {
+            day[5] += ccy.thbSales.toDouble();
             day[6] += ccy.thbSalesKip;
-            day[7] += ccy.thbCogs;
+            day[7] += ccy.thbCogs.toDouble();
             day[8] += ccy.thbCogsKip;
         }
         // The order's amount as it carries it, rounded once to the unit of the base currency.

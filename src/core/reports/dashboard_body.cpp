@@ -194,13 +194,14 @@ std::optional<CcyBlocks> ccyBlocks(const CcySplit &split, const base::Money &sal
             bahtExpNative += e.amountNative;
         }
     }
-    if (split.thbSales == 0 && split.thbSalesKip == 0 && split.thbCogs == 0 && split.thbCogsKip == 0
+    const BahtAmount bahtExpense = BahtAmount::fromDouble(bahtExpNative);
+    if (split.thbSales.isZero() && split.thbSalesKip == 0 && split.thbCogs.isZero() && split.thbCogsKip == 0
             && bahtExpNative == 0)
         return std::nullopt;
     CcyBlocks b;
     b.kip = {sales - shopMoney(split.thbSalesKip, currency), cogs - shopMoney(split.thbCogsKip, currency),
             expenseTotal - bahtExpKip};
-    b.baht = {split.thbSales, split.thbCogs, bahtExpNative};
+    b.baht = {split.thbSales, split.thbCogs, bahtExpense};
     return b;
 }
 

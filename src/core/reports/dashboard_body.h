@@ -113,7 +113,7 @@ std::vector<ZoneRow> zoneRows(
 // The two currency blocks of the profit section; none when there is nothing in baht. The kip
 // block is money, the baht part of each kip figure rounded once as it is taken out; the baht
 // block keeps the satang of the baht split (two decimals), which money, counting baht in whole
-// units, does not hold.
+// units, does not hold, so it is in BahtAmount.
 struct CcyBlock
 {
     base::Money sales;
@@ -123,10 +123,10 @@ struct CcyBlock
 };
 struct BahtBlock
 {
-    double sales = 0;
-    double cost = 0;
-    double expense = 0;
-    double net() const { return sales - cost - expense; }
+    BahtAmount sales;
+    BahtAmount cost;
+    BahtAmount expense;
+    BahtAmount net() const { return sales - cost - expense; }
 };
 struct CcyBlocks
 {

@@ -53,7 +53,7 @@ void VariantSalesTally::addCatalogue(const QList<Product> &products)
 {
     for (const Product &p : products) {
         for (const ProductVariant &v : p.variants) {
-            VarAgg row{p.name, v.label(), v.color, 0, 0, v.stock};
+            VarAgg row{p.name, v.label(), v.color, 0, {}, v.stock};
             const QString key = rowKey(p.id, row.label);
             if (const auto it = _index.constFind(key); it != _index.constEnd()) {
                 _rows[*it] = std::move(row);
@@ -72,7 +72,7 @@ VarAgg &VariantSalesTally::rowOf(
     if (const auto it = _index.constFind(key); it != _index.constEnd())
         return _rows[*it];
     _index.insert(key, _rows.size());
-    _rows.append(VarAgg{productName, label, {}, 0, 0, -1});
+    _rows.append(VarAgg{productName, label, {}, 0, {}, -1});
     return _rows.last();
 }
 
@@ -93,7 +93,7 @@ void VariantSalesTally::addOrder(const Order &order)
             continue;
         VarAgg &row = rowOf(line.product.id, line.product.name, line.variantLabel);
         row.quantity += line.quantity;
-        row.revenue += line.totalPrice.toDouble();
+        row.revenue += line.totalPrice;
     }
 }
 
@@ -111,7 +111,7 @@ QString variantSalesSubtitle(const VarAgg &row, const QString &currency)
             ? QStringLiteral("ຍັງບໍ່ຂາຍ")
             : QStringLiteral("ຂາຍໄດ້ %1 ອັນ · %2 %3")
                       .arg(row.quantity)
-                      .arg(base::formatWhole(row.revenue), ccySign(currency));
+                      .arg(row.revenue.format(), ccySign(currency));
     if (row.stock >= 0)
         text += QStringLiteral(" · ເຫຼືອ ") + quantityText(row.stock);
     return text;

@@ -6,6 +6,7 @@
 // through the document facade; `VariantSalesModel` holds the report of the chosen period.
 // UI thread.
 
+#include "base/money.h"
 #include "core/catalogue/product.h"
 #include "core/sale/order.h"
 
@@ -33,7 +34,7 @@ struct VarAgg
     QString label;
     QString color; // the variant's colour word; empty for a row known only from sales
     qint64 quantity = 0;
-    double revenue = 0;
+    base::Money revenue; // in the currency of the sales it adds
     double stock = -1; // -1: not in the catalogue
 };
 

@@ -39,10 +39,16 @@ QString rateFieldText(double rate)
     return shortestNumber(rate);
 }
 
-// A commission field: whole and grouped; empty for none.
-QString commissionFieldText(double commission)
+// A commission field: the money a stored figure stands for, whole and grouped; empty for none,
+// and for a figure no amount of money can be (the field then starts empty and is typed anew).
+QString commissionFieldText(double figure, const QString &currency)
 {
-    return commission > 0 ? groupThousands(QString::number(qint64(commission))) : QString();
+    try {
+        const base::Money commission = shopMoney(figure, currency);
+        return commission.isPositive() ? commission.format() : QString();
+    } catch (const base::MoneyOverflow &) {
+        return {};
+    }
 }
 
 double parsedField(const QString &text)
@@ -111,7 +117,7 @@ void ShopConfigForm::applyPrefs(const base::Prefs &prefs)
     holdA5Style = counterPrefs::holdA5Style.read(prefs);
     holdTerms = counterPrefs::holdTerms.read(prefs);
     carWashWorkers = counterPrefs::carWashWorkers.read(prefs);
-    carWashCommission = commissionFieldText(counterPrefs::carWashCommission.read(prefs));
+    carWashCommission = commissionFieldText(counterPrefs::carWashCommission.read(prefs), baseCurrency);
     const std::array<const base::PrefKey<double> *, 3> keys{&currencyPrefs::rateThb, &currencyPrefs::rateUsd, &currencyPrefs::rateCny};
     for (size_t i = 0; i < keys.size(); ++i)
         rates[i] = rateFieldText(keys[i]->read(prefs));
@@ -183,7 +189,7 @@ void ShopConfigForm::readDocument(const base::Json &doc)
     webOrdersOpen = !r.has("webOrdersOpen") || r.isExactlyTrue("webOrdersOpen");
     allowCod = !r.has("allowCOD") || r.isExactlyTrue("allowCOD");
     if (c.carWashCommission)
-        carWashCommission = commissionFieldText(*c.carWashCommission);
+        carWashCommission = commissionFieldText(*c.carWashCommission, baseCurrency);
     const std::array<std::optional<double>, 3> docRates{c.rateThb, c.rateUsd, c.rateCny};
     for (size_t i = 0; i < docRates.size(); ++i) {
         if (docRates[i] && *docRates[i] > 0)

@@ -76,8 +76,7 @@ LiveRow LiveRow::of(const Product &product, int variant)
     r.product = product;
     r.variant = variant >= 0 && variant < product.variants.size() ? variant : -1;
     const ProductVariant *v = r.variant >= 0 ? &product.variants[r.variant] : nullptr;
-    const double price = v && v->price > 0 ? v->price : product.priceM;
-    r.price = QString::number(qint64(base::roundHalfAway(price)));
+    r.price = QString::number(qint64(base::roundHalfAway(v && v->price > 0 ? v->price : product.priceM)));
     const qint64 qty = r.counted() ? std::max<qint64>(1, qint64(r.stock())) : 1;
     r.qty = QString::number(qty);
     return r;

@@ -75,7 +75,7 @@ VatReport vatReportOver(const Rows &rows, const TaxSettings &settings, const QSt
     for (const OrderValues &v : byPlace) {
         report.totalSales += v.billAmount;
         const VatSplit split =
-                vatIncluded(decimals, v.exempt, v.billAmount.toDouble(), v.value, settings.vatRate());
+                vatIncluded(decimals, v.exempt, v.billAmount, v.value, settings.vatRate());
         exemptHundredths += hundredths(split.exempt);
         vatHundredths += hundredths(split.vat);
     }

@@ -4,6 +4,10 @@
 // its exempt and taxable parts in proportion to their line values. Amounts are rounded to the
 // shop's decimals: 0 for a kip shop, 2 otherwise. Stateless; any thread.
 
+namespace base {
+class Money;
+}
+
 namespace core {
 
 struct Order;
@@ -19,9 +23,9 @@ struct VatSplit
     double net() const { return taxable + exempt - vat; }
 };
 
-// `amount` is the VAT-inclusive total; `exempt` the exempt lines' value out of `lines`, the
-// value of all lines; `rate` in percent.
-VatSplit vatIncluded(int decimals, double exempt, double amount, double lines, double rate);
+// `amount` is the VAT-inclusive total; `exemptLines` the exempt lines' value out of
+// `allLines`, the value of all lines, which give only the exempt share; `rate` in percent.
+VatSplit vatIncluded(int decimals, double exemptLines, const base::Money &amount, double allLines, double rate);
 
 // All zero unless the settings are VAT with a rate above 0.
 VatSplit vatOfOrder(const Order &order, const TaxSettings &settings, int decimals);

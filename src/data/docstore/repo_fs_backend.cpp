@@ -129,11 +129,11 @@ void RepoFsBackend::_writeProduct(PosRepository &repo, const QString &id, const 
 
     // A stock value in m is a copy of what some screen showed; it never sets the stock of a
     // stored product (a new one starts with it). Only an increment moves stock, with the save.
-    const double change = stockIncrement && stockIncrement->is_number()
+    const double stockChange = stockIncrement && stockIncrement->is_number()
             ? stockIncrement->get<double>()
             : 0.0;
     // Whoever increments the stock through the document store adds its movement itself.
-    repo.catalogue().saveProduct(core::Product::fromFirestore(id, m), change, {},
+    repo.catalogue().saveProduct(core::Product::fromFirestore(id, m), stockChange, {},
             {QString(), QString(), RepositoryCatalogue::StockNote::Movement::ByCaller});
 }
 

@@ -418,7 +418,8 @@ QCoro::Task<RollupRange> LocalStats::readRange(
         out.cogs = core::shopMoney(out.sums[2], currency);
         out.cash = core::shopMoney(out.sums[3], currency);
         out.transfer = core::shopMoney(out.sums[4], currency);
-        out.ccy = {out.sums[5], out.sums[6], out.sums[7], out.sums[8]};
+        out.ccy = {core::BahtAmount::fromDouble(out.sums[5]), out.sums[6],
+                core::BahtAmount::fromDouble(out.sums[7]), out.sums[8]};
     } catch (const std::exception &e) {
         base::logLine(QStringLiteral("LocalStats.readRange: ") + base::errorText(e));
         out = RollupRange();

@@ -34,7 +34,7 @@ struct SampleService
 {
     const char *name;
     const char *category;
-    double price;
+    qint64 kip; // its price
 };
 
 constexpr SampleService kCarWashServices[] = {{"ລ້າງລົດເກ໋ງ", "wash", 40000}, {"ລ້າງລົດກຣະບະ", "wash", 50000},
@@ -112,7 +112,7 @@ int ShopConfigBook::seedCarWash()
             core::Product p;
             p.name = QString::fromUtf8(s.name);
             p.category = QString::fromLatin1(s.category);
-            p.priceM = s.price;
+            p.priceM = double(s.kip);
             p.trackStock = false;
             p.isAvailable = true;
             p.lowStockThreshold = 5;

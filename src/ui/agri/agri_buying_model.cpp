@@ -34,12 +34,12 @@ QCoro::Task<> AgriBuyingModel::open(core::CropBuckets capital)
     co_await opening;
 }
 
-QCoro::Task<> AgriBuyingModel::add(QString name, double weight, double price, QString method, QString ccy)
+QCoro::Task<> AgriBuyingModel::add(QString name, double weightKg, double pricePerKg, QString method, QString ccy)
 {
     if (!_session)
         throw base::Error(QStringLiteral("ບໍ່ມີສາງທີ່ເປີດຢູ່"));
     const QString id = _session->id;
-    auto adding = _book.addEntry(id, core::CropEntry::purchase(name, weight, price, method, ccy, _clock.nowMs()));
+    auto adding = _book.addEntry(id, core::CropEntry::purchase(name, weightKg, pricePerKg, method, ccy, _clock.nowMs()));
     co_await adding;
 }
 

@@ -325,7 +325,8 @@ QCoro::Task<> quickPurchase(QPointer<QWidget> screen, QPointer<PurchasingModel> 
         co_return;
     std::vector<CostEntry> entries;
     for (const Json &l : (*sent)["lines"])
-        entries.push_back({text(l, "productId"), double(whole(l, "quantity")), double(whole(l, "unitCost"))});
+        entries.push_back({text(l, "productId"), double(whole(l, "quantity")),
+                core::UnitCost(double(whole(l, "unitCost")))});
     std::function<void()> writeCosts = costUpdater(
             entries, [repo](const QString &id) { return repo->catalogue().productById(id); },
             [repo](const Product &p) { repo->catalogue().saveProduct(p); });

@@ -79,8 +79,8 @@ CcyBlockTexts ccyBlockTexts(const core::dashboard::CcyBlock &b)
 
 CcyBlockTexts ccyBlockTexts(const core::dashboard::BahtBlock &b)
 {
-    const auto fmt = [](double v) { return base::formatNumber(v, u"#,##0.##"); };
-    return {fmt(b.sales), fmt(b.cost), fmt(b.expense), fmt(b.net()), b.cost != 0, b.expense != 0, b.net() >= 0};
+    return {b.sales.format(), b.cost.format(), b.expense.format(), b.net().format(), !b.cost.isZero(),
+            !b.expense.isZero(), !b.net().isNegative()};
 }
 
 QWidget *ccyBlockView(const char *name, const QString &unit, const QColor &color, const CcyBlockTexts &b,

@@ -6,6 +6,7 @@
 #include "core/catalogue/variants/color_names.h"
 #include "core/catalogue/device_unit.h"
 #include "core/common/num_input.h"
+#include "core/money/shop_finance.h"
 #include "core/money/thousands_formatter.h"
 #include "core/stock/stock_breakdown.h"
 #include "data/stock/stock_desk.h"
@@ -121,11 +122,24 @@ struct PackedCount
     }
 };
 
+// What one stocked device cost, as money in the shop's currency; a stored figure no money can be
+// shows as its number, so the list still opens.
+QString serialUnitCostText(const core::ShopFinance &finance, double storedFigure)
+{
+    try {
+        return finance.money(storedFigure).format();
+    } catch (const base::MoneyOverflow &) {
+        return base::formatWhole(storedFigure);
+    }
+}
+
 } // namespace
 
-StockDialogs::StockDialogs(data::PosRepository &repo, const base::Clock &clock, QString shopId, LabelPrintFn print)
+StockDialogs::StockDialogs(data::PosRepository &repo, const base::Clock &clock, const core::ShopFinance &finance,
+        QString shopId, LabelPrintFn print)
     : _repo(repo)
     , _clock(clock)
+    , _finance(finance)
     , _shopId(std::move(shopId))
     , _print(std::move(print))
 { }
@@ -300,9 +314,9 @@ void StockDialogs::receiveUnits(QWidget *screen, const core::Product &product)
             auto *texts = new QVBoxLayout;
             texts->addWidget(roleLabel(QStringLiteral("📱 ") + u.unit.imei, "rowTitle", row));
             QString sub = u.unit.variantLabel.isEmpty() ? QString() : u.unit.variantLabel + QStringLiteral(" · ");
-            sub += QStringLiteral("ຕົ້ນທຶນ ") + base::formatWhole(u.unit.cost.perUnit())
-                    + QStringLiteral(" · ຮັບປະກັນ ") + QString::number(u.unit.warrantyMonths)
-                    + QStringLiteral(" ດ.");
+            sub += QStringLiteral("ຕົ້ນທຶນ ") + serialUnitCostText(self->_finance, u.unit.cost.perUnit())
+                    + QStringLiteral(" · ຮັບປະກັນ ")
+                    + QString::number(u.unit.warrantyMonths) + QStringLiteral(" ດ.");
             texts->addWidget(roleLabel(sub, "hint", row));
             h->addLayout(texts, 1);
             auto *remove = new QToolButton(row);

@@ -23,6 +23,10 @@ namespace base {
 class Clock;
 }
 
+namespace core {
+class ShopFinance;
+}
+
 namespace data {
 class PosRepository;
 }
@@ -36,8 +40,9 @@ using LabelPrintFn = std::function<QCoro::Task<>(QWidget *context, QString shopI
 class StockDialogs : public std::enable_shared_from_this<StockDialogs>
 {
 public:
-    // `repo`, `clock` borrowed, outliving the dialogs; `print` may be empty.
-    StockDialogs(data::PosRepository &repo, const base::Clock &clock, QString shopId, LabelPrintFn print);
+    // `repo`, `clock`, `finance` borrowed, outliving the dialogs; `print` may be empty.
+    StockDialogs(data::PosRepository &repo, const base::Clock &clock, const core::ShopFinance &finance,
+            QString shopId, LabelPrintFn print);
 
     // Each opens its dialog and returns at once.
     void stockOut(QWidget *screen, const core::Product &product);
@@ -57,6 +62,7 @@ public:
 private:
     data::PosRepository &_repo;
     const base::Clock &_clock;
+    const core::ShopFinance &_finance;
     QString _shopId;
     LabelPrintFn _print;
 };

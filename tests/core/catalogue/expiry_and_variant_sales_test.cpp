@@ -160,7 +160,7 @@ TEST(VariantSalesTally, AddsSalesToCatalogueRowsByProductAndLabel)
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows[0].label, u"L · red"_s);
     EXPECT_EQ(rows[0].quantity, 3);
-    EXPECT_EQ(rows[0].revenue, 450000);
+    EXPECT_EQ(rows[0].revenue.units(), 450000);
     EXPECT_EQ(rows[0].stock, 2);
     EXPECT_EQ(rows[1].label, u"XL · ຟ້າ"_s); // sold, no catalogue row any more
     EXPECT_EQ(rows[1].stock, -1);
@@ -182,7 +182,7 @@ TEST(VariantSalesTally, RanksTheFirstThreeSellersApart)
             RankTone::Top, RankTone::Top, RankTone::Top, RankTone::Sold, RankTone::Unsold};
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(rankTone(i, VarAgg{{}, {}, {}, sold[i], 0, 0}), tones[i]);
+        EXPECT_EQ(rankTone(i, VarAgg{{}, {}, {}, sold[i], {}, 0}), tones[i]);
     }
-    EXPECT_EQ(rankTone(1, VarAgg{{}, {}, {}, 0, 0, 0}), RankTone::Unsold);
+    EXPECT_EQ(rankTone(1, VarAgg{{}, {}, {}, 0, {}, 0}), RankTone::Unsold);
 }

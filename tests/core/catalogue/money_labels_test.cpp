@@ -35,8 +35,8 @@ TEST(MoneyLabels, ProductPriceLabels)
     EXPECT_EQ(productPriceLabel(pricedIn("CNY", 1234), lak), QStringLiteral("¥1,234"));
     EXPECT_EQ(productPriceLabel(pricedIn("LAK", 0), lak), QStringLiteral("15,000 ກີບ"));
     EXPECT_EQ(productPriceLabel(pricedIn("USD", 0, 15000.5), lak), QStringLiteral("15,001 ກີບ"));
-    EXPECT_EQ(fmtForeign("EUR", 1234), QStringLiteral("₭1,234"));
-    EXPECT_EQ(fmtForeign("THB", 1234.567), QStringLiteral("1,234.57 ບາດ"));
+    EXPECT_EQ(fmtForeign("EUR", UnitCost(1234)), QStringLiteral("₭1,234"));
+    EXPECT_EQ(fmtForeign("THB", UnitCost(1234.567)), QStringLiteral("1,234.57 ບາດ"));
     EXPECT_EQ(ccySymbol("LAK"), QStringLiteral("₭"));
     EXPECT_EQ(QString(ForeignCcy::all().at(1).rate->name), QStringLiteral("rate_usd"));
 }

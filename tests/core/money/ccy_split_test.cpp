@@ -33,33 +33,33 @@ Json orderOf(std::initializer_list<std::pair<Json, double>> lines, double finalA
 TEST(CcySplit, OrderWithoutBahtGoodsIsZero)
 {
     const CcySplit s = splitOrderByCurrency(orderOf({{kipProduct(), 20000}}, 20000));
-    EXPECT_EQ(s.thbSales, 0);
+    EXPECT_EQ(s.thbSales.toDouble(), 0);
     EXPECT_EQ(s.thbSalesKip, 0);
-    EXPECT_EQ(s.thbCogs, 0);
+    EXPECT_EQ(s.thbCogs.toDouble(), 0);
     EXPECT_EQ(s.thbCogsKip, 0);
-    EXPECT_EQ(splitOrderByCurrency(Json{{"items", "x"}}).thbSales, 0);
+    EXPECT_EQ(splitOrderByCurrency(Json{{"items", "x"}}).thbSales.toDouble(), 0);
 }
 
 TEST(CcySplit, DiscountsFallOnTheirCurrency)
 {
     Json order = orderOf({{bahtProduct(), 30000}}, 30000);
     CcySplit s = splitOrderByCurrency(order);
-    EXPECT_DOUBLE_EQ(s.thbSales, 30);
+    EXPECT_DOUBLE_EQ(s.thbSales.toDouble(), 30);
     EXPECT_DOUBLE_EQ(s.thbSalesKip, 30000);
     EXPECT_DOUBLE_EQ(s.thbCogsKip, 20000);
-    EXPECT_DOUBLE_EQ(s.thbCogs, 20); // at the product's own ratio
+    EXPECT_DOUBLE_EQ(s.thbCogs.toDouble(), 20); // at the product's own ratio
 
     order["discountCcy"] = "LAK";
     order["discountKip"] = 5000;
     order["finalAmount"] = "25000";
     s = splitOrderByCurrency(order);
-    EXPECT_DOUBLE_EQ(s.thbSales, 30);
+    EXPECT_DOUBLE_EQ(s.thbSales.toDouble(), 30);
     EXPECT_DOUBLE_EQ(s.thbSalesKip, 30000);
 
     order["discountCcy"] = "THB";
     order["discountNative"] = 5;
     s = splitOrderByCurrency(order);
-    EXPECT_DOUBLE_EQ(s.thbSales, 25);
+    EXPECT_DOUBLE_EQ(s.thbSales.toDouble(), 25);
     EXPECT_DOUBLE_EQ(s.thbSalesKip, 25000);
 }
 
@@ -70,17 +70,17 @@ TEST(CcySplit, MixedOrderSharesPaidAmountWithoutDeliveryFee)
     order["items"][0]["quantity"] = 2;
     order["items"][0]["unitQty"] = 3;
     const CcySplit s = splitOrderByCurrency(order, {{"b", 21000}}, {});
-    EXPECT_DOUBLE_EQ(s.thbSales, 22.5);
+    EXPECT_DOUBLE_EQ(s.thbSales.toDouble(), 22.5);
     EXPECT_DOUBLE_EQ(s.thbSalesKip, 22500);
     EXPECT_DOUBLE_EQ(s.thbCogsKip, 21000 * 6);
-    EXPECT_DOUBLE_EQ(s.thbCogs, 21 * 6);
-    EXPECT_DOUBLE_EQ(splitOrderByCurrency(order, {}, {{"b", 25}}).thbCogs, 150);
+    EXPECT_DOUBLE_EQ(s.thbCogs.toDouble(), 21 * 6);
+    EXPECT_DOUBLE_EQ(splitOrderByCurrency(order, {}, {{"b", 25}}).thbCogs.toDouble(), 150);
 
     const CcySplit sum = CcySplit::fromMap(Json::parse(R"({"thbSales":"12.5","thbCogsKip":7})"));
-    EXPECT_DOUBLE_EQ(sum.thbSales, 12.5);
+    EXPECT_DOUBLE_EQ(sum.thbSales.toDouble(), 12.5);
     EXPECT_DOUBLE_EQ(sum.thbCogsKip, 7);
     EXPECT_DOUBLE_EQ(sum.thbSalesKip, 0);
-    EXPECT_DOUBLE_EQ(CcySplit::fromMap(Json()).thbSales, 0);
+    EXPECT_DOUBLE_EQ(CcySplit::fromMap(Json()).thbSales.toDouble(), 0);
 }
 
 TEST(BahtConversion, KipProductsDividedByRate)

@@ -26,7 +26,7 @@ TEST(ShippingLabelRecord, ReadsTheOrderAndTheSender)
     EXPECT_EQ(l.orderNo, QStringLiteral("1234PQ"));
     EXPECT_EQ(l.createdMs, 1700000000000);
     EXPECT_TRUE(l.isCod);
-    EXPECT_EQ(l.codAmount, 130000);
+    EXPECT_EQ(l.codAmount.units(), 130000);
     EXPECT_EQ(l.currency, core::ShopCurrency::kip) << "a shop without a base currency is in kip";
     EXPECT_EQ(l.address, QStringLiteral("Ban Phonxay"));
     EXPECT_EQ(l.feeMode, QStringLiteral("destination"));
@@ -41,7 +41,7 @@ TEST(ShippingLabelRecord, ReadsTheOrderAndTheSender)
                     {"shipping", Json{{"mode", "free"}}}},
             {}, {}, {}, core::ShopCurrency::kip);
     EXPECT_FALSE(transfer.isCod);
-    EXPECT_EQ(transfer.codAmount, 95000);
+    EXPECT_EQ(transfer.codAmount.units(), 95000);
     EXPECT_EQ(transfer.orderNo, QStringLiteral("AB"));
     EXPECT_EQ(transfer.feeMode, QStringLiteral("free"));
     EXPECT_TRUE(transfer.trackUrl.isEmpty());
@@ -100,7 +100,7 @@ TEST(ShippingLabelPicture, DrawsPaymentSenderAndQr)
     EXPECT_EQ(labelBars(shown), 0) << "no storefront address, no QR";
 
     l.isCod = true;
-    l.codAmount = 130000;
+    l.codAmount = base::Money::ofUnits(130000, l.currency);
     const core::Picture cod = core::shippingLabelPicture(l, 576, false);
     EXPECT_TRUE(labelHasText(cod, QStringLiteral("ເກັບເງິນປາຍທາງ (COD)")));
     EXPECT_TRUE(labelHasText(cod, QStringLiteral("130,000 ") + core::ccyWord(l.currency)));

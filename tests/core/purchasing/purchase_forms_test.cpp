@@ -201,8 +201,10 @@ TEST(PurchaseForms, CostsMoveToTheWeightedAverageOnlyWhenTheActionRuns)
         return it == store.end() ? std::nullopt : std::optional(it->second);
     };
     const std::function<void()> write = costUpdater(
-            {{"avg", 10, 200}, {"empty", 4, 250}, {"nocost", 2, 90}, {"small", 1, 104}, {"round", 1, 106},
-             {"twice", 10, 200}, {"twice", 20, 300}, {"baht", 5, 999}, {"gone", 1, 1}, {"avg", 0, 500}},
+            {{"avg", 10, core::UnitCost(200)}, {"empty", 4, core::UnitCost(250)}, {"nocost", 2, core::UnitCost(90)},
+                    {"small", 1, core::UnitCost(104)}, {"round", 1, core::UnitCost(106)},
+                    {"twice", 10, core::UnitCost(200)}, {"twice", 20, core::UnitCost(300)},
+                    {"baht", 5, core::UnitCost(999)}, {"gone", 1, core::UnitCost(1)}, {"avg", 0, core::UnitCost(500)}},
             find, [&](const core::Product &p) {
                 ++saves;
                 store[p.id] = p;

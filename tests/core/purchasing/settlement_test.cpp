@@ -71,8 +71,8 @@ TEST(Settlement, ReceiptBodyCarriesLotsAndWarehouseOnlyWhereDue)
     ASSERT_EQ(costs.size(), 2u);
     EXPECT_EQ(costs[0].productId, QStringLiteral("milk"));
     EXPECT_EQ(costs[0].quantity, 5);
-    EXPECT_EQ(costs[0].unitCost, 200);
-    EXPECT_EQ(costs[1].unitCost, 0); // no unit cost on the line
+    EXPECT_EQ(costs[0].unitCost, core::UnitCost(200));
+    EXPECT_EQ(costs[1].unitCost, core::UnitCost(0)); // no unit cost on the line
 }
 
 TEST(Settlement, TransferModesShowWhatIsLeftAndOnlyLossHasAReason)

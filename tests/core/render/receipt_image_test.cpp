@@ -244,6 +244,12 @@ TEST(Receipt, SplitPaymentsCreditAndForeignCash)
     EXPECT_EQ(rightOf(p, "ເງິນສົດ:"), "45,000");
     EXPECT_EQ(rightOf(p, "ເງິນໂອນ:"), "50,000");
     EXPECT_EQ(rightOf(p, "ເງິນທອນ:"), "5,000");
+    // Stored parts with a fraction below the kip are the money they show: no change of "0".
+    o.splitPayments = base::Json{{"Cash", 50000.4}, {"Transfer", 44999.8}};
+    p = buildReceiptPicture(requestFor(o));
+    EXPECT_EQ(rightOf(p, "ເງິນສົດ:"), "50,000");
+    EXPECT_EQ(rightOf(p, "ເງິນໂອນ:"), "45,000");
+    EXPECT_FALSE(findText(p, "ເງິນທອນ:"));
 
     o = sale({line(product("f", "ເຂົ້າ", 50000), 1, 50000)}, 50000, 50000);
     o.paymentMethod = "Credit";
@@ -252,6 +258,19 @@ TEST(Receipt, SplitPaymentsCreditAndForeignCash)
     EXPECT_EQ(rightOf(p, "ຈ່າຍກ່ອນ (ເງິນມັດຈຳ):"), "20,000");
     EXPECT_EQ(rightOf(p, "ຍັງຄ້າງ (ຕິດໜີ້):"), "30,000");
     EXPECT_EQ(findText(p, "ຍັງຄ້າງ (ຕິດໜີ້):")->color, kRed);
+
+    // The baht part of a kip sale and its credit in baht keep their satang.
+    Product beer = product("b", "Beer", 30000, "Drink");
+    beer.priceCurrency = "THB";
+    beer.priceForeign = 7;
+    o = sale({line(beer, 1, 15000)}, 15000, 15000);
+    o.paymentMethod = "Credit";
+    o.creditBalance = testmoney::kip(10000);
+    p = buildReceiptPicture(requestFor(o));
+    EXPECT_EQ(rightOf(p, "1x Beer"), "3.5 ບາດ");
+    EXPECT_EQ(rightOf(p, "   ເປັນບາດ:"), "3.5 ບາດ");
+    EXPECT_EQ(rightOf(p, "   ເປັນກີບ:"), "0");
+    EXPECT_EQ(rightOf(p, "   ≈ ຄ້າງເປັນບາດ:"), "2.33 ບາດ");
 
     o = sale({line(product("f", "ເຂົ້າ", 85000), 1, 85000)}, 85000, 85000);
     o.amountReceived = testmoney::kip(100000);

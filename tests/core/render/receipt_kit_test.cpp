@@ -148,11 +148,15 @@ TEST(ReceiptKit, DashesAreSevenOnFiveCutAtTheMargin)
 
 TEST(ReceiptKit, MoneyFormats)
 {
-    EXPECT_EQ(nf(1200000), "1,200,000");
-    EXPECT_EQ(nf(0), "0");
-    EXPECT_EQ(nfThb(12.5), "12.5");
-    EXPECT_EQ(nfThb(12), "12");
-    EXPECT_EQ(nfThb(1000), "1,000");
+    EXPECT_EQ(nf(base::Money::ofUnits(1200000, "LAK")), "1,200,000");
+    EXPECT_EQ(nf(base::Money::ofUnits(0, "LAK")), "0");
+    EXPECT_EQ(nf(base::Money::ofUnits(-1500, "THB")), "-1,500");
+    EXPECT_EQ(nf(base::Money::ofUnits(1250, "USD")), "13"); // a counted dollar, to the whole dollar
+    EXPECT_EQ(nfThb(BahtAmount::fromDouble(12.5)), "12.5");
+    EXPECT_EQ(nfThb(BahtAmount::fromDouble(12)), "12");
+    EXPECT_EQ(nfThb(BahtAmount::fromDouble(1000)), "1,000");
+    EXPECT_EQ(nfThb(BahtAmount::fromDouble(2.675)), "2.68"); // to the satang, half away from zero
+    EXPECT_EQ(nfThb(BahtAmount::fromDouble(0.1) + BahtAmount::fromDouble(0.2)), "0.3");
     EXPECT_EQ(ccySym("USD"), "$");
     EXPECT_EQ(ccySym("CNY"), "¥");
     EXPECT_EQ(ccySym("THB"), "");
@@ -290,7 +294,7 @@ TEST(ReceiptKit, PaintedPictureIsPureBlackAndWhiteOfTheTracedHeight)
     ReceiptKit kit(ReceiptGeometry::receipt(false));
     kit.center(kit.mk("ຮ້ານ ທົດລອງ", 28, {.a = Qt::AlignHCenter, .w = 700}));
     kit.dashed();
-    kit.sumRow("ຍອດຍ່ອຍ:", 155000, {.c = kGreen, .prefix = "- "});
+    kit.sumRow("ຍອດຍ່ອຍ:", base::Money::ofUnits(155000, "LAK"), {.c = kGreen, .prefix = "- "});
     kit.solid(6);
     const QImage image = decoded(kit.png());
     EXPECT_EQ(image.height(), int(std::ceil(kit.totalHeight())));

@@ -181,7 +181,7 @@ TEST(DashboardCards, ZonesCurrencyBlocksAndCategories)
     EXPECT_DOUBLE_EQ(zones[1].share, 0.3);
 
     EXPECT_FALSE(ccyBlocks({}, kip(1000), kip(100), kip(50), {}));
-    core::CcySplit split{100, 70000.4, 20, 14000.5};
+    core::CcySplit split{core::BahtAmount::ofSatang(10000), 70000.4, core::BahtAmount::ofSatang(2000), 14000.5};
     core::Expense baht;
     baht.ccy = QStringLiteral("THB");
     baht.amount = 7000;
@@ -193,7 +193,7 @@ TEST(DashboardCards, ZonesCurrencyBlocksAndCategories)
     EXPECT_EQ(blocks->kip.cost, kip(35999));
     EXPECT_EQ(blocks->kip.expense, kip(13000));
     EXPECT_EQ(blocks->kip.net(), kip(130000 - 35999 - 13000));
-    EXPECT_EQ(blocks->baht.net(), 100 - 20 - 10);
+    EXPECT_EQ(blocks->baht.net(), core::BahtAmount::ofSatang(7000));
 
     core::Expense a;
     a.category = QStringLiteral("rent");

@@ -107,17 +107,17 @@ TEST(Vat, IncludedInOrders)
 
 TEST(Vat, RoundsToDecimalsAndHandlesNoTax)
 {
-    EXPECT_DOUBLE_EQ(vatIncluded(2, 0, 107, 107, 7).vat, 7.00);
-    EXPECT_DOUBLE_EQ(vatIncluded(2, 0, 100, 100, 10).vat, 9.09);
-    EXPECT_DOUBLE_EQ(vatIncluded(0, 0, 100, 100, 10).vat, 9);
-    EXPECT_DOUBLE_EQ(vatIncluded(1, 0, 100, 100, 10).vat, 9.1);
-    const VatSplit zero = vatIncluded(0, 0, 0, 0, 10);
+    EXPECT_DOUBLE_EQ(vatIncluded(2, 0, testmoney::baht(107), 107, 7).vat, 7.00);
+    EXPECT_DOUBLE_EQ(vatIncluded(2, 0, testmoney::baht(100), 100, 10).vat, 9.09);
+    EXPECT_DOUBLE_EQ(vatIncluded(0, 0, testmoney::kip(100), 100, 10).vat, 9);
+    EXPECT_DOUBLE_EQ(vatIncluded(1, 0, testmoney::baht(100), 100, 10).vat, 9.1);
+    const VatSplit zero = vatIncluded(0, 0, testmoney::kip(0), 0, 10);
     EXPECT_EQ(zero.taxable + zero.exempt + zero.vat, 0);
-    EXPECT_EQ(vatIncluded(0, 0, -5, 0, 10).exempt, 0);
-    const VatSplit noRate = vatIncluded(0, 0, 100, 100, 0);
+    EXPECT_EQ(vatIncluded(0, 0, testmoney::kip(-5), 0, 10).exempt, 0);
+    const VatSplit noRate = vatIncluded(0, 0, testmoney::kip(100), 100, 0);
     EXPECT_EQ(noRate.exempt, 100);
     EXPECT_EQ(noRate.vat, 0);
-    EXPECT_EQ(vatIncluded(0, 50, 100, 0, 10).exempt, 0); // no line values: nothing exempt
+    EXPECT_EQ(vatIncluded(0, 50, testmoney::kip(100), 0, 10).exempt, 0); // no line values: nothing exempt
 }
 
 TEST(Vat, ReportGroupsRowsByOrder)

@@ -45,7 +45,7 @@ protected:
             out << QStringLiteral("%1|%2|%3|%4|%5|%6")
                             .arg(r.productName, r.label, r.color)
                             .arg(r.quantity)
-                            .arg(r.revenue, 0, 'f', 4)
+                            .arg(r.revenue.toDouble(), 0, 'f', 4)
                             .arg(r.stock);
         return out;
     }

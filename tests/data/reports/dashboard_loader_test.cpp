@@ -180,8 +180,8 @@ QString describe(const std::optional<core::DetailFigures> &f)
         return QStringLiteral("none");
     QStringList out{QString::number(f->bills), figure(f->sales), figure(f->cogs), figure(f->cash),
             figure(f->transfer), figure(f->credit), QString::number(f->dCount), figure(f->dFee),
-            figure(f->dSales), figure(f->ccy.thbSales), figure(f->ccy.thbSalesKip),
-            figure(f->ccy.thbCogs), figure(f->ccy.thbCogsKip)};
+            figure(f->dSales), figure(f->ccy.thbSales.toDouble()), figure(f->ccy.thbSalesKip),
+            figure(f->ccy.thbCogs.toDouble()), figure(f->ccy.thbCogsKip)};
     for (const auto &[name, qty] : f->qty.entries())
         out << name + QLatin1Char('=') + QString::number(qty);
     for (const auto &[name, rev] : f->rev.entries())

@@ -404,7 +404,7 @@ TEST(DashboardCardsScreen, SharesAndCurrencyBlocks)
 
     core::dashboard::CcyBlocks blocks;
     blocks.kip = {testmoney::kip(1000), testmoney::kip(200), testmoney::kip(0)};
-    blocks.baht = {10, 0, 2.5};
+    blocks.baht = {core::BahtAmount::ofSatang(1000), {}, core::BahtAmount::ofSatang(250)};
     ui::CcyProfitSection section(blocks);
     section.resize(721, 400);
     section.show();

@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         StockRoomTest::SetUp();
-        dialogs = std::make_shared<ui::StockDialogs>(*shop, clock, u"s1"_s,
+        dialogs = std::make_shared<ui::StockDialogs>(*shop, clock, finance, u"s1"_s,
                 [this](QWidget *, QString, QList<core::Product> products, core::LabelCopies copies) -> QCoro::Task<> {
                     printed.append({products.front().id, copies.mode, copies.copies});
                     co_return;

@@ -69,11 +69,11 @@ PageDocument tableQrPagePdf(const TableQrCode &code, const QString &family)
     const double labelH = lineHeight(family, kLabel);
     const double scanH = lineHeight(family, kScanSize);
     const QRectF content(margin, margin, a4.sizePt.width() - 2 * margin, a4.sizePt.height() - 2 * margin);
-    const double total = labelH + kGap1 + kQr + kGap2 + scanH;
+    const double blockH = labelH + kGap1 + kQr + kGap2 + scanH;
     PageDocument doc;
     doc.addPage(a4.sizePt, QMarginsF(margin, margin, margin, margin));
     doc.draw([=](QPainter &p) {
-        double y = content.top() + (content.height() - total) / 2;
+        double y = content.top() + (content.height() - blockH) / 2;
         text(p, family, kLabel, QRectF(content.left(), y, content.width(), labelH), code.label);
         y += labelH + kGap1;
         paintQr(p, *matrix, QRectF(content.center().x() - kQr / 2, y, kQr, kQr));
