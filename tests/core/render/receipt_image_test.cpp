@@ -262,7 +262,7 @@ TEST(Receipt, SplitPaymentsCreditAndForeignCash)
     // The baht part of a kip sale and its credit in baht keep their satang.
     Product beer = product("b", "Beer", 30000, "Drink");
     beer.priceCurrency = "THB";
-    beer.priceForeign = 7;
+    beer.priceForeign = core::UnitCost(7);
     o = sale({line(beer, 1, 15000)}, 15000, 15000);
     o.paymentMethod = "Credit";
     o.creditBalance = testmoney::kip(10000);
