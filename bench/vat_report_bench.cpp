@@ -4,6 +4,7 @@
 //  - OrderProductValues: the month's rows from the store alone.
 //  - VatFigures: the same read and the VAT report over it, with a tenth of the products
 //    exempt; at most 1.5x OrderProductValues.
+// At exit it prints the two mean times of this run and their ratio.
 //
 // Run: build/bench/vat_report_bench [--benchmark_filter=...]
 
@@ -12,6 +13,12 @@
 #include "core/common/report_range.h"
 #include "core/tax/vat_report.h"
 #include "core/tax/tax_settings.h"
+
+#include <QElapsedTimer>
+
+#include <cstdio>
+#include <map>
+#include <string>
 
 #include <benchmark/benchmark.h>
 
@@ -42,13 +49,28 @@ Shop &monthShop()
     return m.s;
 }
 
+// benchmark -> wall ms and runs over every repetition
+std::map<std::string, std::pair<double, double>> g_vatMs;
+
+double meanMs(const std::string &name)
+{
+    const auto found = g_vatMs.find(name);
+    return found == g_vatMs.end() || found->second.second <= 0 ? 0 : found->second.first / found->second.second;
+}
+
 void OrderProductValues(benchmark::State &state)
 {
     Shop &s = monthShop();
+    double totalMs = 0;
     for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
         const std::vector<base::Json> rows = s.shop->reports().orderProductValues(month());
         benchmark::DoNotOptimize(rows.size());
+        totalMs += double(t.nsecsElapsed()) / 1e6;
     }
+    g_vatMs["read"].first += totalMs;
+    g_vatMs["read"].second += double(state.iterations());
 }
 BENCHMARK(OrderProductValues)->Unit(benchmark::kMillisecond);
 
@@ -59,13 +81,19 @@ void VatFigures(benchmark::State &state)
     for (int i = 0; i < 200; i += 10)
         exempt.insert(QStringLiteral("P%1").arg(i));
     const core::TaxSettings settings(QStringLiteral("vat"), QStringLiteral("trade"), 10, QString(), exempt);
+    double totalMs = 0;
     for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
         const std::vector<base::Json> rows = s.shop->reports().orderProductValues(month());
-        const core::VatReport report = core::vatReport(rows, settings, 0);
+        const core::VatReport report = core::vatReport(rows, settings, QStringLiteral("LAK"));
         if (report.orders <= 0)
             state.SkipWithError("no orders");
         benchmark::DoNotOptimize(report.vatTotal);
+        totalMs += double(t.nsecsElapsed()) / 1e6;
     }
+    g_vatMs["vat"].first += totalMs;
+    g_vatMs["vat"].second += double(state.iterations());
 }
 BENCHMARK(VatFigures)->Unit(benchmark::kMillisecond);
 
@@ -73,5 +101,11 @@ BENCHMARK(VatFigures)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    return bench::runAll(argc, argv);
+    return bench::runAll(argc, argv, bench::QtApp::Core, {}, [] {
+        if (meanMs("read") > 0 && meanMs("vat") > 0)
+            std::printf("VAT figures of a month of 20,000 sales: %.1f ms, the read alone %.1f ms: "
+                        "ratio %.2f\n",
+                    meanMs("vat"), meanMs("read"), meanMs("vat") / meanMs("read"));
+        std::fflush(stdout);
+    });
 }
