@@ -556,10 +556,13 @@ void BM_SignInPullAtCounter20000(benchmark::State &state)
 }
 BENCHMARK(BM_SignInPullAtCounter20000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-QCoro::Task<> pushThenPull(PosRepository &shop, bool *done)
+// Pushes the shop's outbox, then pulls (joining what automatic sync runs already); `applied`
+// is what the pull wrote.
+QCoro::Task<> pushThenPull(PosRepository &shop, bool *done, int *applied)
 {
     co_await shop.syncNow();
-    benchmark::DoNotOptimize(co_await shop.pullNow());
+    const std::optional<local_core::PullReport> pulled = co_await shop.pullNow();
+    *applied = pulled ? pulled->applied : -1;
     *done = true;
 }
 
@@ -570,6 +573,7 @@ void BM_SaleAtCounter20000(benchmark::State &state)
     double saleLongest = 0;
     double afterLongest = 0;
     double saleMs = 0;
+    int pulledApplied = 0;
     for (auto _ : state) {
         QTemporaryDir dir;
         base::SeededRandom random{5};
@@ -626,7 +630,7 @@ void BM_SaleAtCounter20000(benchmark::State &state)
             // The 2 s after the sale, with its push and a pull of the shop inside them.
             TurnWatch watch(afterLongest);
             bool pushedAndPulled = false;
-            base::spawn(pushThenPull(shop, &pushedAndPulled), QStringLiteral("bench sync"));
+            base::spawn(pushThenPull(shop, &pushedAndPulled, &pulledApplied), QStringLiteral("bench sync"));
             QElapsedTimer window;
             window.start();
             pumpUntil([&] { return pushedAndPulled && window.elapsed() >= 2000; });
@@ -638,6 +642,7 @@ void BM_SaleAtCounter20000(benchmark::State &state)
     state.counters["sale_ms"] = saleMs;
     state.counters["sale_longest_ms"] = saleLongest;
     state.counters["after_longest_ms"] = afterLongest;
+    state.counters["pulled_after"] = double(pulledApplied);
 }
 BENCHMARK(BM_SaleAtCounter20000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -664,6 +669,18 @@ void BM_FirstTilesAtCounter(benchmark::State &state)
                     return true;
             return false;
         };
+        {
+            // The server's share: its count and first page of products asked for alone.
+            const std::unique_ptr<local_core::SyncTarget> target =
+                    data::serverSyncLinks(clock).makeTarget(s.url, s.token, device->localDb());
+            QElapsedTimer asked;
+            asked.start();
+            benchmark::DoNotOptimize(QCoro::waitFor(target->countDocs(s.shop, QStringLiteral("products"))));
+            const std::vector<local_core::RemoteDoc> page = QCoro::waitFor(target->fetchDocsSince(
+                    std::nullopt, local_core::SyncEngine::kPullPageSize, s.shop));
+            state.counters["server_first_page_ms"] = double(asked.nsecsElapsed()) / 1e6;
+            state.counters["first_page_docs"] = double(page.size());
+        }
         ui::CounterLists *lists = counter.screen->model()->lists();
         const QString firstId = QString::fromStdString(productPayload(0, 0)["id"].get<std::string>());
         QElapsedTimer tiles;
