@@ -28,8 +28,10 @@
 //    in the 2 s after it, in which the sale is pushed and the shop pulled again (the aim: no
 //    stretch over 100 ms).
 //  - BM_FirstTilesAtCounter/N: a fresh device signing in to a shop of N products: the time
-//    from sync started to the counter's first product cards. At exit the program prints the
-//    time at 20,000 over the time at 30 (the aim: at most 2).
+//    from sync started to the counter's first product cards (`first_tiles_ms`), to the first
+//    page stored and to the counter's list holding it. Before it, the server's count of the
+//    products and its first page, asked for alone (`server_count_ms`, `server_first_page_ms`).
+//    At exit the program prints the time at 20,000 over the time at 30 (the aim: at most 2).
 //
 // Run: build/bench/counter_catalogue_bench
 
@@ -676,6 +678,8 @@ void BM_FirstTilesAtCounter(benchmark::State &state)
             QElapsedTimer asked;
             asked.start();
             benchmark::DoNotOptimize(QCoro::waitFor(target->countDocs(s.shop, QStringLiteral("products"))));
+            state.counters["server_count_ms"] = double(asked.nsecsElapsed()) / 1e6;
+            asked.restart();
             const std::vector<local_core::RemoteDoc> page = QCoro::waitFor(target->fetchDocsSince(
                     std::nullopt, local_core::SyncEngine::kPullPageSize, s.shop));
             state.counters["server_first_page_ms"] = double(asked.nsecsElapsed()) / 1e6;
