@@ -4,7 +4,8 @@
 //  - OrderProductValues: the month's rows from the store alone.
 //  - VatFigures: the same read and the VAT report over it, with a tenth of the products
 //    exempt; at most 1.5x OrderProductValues.
-// At exit it prints the two mean times of this run and their ratio.
+//  - VatReportOverRows: the VAT report alone, over the month's rows read once before.
+// At exit it prints the median run of the first two in this run and their ratio.
 //
 // Run: build/bench/vat_report_bench [--benchmark_filter=...]
 
@@ -16,9 +17,11 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -49,28 +52,31 @@ Shop &monthShop()
     return m.s;
 }
 
-// benchmark -> wall ms and runs over every repetition
-std::map<std::string, std::pair<double, double>> g_vatMs;
+// benchmark -> the wall ms of each of its runs, over every repetition
+std::map<std::string, std::vector<double>> g_vatMs;
 
-double meanMs(const std::string &name)
+// The median run: a run slowed by the machine's other work moves it little.
+double medianMs(const std::string &name)
 {
     const auto found = g_vatMs.find(name);
-    return found == g_vatMs.end() || found->second.second <= 0 ? 0 : found->second.first / found->second.second;
+    if (found == g_vatMs.end() || found->second.empty())
+        return 0;
+    std::vector<double> runs = found->second;
+    const auto middle = runs.begin() + std::ptrdiff_t(runs.size() / 2);
+    std::nth_element(runs.begin(), middle, runs.end());
+    return *middle;
 }
 
 void OrderProductValues(benchmark::State &state)
 {
     Shop &s = monthShop();
-    double totalMs = 0;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
         const std::vector<base::Json> rows = s.shop->reports().orderProductValues(month());
         benchmark::DoNotOptimize(rows.size());
-        totalMs += double(t.nsecsElapsed()) / 1e6;
+        g_vatMs["read"].push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    g_vatMs["read"].first += totalMs;
-    g_vatMs["read"].second += double(state.iterations());
 }
 BENCHMARK(OrderProductValues)->Unit(benchmark::kMillisecond);
 
@@ -81,7 +87,6 @@ void VatFigures(benchmark::State &state)
     for (int i = 0; i < 200; i += 10)
         exempt.insert(QStringLiteral("P%1").arg(i));
     const core::TaxSettings settings(QStringLiteral("vat"), QStringLiteral("trade"), 10, QString(), exempt);
-    double totalMs = 0;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
@@ -90,22 +95,38 @@ void VatFigures(benchmark::State &state)
         if (report.orders <= 0)
             state.SkipWithError("no orders");
         benchmark::DoNotOptimize(report.vatTotal);
-        totalMs += double(t.nsecsElapsed()) / 1e6;
+        g_vatMs["vat"].push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    g_vatMs["vat"].first += totalMs;
-    g_vatMs["vat"].second += double(state.iterations());
 }
 BENCHMARK(VatFigures)->Unit(benchmark::kMillisecond);
+
+void VatReportOverRows(benchmark::State &state)
+{
+    Shop &s = monthShop();
+    QSet<QString> exempt;
+    for (int i = 0; i < 200; i += 10)
+        exempt.insert(QStringLiteral("P%1").arg(i));
+    const core::TaxSettings settings(QStringLiteral("vat"), QStringLiteral("trade"), 10, QString(), exempt);
+    const std::vector<base::Json> rows = s.shop->reports().orderProductValues(month());
+    for (auto _ : state) {
+        const core::VatReport report = core::vatReport(rows, settings, QStringLiteral("LAK"));
+        if (report.orders <= 0)
+            state.SkipWithError("no orders");
+        benchmark::DoNotOptimize(report.vatTotal);
+    }
+    state.counters["rows"] = double(rows.size());
+}
+BENCHMARK(VatReportOverRows)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     return bench::runAll(argc, argv, bench::QtApp::Core, {}, [] {
-        if (meanMs("read") > 0 && meanMs("vat") > 0)
-            std::printf("VAT figures of a month of 20,000 sales: %.1f ms, the read alone %.1f ms: "
-                        "ratio %.2f\n",
-                    meanMs("vat"), meanMs("read"), meanMs("vat") / meanMs("read"));
+        if (medianMs("read") > 0 && medianMs("vat") > 0)
+            std::printf("VAT figures of a month of 20,000 sales: %.1f ms, the read alone %.1f ms "
+                        "(median runs): ratio %.2f\n",
+                    medianMs("vat"), medianMs("read"), medianMs("vat") / medianMs("read"));
         std::fflush(stdout);
     });
 }
