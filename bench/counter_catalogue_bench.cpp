@@ -22,15 +22,30 @@
 //    HTTP, the screen following it, the pictures looked up and the stock count that follows a
 //    first complete pull. `longest_task_ms` as above (the aim: under 500 ms);
 //    `pull_and_count_ms` from sync started to the stock counted.
+//  - BM_SaleAtCounter20000: on that signed-in counter, once the first pull and its stock count
+//    are done, one cash sale of a tracked product. `sale_longest_ms` is the longest stretch
+//    without a turn of the event loop while the sale is booked, `after_longest_ms` the longest
+//    in the 2 s after it, in which the sale is pushed and the shop pulled again (the aim: no
+//    stretch over 100 ms).
+//  - BM_FirstTilesAtCounter/N: a fresh device signing in to a shop of N products: the time
+//    from sync started to the counter's first product cards (`first_tiles_ms`), to the first
+//    page stored and to the counter's list holding it. Before it, the server's count of the
+//    products and its first page, asked for alone (`server_count_ms`, `server_first_page_ms`).
+//    At exit the program prints the time at 20,000 over the time at 30 (the aim: at most 2).
 //
 // Run: build/bench/counter_catalogue_bench
 
+#include "base/async.h"
 #include "base/clock.h"
 #include "base/prefs.h"
 #include "base/random.h"
 #include "base/secrets.h"
 #include "core/auth/firebase_auth.h"
 #include "core/catalogue/product.h"
+#include "core/checkout/payment.h"
+#include "core/money/shop_currency.h"
+#include "core/sale/cart_item.h"
+#include "core/shift/shift.h"
 #include "core/docstore/firebase_firestore.h"
 #include "core/staff/till_staff.h"
 #include "data/docstore/repo_fs_backend.h"
@@ -51,6 +66,8 @@
 #include "ui/kit/pages/navigator.h"
 #include "ui/kit/pages/root_window.h"
 #include "ui/kit/pages/shell_notifiers.h"
+#include "ui/checkout/checkout_flow.h"
+#include "ui/cart/counter_model.h"
 #include "ui/pos/pos_screen.h"
 #include "ui/pos/product_grid_model.h"
 #include "ui/signin/signin_services.h"
@@ -474,11 +491,36 @@ struct StandInShop
 };
 
 StandInShop *g_standIn = nullptr;
+StandInShop *g_standIn30 = nullptr;
+
+StandInShop &standInShop(int products)
+{
+    StandInShop *&shop = products == 30 ? g_standIn30 : g_standIn;
+    if (!shop)
+        shop = new StandInShop(products);
+    return *shop;
+}
+
+// Runs the event loop until `done()` holds or two minutes have gone.
+template<class Done>
+bool pumpUntil(Done done)
+{
+    QElapsedTimer limit;
+    limit.start();
+    while (!done() && limit.elapsed() < 120000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
+
+QString stockMark(const StandInShop &s)
+{
+    return QStringLiteral("stock_reconciled_v1_") + s.shop;
+}
 
 void BM_SignInPullAtCounter20000(benchmark::State &state)
 {
     constexpr int kProducts = 20000;
-    static StandInShop *s = g_standIn = new StandInShop(kProducts);
+    StandInShop *s = &standInShop(kProducts);
     double longest = 0;
     double pullMs = 0;
     for (auto _ : state) {
@@ -516,16 +558,181 @@ void BM_SignInPullAtCounter20000(benchmark::State &state)
 }
 BENCHMARK(BM_SignInPullAtCounter20000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Pushes the shop's outbox, then pulls (joining what automatic sync runs already); `applied`
+// is what the pull wrote.
+QCoro::Task<> pushThenPull(PosRepository &shop, bool *done, int *applied)
+{
+    co_await shop.syncNow();
+    const std::optional<local_core::PullReport> pulled = co_await shop.pullNow();
+    *applied = pulled ? pulled->applied : -1;
+    *done = true;
+}
+
+void BM_SaleAtCounter20000(benchmark::State &state)
+{
+    constexpr int kProducts = 20000;
+    StandInShop &s = standInShop(kProducts);
+    double saleLongest = 0;
+    double afterLongest = 0;
+    double saleMs = 0;
+    int pulledApplied = 0;
+    for (auto _ : state) {
+        QTemporaryDir dir;
+        base::SeededRandom random{5};
+        base::Clock &clock = testsupport::systemClock();
+        auto device = QCoro::waitFor(PosRepository::open(
+                {&clock, &random, nullptr, data::serverSyncLinks(clock)},
+                QDir(dir.path()).filePath(QStringLiteral("vexlo_pos.db"))));
+        PosRepository &shop = device->forShop(s.shop);
+        ShownCounter counter(*device, shop, clock);
+        shop.configureSync(s.url, s.token);
+        shop.startAutoSync();
+        // The first pull, its stock count and what they set going, done before the sale.
+        if (!pumpUntil([&] { return device->localDb().getMeta(stockMark(s)).has_value(); })
+                || !counter.waitForProducts(kProducts)) {
+            state.SkipWithError("the first pull did not end in a stock count");
+            break;
+        }
+        QCoro::waitFor(shop.syncNow());
+        counter.waitForProducts(kProducts);
+
+        ui::PosScreen *screen = counter.screen;
+        screen->checkout()->setShiftSource([]() -> std::optional<core::Shift> {
+            core::Shift shift;
+            shift.id = QStringLiteral("sh1");
+            shift.isOpen = true;
+            return shift;
+        });
+        const std::optional<core::Product> sold = shop.catalogue().productById(QStringLiteral("P000002"));
+        if (!sold || !sold->trackStock) {
+            state.SkipWithError("no tracked product to sell");
+            break;
+        }
+        screen->counter()->addToCart(core::CartItem(*sold, QString(), QString(), {}, 1, sold->priceM,
+                core::ShopCurrency::kip));
+        core::Payment cash;
+        cash.received = base::Money::ofUnits(100000, core::ShopCurrency::kip);
+        bool saved = false;
+        QObject::connect(screen->checkout(), &ui::CheckoutFlow::saleEnded, screen,
+                [&saved](bool ok) { saved = ok; });
+        {
+            TurnWatch watch(saleLongest);
+            QElapsedTimer sale;
+            sale.start();
+            QCoro::waitFor(screen->checkout()->onConfirm(cash));
+            saleMs = double(sale.nsecsElapsed()) / 1e6;
+            // A booking that never gave the loop a turn is one stretch, up to here.
+            saleLongest = std::max(saleLongest, double(watch.since.nsecsElapsed()) / 1e6);
+        }
+        if (!saved) {
+            state.SkipWithError("the sale was not saved");
+            break;
+        }
+        {
+            // The 2 s after the sale, with its push and a pull of the shop inside them.
+            TurnWatch watch(afterLongest);
+            bool pushedAndPulled = false;
+            base::spawn(pushThenPull(shop, &pushedAndPulled, &pulledApplied), QStringLiteral("bench sync"));
+            QElapsedTimer window;
+            window.start();
+            pumpUntil([&] { return pushedAndPulled && window.elapsed() >= 2000; });
+            if (!pushedAndPulled)
+                state.SkipWithError("the sale was not pushed and pulled");
+        }
+        shop.stopSync();
+    }
+    state.counters["sale_ms"] = saleMs;
+    state.counters["sale_longest_ms"] = saleLongest;
+    state.counters["after_longest_ms"] = afterLongest;
+    state.counters["pulled_after"] = double(pulledApplied);
+}
+BENCHMARK(BM_SaleAtCounter20000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+std::map<int, double> g_firstTilesMs; // products in the shop -> ms to the first cards
+
+void BM_FirstTilesAtCounter(benchmark::State &state)
+{
+    const int products = int(state.range(0));
+    StandInShop &s = standInShop(products);
+    double tilesMs = 0;
+    for (auto _ : state) {
+        QTemporaryDir dir;
+        base::SeededRandom random{6};
+        base::Clock &clock = testsupport::systemClock();
+        auto device = QCoro::waitFor(PosRepository::open(
+                {&clock, &random, nullptr, data::serverSyncLinks(clock)},
+                QDir(dir.path()).filePath(QStringLiteral("vexlo_pos.db"))));
+        PosRepository &shop = device->forShop(s.shop);
+        ShownCounter counter(*device, shop, clock);
+        const QList<ui::ProductGridModel *> grids = counter.screen->findChildren<ui::ProductGridModel *>();
+        const auto anyCards = [&grids] {
+            for (const ui::ProductGridModel *g : grids)
+                if (g->rowCount() > 0)
+                    return true;
+            return false;
+        };
+        {
+            // The server's share: its count and first page of products asked for alone.
+            const std::unique_ptr<local_core::SyncTarget> target =
+                    data::serverSyncLinks(clock).makeTarget(s.url, s.token, device->localDb());
+            QElapsedTimer asked;
+            asked.start();
+            benchmark::DoNotOptimize(QCoro::waitFor(target->countDocs(s.shop, QStringLiteral("products"))));
+            state.counters["server_count_ms"] = double(asked.nsecsElapsed()) / 1e6;
+            asked.restart();
+            const std::vector<local_core::RemoteDoc> page = QCoro::waitFor(target->fetchDocsSince(
+                    std::nullopt, local_core::SyncEngine::kPullPageSize, s.shop));
+            state.counters["server_first_page_ms"] = double(asked.nsecsElapsed()) / 1e6;
+            state.counters["first_page_docs"] = double(page.size());
+        }
+        ui::CounterLists *lists = counter.screen->model()->lists();
+        const QString firstId = QString::fromStdString(productPayload(0, 0)["id"].get<std::string>());
+        QElapsedTimer tiles;
+        tiles.start();
+        shop.configureSync(s.url, s.token);
+        shop.startAutoSync();
+        // Where the time goes: the first page in the store, the counter's list holding it,
+        // the cards showing it.
+        double storedMs = -1;
+        double listedMs = -1;
+        const bool shown = pumpUntil([&] {
+            const double now = double(tiles.nsecsElapsed()) / 1e6;
+            if (storedMs < 0 && shop.catalogue().productById(firstId))
+                storedMs = now;
+            if (listedMs < 0 && !lists->products().isEmpty())
+                listedMs = now;
+            return anyCards();
+        });
+        tilesMs = double(tiles.nsecsElapsed()) / 1e6;
+        state.counters["first_stored_ms"] = storedMs;
+        state.counters["first_listed_ms"] = listedMs;
+        if (grids.isEmpty() || !shown)
+            state.SkipWithError("the counter shows no product cards");
+        // The automatic work the pull set going ends before the device goes.
+        pumpUntil([&] { return device->localDb().getMeta(stockMark(s)).has_value(); });
+        shop.stopSync();
+    }
+    g_firstTilesMs[products] = tilesMs;
+    state.counters["first_tiles_ms"] = tilesMs;
+}
+BENCHMARK(BM_FirstTilesAtCounter)->Arg(30)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     return bench::runAll(argc, argv, bench::QtApp::Widgets, {}, [] {
-        if (g_standIn)
-            g_standIn->app->closeForExit();
+        for (StandInShop *standIn : {g_standIn, g_standIn30})
+            if (standIn)
+                standIn->app->closeForExit();
         if (g_applyMs.count(500) && g_applyMs.count(20000) && g_applyMs[500] > 0)
             std::printf("apply a page of 500: %.2f ms at 20,000 products, %.2f ms at 500: "
                         "ratio %.2f\n",
                     g_applyMs[20000], g_applyMs[500], g_applyMs[20000] / g_applyMs[500]);
+        if (g_firstTilesMs.count(30) && g_firstTilesMs.count(20000) && g_firstTilesMs[30] > 0)
+            std::printf("a fresh device's first cards: %.0f ms at 20,000 products, %.0f ms at 30: "
+                        "ratio %.2f\n",
+                    g_firstTilesMs[20000], g_firstTilesMs[30], g_firstTilesMs[20000] / g_firstTilesMs[30]);
+        std::fflush(stdout);
     });
 }

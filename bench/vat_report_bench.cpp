@@ -4,6 +4,8 @@
 //  - OrderProductValues: the month's rows from the store alone.
 //  - VatFigures: the same read and the VAT report over it, with a tenth of the products
 //    exempt; at most 1.5x OrderProductValues.
+//  - VatReportOverRows: the VAT report alone, over the month's rows read once before.
+// At exit it prints the median run of the first two in this run and their ratio.
 //
 // Run: build/bench/vat_report_bench [--benchmark_filter=...]
 
@@ -12,6 +14,14 @@
 #include "core/common/report_range.h"
 #include "core/tax/vat_report.h"
 #include "core/tax/tax_settings.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -42,12 +52,30 @@ Shop &monthShop()
     return m.s;
 }
 
+// benchmark -> the wall ms of each of its runs, over every repetition
+std::map<std::string, std::vector<double>> g_vatMs;
+
+// The median run: a run slowed by the machine's other work moves it little.
+double medianMs(const std::string &name)
+{
+    const auto found = g_vatMs.find(name);
+    if (found == g_vatMs.end() || found->second.empty())
+        return 0;
+    std::vector<double> runs = found->second;
+    const auto middle = runs.begin() + std::ptrdiff_t(runs.size() / 2);
+    std::nth_element(runs.begin(), middle, runs.end());
+    return *middle;
+}
+
 void OrderProductValues(benchmark::State &state)
 {
     Shop &s = monthShop();
     for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
         const std::vector<base::Json> rows = s.shop->reports().orderProductValues(month());
         benchmark::DoNotOptimize(rows.size());
+        g_vatMs["read"].push_back(double(t.nsecsElapsed()) / 1e6);
     }
 }
 BENCHMARK(OrderProductValues)->Unit(benchmark::kMillisecond);
@@ -60,18 +88,45 @@ void VatFigures(benchmark::State &state)
         exempt.insert(QStringLiteral("P%1").arg(i));
     const core::TaxSettings settings(QStringLiteral("vat"), QStringLiteral("trade"), 10, QString(), exempt);
     for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
         const std::vector<base::Json> rows = s.shop->reports().orderProductValues(month());
-        const core::VatReport report = core::vatReport(rows, settings, 0);
+        const core::VatReport report = core::vatReport(rows, settings, QStringLiteral("LAK"));
+        if (report.orders <= 0)
+            state.SkipWithError("no orders");
+        benchmark::DoNotOptimize(report.vatTotal);
+        g_vatMs["vat"].push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+}
+BENCHMARK(VatFigures)->Unit(benchmark::kMillisecond);
+
+void VatReportOverRows(benchmark::State &state)
+{
+    Shop &s = monthShop();
+    QSet<QString> exempt;
+    for (int i = 0; i < 200; i += 10)
+        exempt.insert(QStringLiteral("P%1").arg(i));
+    const core::TaxSettings settings(QStringLiteral("vat"), QStringLiteral("trade"), 10, QString(), exempt);
+    const std::vector<base::Json> rows = s.shop->reports().orderProductValues(month());
+    for (auto _ : state) {
+        const core::VatReport report = core::vatReport(rows, settings, QStringLiteral("LAK"));
         if (report.orders <= 0)
             state.SkipWithError("no orders");
         benchmark::DoNotOptimize(report.vatTotal);
     }
+    state.counters["rows"] = double(rows.size());
 }
-BENCHMARK(VatFigures)->Unit(benchmark::kMillisecond);
+BENCHMARK(VatReportOverRows)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    return bench::runAll(argc, argv);
+    return bench::runAll(argc, argv, bench::QtApp::Core, {}, [] {
+        if (medianMs("read") > 0 && medianMs("vat") > 0)
+            std::printf("VAT figures of a month of 20,000 sales: %.1f ms, the read alone %.1f ms "
+                        "(median runs): ratio %.2f\n",
+                    medianMs("vat"), medianMs("read"), medianMs("vat") / medianMs("read"));
+        std::fflush(stdout);
+    });
 }

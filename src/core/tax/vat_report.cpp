@@ -1,5 +1,6 @@
 #include "core/tax/vat_report.h"
 
+#include "base/json.h"
 #include "core/common/field_reader.h"
 #include "core/tax/tax_settings.h"
 #include "core/tax/vat_split.h"
@@ -15,19 +16,26 @@ namespace {
 
 struct OrderValues
 {
-    base::Money billAmount;
+    // The stored amount of the order's last row (in the caller's rows), made money once.
+    const base::Json *billField = nullptr;
     double value = 0;
     double exempt = 0;
 };
 
-QString rowText(const base::Json &row, std::string_view key)
+// The rows' keys are snake case, which have no other spelling to look under.
+const base::Json *vatRowField(const base::Json &row, std::string_view key)
 {
-    return FieldReader(row).anyText(key);
+    return base::jFind(row, key);
 }
 
-double numberAt(const base::Json &row, std::string_view key)
+QString vatRowText(const base::Json &row, std::string_view key)
 {
-    const base::Json *v = FieldReader(row).find(key);
+    const base::Json *v = vatRowField(row, key);
+    return v ? FieldReader::textOf(*v) : QString();
+}
+
+double vatNumberOf(const base::Json *v)
+{
     return v ? FieldReader::numberOf(*v).value_or(0.0) : 0.0;
 }
 
@@ -40,28 +48,41 @@ VatReport vatReportOver(const Rows &rows, const TaxSettings &settings, const QSt
     QHash<QString, qsizetype> placeOf;
     placeOf.reserve(qsizetype(rows.size() / 2));
     QString lastId;
+    // The last row's id as stored, when it was a text: a row of the same order is known by
+    // its bytes, without making its id a QString.
+    std::string lastRawId;
+    bool lastWasText = false;
     qsizetype last = -1;
     const bool anyExempt = !settings.exempt().isEmpty();
     for (const base::Json &row : rows) {
         if (!row.is_object())
             continue;
-        QString id = rowText(row, "order_id");
-        if (last < 0 || id != lastId) {
-            const auto found = placeOf.constFind(id);
-            if (found == placeOf.cend()) {
-                last = qsizetype(byPlace.size());
-                byPlace.emplace_back();
-                placeOf.insert(id, last);
-            } else {
-                last = *found;
+        const base::Json *idField = vatRowField(row, "order_id");
+        const bool idIsText = idField && idField->is_string();
+        const bool sameAsLast = last >= 0 && idIsText && lastWasText
+                && idField->get_ref<const std::string &>() == lastRawId;
+        if (!sameAsLast) {
+            QString id = idField ? FieldReader::textOf(*idField) : QString();
+            if (last < 0 || id != lastId) {
+                const auto found = placeOf.constFind(id);
+                if (found == placeOf.cend()) {
+                    last = qsizetype(byPlace.size());
+                    byPlace.emplace_back();
+                    placeOf.insert(id, last);
+                } else {
+                    last = *found;
+                }
+                lastId = std::move(id);
             }
-            lastId = std::move(id);
+            lastWasText = idIsText;
+            if (idIsText)
+                lastRawId = idField->get_ref<const std::string &>();
         }
         OrderValues &v = byPlace[size_t(last)];
-        v.billAmount = base::Money::fromDouble(numberAt(row, "final_amount"), currency);
-        const double value = numberAt(row, "value");
+        v.billField = vatRowField(row, "final_amount");
+        const double value = vatNumberOf(vatRowField(row, "value"));
         v.value += value;
-        if (anyExempt && settings.exempt().contains(rowText(row, "product_id")))
+        if (anyExempt && settings.exempt().contains(vatRowText(row, "product_id")))
             v.exempt += value;
     }
     // A bill's VAT to the decimals its receipt shows, added in hundredths so the sum is exact;
@@ -73,9 +94,10 @@ VatReport vatReportOver(const Rows &rows, const TaxSettings &settings, const QSt
     qint64 exemptHundredths = 0;
     qint64 vatHundredths = 0;
     for (const OrderValues &v : byPlace) {
-        report.totalSales += v.billAmount;
+        const base::Money bill = base::Money::fromDouble(vatNumberOf(v.billField), currency);
+        report.totalSales += bill;
         const VatSplit split =
-                vatIncluded(decimals, v.exempt, v.billAmount, v.value, settings.vatRate());
+                vatIncluded(decimals, v.exempt, bill, v.value, settings.vatRate());
         exemptHundredths += hundredths(split.exempt);
         vatHundredths += hundredths(split.vat);
     }

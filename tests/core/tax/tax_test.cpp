@@ -124,9 +124,12 @@ TEST(Vat, ReportGroupsRowsByOrder)
 {
     const QList<Json> rows = {
             Json::parse(R"({"order_id":"o1","final_amount":220,"product_id":"a","value":150})"),
-            Json::parse(R"({"order_id":"o2","final_amount":110,"product_id":"a","value":110})"),
+            Json::parse(R"({"order_id":"o2","final_amount":110,"product_id":"a","value":60})"),
+            Json::parse(R"({"order_id":"o2","final_amount":110,"product_id":"a","value":50})"),
             Json::parse(R"({"order_id":"o1","final_amount":220,"product_id":"free","value":50})"),
-            Json::parse(R"({"order_id":3,"final_amount":"55","value":55})"),
+            Json::parse(R"({"order_id":3,"final_amount":"55","value":30})"),
+            // The same order with its id as text, right after it as a number.
+            Json::parse(R"({"order_id":"3","final_amount":55,"value":25})"),
     };
     // The report uses the rate even when the mode is not VAT.
     const TaxSettings s = vatAt(10, {"free"}).copyWith({.mode = QStringLiteral("none")});
