@@ -7,12 +7,15 @@
 //    and completed), all in one transaction. The held bill is put in place untimed.
 //  - SaveOrderMap: saveOrderMap of the same sale's prebuilt map with a fresh id, the order
 //    row, its lines and its job in one transaction.
-// Both commit once per sale, so the booking's extra rows are what the comparison shows.
+// Both commit once per sale, so the booking's extra rows are what the comparison shows:
+// each side counts the rows it writes ("rows": inserts, updates and deletes, triggers'
+// included) and the pages it writes to the write-ahead log ("pages") per sale.
 //
 // Run: build/bench/sale_booking_bench [--benchmark_filter=...]
 
 #include "base/clock.h"
 #include "base/random.h"
+#include "base/sqlite.h"
 #include "core/catalogue/product.h"
 #include "core/checkout/payment.h"
 #include "core/holds/hold_ticket.h"
@@ -20,6 +23,7 @@
 #include "core/sale/cart.h"
 #include "data/orders/sale_booking.h"
 #include "data/store/pos_repository.h"
+#include "local_core/local_db.h"
 #include "bench/bench_main.h"
 
 #include <QCoro/QCoroTask>
@@ -31,6 +35,7 @@
 #include <memory>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -104,11 +109,35 @@ struct Fixture
     core::Member member;
 };
 
+// What the device's connection has written since it opened: rows changed and pages written
+// (to the write-ahead log).
+struct Written
+{
+    double rows = 0;
+    double pages = 0;
+
+    static Written of(PosRepository &repo)
+    {
+        sqlite3 *db = repo.localDb().database().handle();
+        int pages = 0;
+        int highest = 0;
+        sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_WRITE, &pages, &highest, 0);
+        return {double(sqlite3_total_changes64(db)), double(pages)};
+    }
+};
+
+void countWritten(benchmark::State &state, const Written &sum, qint64 sales)
+{
+    state.counters["rows"] = sum.rows / double(sales);
+    state.counters["pages"] = sum.pages / double(sales);
+}
+
 void BM_WholeSale(benchmark::State &state)
 {
     Fixture f;
     data::SaleBooking booking(*f.shop);
     qint64 no = 0;
+    Written sum;
     for (auto _ : state) {
         state.PauseTiming();
         core::HoldTicket hold;
@@ -117,13 +146,20 @@ void BM_WholeSale(benchmark::State &state)
         hold.deposit = core::shopMoney(10000, f.lak);
         hold.depositMethod = QStringLiteral("Cash");
         f.shop->documents().setDoc(QStringLiteral("holds"), hold.id, hold.toMap());
+        const Written before = Written::of(*f.shop);
         state.ResumeTiming();
         const core::Cart cart = f.tapThree();
         data::SaleRequest r = f.request(cart);
         r.hold = hold;
         benchmark::DoNotOptimize(booking.book(r, f.lak));
         f.clock.advance(1);
+        state.PauseTiming();
+        const Written after = Written::of(*f.shop);
+        sum.rows += after.rows - before.rows;
+        sum.pages += after.pages - before.pages;
+        state.ResumeTiming();
     }
+    countWritten(state, sum, no);
 }
 BENCHMARK(BM_WholeSale)->Unit(benchmark::kMillisecond);
 
@@ -133,11 +169,16 @@ void BM_SaveOrderMap(benchmark::State &state)
     const data::SaleRequest r = f.request(f.tapThree());
     const data::BookedSale booked = data::SaleBooking(*f.shop).book(r, f.lak);
     Json map = data::SaleBooking::storedMap(booked.order, r);
+    qint64 sales = 0;
+    const Written before = Written::of(*f.shop);
     for (auto _ : state) {
         map["id"] = f.shop->counterSaleId().toStdString();
         f.shop->orders().saveOrderMap(map);
         f.clock.advance(1);
+        ++sales;
     }
+    const Written after = Written::of(*f.shop);
+    countWritten(state, {after.rows - before.rows, after.pages - before.pages}, sales);
 }
 BENCHMARK(BM_SaveOrderMap)->Unit(benchmark::kMillisecond);
 

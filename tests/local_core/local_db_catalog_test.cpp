@@ -5,6 +5,8 @@
 #include "local_core/store/outbox_store.h"
 #include "local_core/store/pulls_store.h"
 
+#include <sqlite3.h>
+
 using namespace storetest;
 using local_core::LocalDb;
 
@@ -135,6 +137,38 @@ TEST_F(CatalogTest, DeletedDocumentsHideAndPutRevivesButIncrementDoesNot)
     db->documents().deleteDoc(q("s1"), q("members"), q("never"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM docs WHERE id = 'never'"), 0);
     EXPECT_EQ(jobs().last(), q("doc_delete s1/members/never"));
+}
+
+// The collection reads take the collection as a bound value. SQLite plans a statement again
+// at each run when a bound value may change its plan, as one compared with a partial index's
+// own collection would; a read alternating between collections is planned once.
+TEST_F(CatalogTest, CollectionReadsKeepTheirPlanAcrossCollections)
+{
+    db->documents().putDoc(q("s1"), q("stock_movements"), q("mv1"), Json{{"date", "d1"}});
+    db->documents().putDoc(q("s1"), q("members"), q("m1"), Json{{"name", "Ann"}});
+    db->documents().putDoc(q("s1"), q("tickets"), q("t1"), Json{{"kind", "parking"}});
+    for (int round = 0; round < 3; ++round) {
+        for (const char *col : {"stock_movements", "members", "tickets", "inventory_products"}) {
+            const std::vector<Json> docs = db->documents().docs(q("s1"), q(col));
+            const std::vector<local_core::DocFieldValues> values =
+                    db->documents().docFieldValues(q("s1"), q(col), {q("name")});
+            const size_t expected = QLatin1String(col) == QLatin1String("inventory_products") ? 0 : 1;
+            ASSERT_EQ(docs.size(), expected) << col;
+            ASSERT_EQ(values.size(), expected) << col;
+        }
+    }
+    EXPECT_EQ(db->documents().docFieldValues(q("s1"), q("members"), {q("name")})[0].values[0], "Ann");
+
+    int kept = 0;
+    for (sqlite3_stmt *st = sqlite3_next_stmt(db->database().handle(), nullptr); st;
+            st = sqlite3_next_stmt(db->database().handle(), st)) {
+        const std::string sql = sqlite3_sql(st);
+        if (sql.find("FROM docs WHERE shop_id") == std::string::npos)
+            continue;
+        ++kept;
+        EXPECT_EQ(sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0), 0) << sql;
+    }
+    EXPECT_GE(kept, 2);
 }
 
 TEST_F(CatalogTest, IncrementIsAdditiveAndQueuesTheIncrementItself)

@@ -133,8 +133,12 @@ Json addNumbers(const Json &a, const Json &b)
 
 std::vector<Json> DocumentsStore::docs(const QString &shopId, const QString &col)
 {
-    auto &st =
-            _db->cached("SELECT id, json FROM docs WHERE shop_id = ? AND col = ? AND deleted = 0");
+    // The collection is bound through a cast. A bare parameter is compared with the partial
+    // indexes' own collections when the statement is planned, and SQLite then plans it again
+    // at every run, since each binding might change the plan; through the cast it is a value
+    // only, and the collection's index serves it as before.
+    auto &st = _db->cached("SELECT id, json FROM docs WHERE shop_id = ? AND col = CAST(? AS TEXT)"
+                           " AND deleted = 0");
     ResetOnExit reset(st);
     st.bindAll(shopId, col);
     std::vector<Json> out;
@@ -163,20 +167,23 @@ std::vector<DocFieldValues> DocumentsStore::docFieldValues(
         const QString &shopId, const QString &col, const QStringList &fields)
 {
     // The paths are bound, never spelled into the text: one kept statement per number of
-    // fields.
+    // fields. The collection is bound through a cast, as in docs().
     static constexpr const char *kSql[] = {
             "SELECT id,"
             " (CASE WHEN json_valid(json) THEN json_extract(json, ?3) END)"
-            " FROM docs WHERE shop_id = ?1 AND col = ?2 AND deleted = 0 ORDER BY rowid",
+            " FROM docs WHERE shop_id = ?1 AND col = CAST(?2 AS TEXT) AND deleted = 0"
+            " ORDER BY rowid",
             "SELECT id,"
             " (CASE WHEN json_valid(json) THEN json_extract(json, ?3) END),"
             " (CASE WHEN json_valid(json) THEN json_extract(json, ?4) END)"
-            " FROM docs WHERE shop_id = ?1 AND col = ?2 AND deleted = 0 ORDER BY rowid",
+            " FROM docs WHERE shop_id = ?1 AND col = CAST(?2 AS TEXT) AND deleted = 0"
+            " ORDER BY rowid",
             "SELECT id,"
             " (CASE WHEN json_valid(json) THEN json_extract(json, ?3) END),"
             " (CASE WHEN json_valid(json) THEN json_extract(json, ?4) END),"
             " (CASE WHEN json_valid(json) THEN json_extract(json, ?5) END)"
-            " FROM docs WHERE shop_id = ?1 AND col = ?2 AND deleted = 0 ORDER BY rowid",
+            " FROM docs WHERE shop_id = ?1 AND col = CAST(?2 AS TEXT) AND deleted = 0"
+            " ORDER BY rowid",
     };
     std::vector<DocFieldValues> out;
     BASE_CHECK(!fields.isEmpty() && fields.size() <= qsizetype(std::size(kSql)), return out);
