@@ -608,8 +608,8 @@ void BM_SaleAtCounter20000(benchmark::State &state)
             state.SkipWithError("no tracked product to sell");
             break;
         }
-        screen->counter()->addToCart(core::CartItem(*sold, QString(), QString(), {}, 1, sold->priceM,
-                core::ShopCurrency::kip));
+        screen->counter()->addToCart(core::CartItem(*sold, QString(), QString(), {}, 1,
+                base::Money::fromDouble(sold->priceM, core::ShopCurrency::kip)));
         core::Payment cash;
         cash.received = base::Money::ofUnits(100000, core::ShopCurrency::kip);
         bool saved = false;

@@ -100,6 +100,21 @@ bool spinLaunch(Done done, int limitMs = 120000)
     return done();
 }
 
+// The store as a first pull left it, written before the clock starts.
+void fillLaunchStore(const QString &path, base::Clock &clock, base::Random &random, int products)
+{
+    auto device = QCoro::waitFor(PosRepository::open({&clock, &random}, path));
+    local_core::LocalDb &store = device->localDb();
+    store.atomically([&] {
+        for (int i = 0; i < products; ++i) {
+            const Json payload = launchProduct(i);
+            store.pulls().applyRemoteProduct(kLaunchShop,
+                    QString::fromStdString(payload["id"].get<std::string>()), payload);
+        }
+    });
+    QCoreApplication::processEvents();
+}
+
 void BM_LaunchToCounterReady(benchmark::State &state)
 {
     const int products = int(state.range(0));
@@ -107,19 +122,7 @@ void BM_LaunchToCounterReady(benchmark::State &state)
     const QString path = QDir(dir.path()).filePath(QStringLiteral("vexlo_pos.db"));
     base::ManualClock clock;
     base::SeededRandom random{5};
-    {
-        // The store as a first pull left it, written before the clock starts.
-        auto device = QCoro::waitFor(PosRepository::open({&clock, &random}, path));
-        local_core::LocalDb &store = device->localDb();
-        store.atomically([&] {
-            for (int i = 0; i < products; ++i) {
-                const Json payload = launchProduct(i);
-                store.pulls().applyRemoteProduct(kLaunchShop,
-                        QString::fromStdString(payload["id"].get<std::string>()), payload);
-            }
-        });
-        QCoreApplication::processEvents();
-    }
+    fillLaunchStore(path, clock, random, products);
     double readyMs = 0, wholeMs = 0, longest = 0, rss = 0;
     for (auto _ : state) {
         core::FirebaseFirestore firestore;
@@ -261,18 +264,7 @@ void BM_LaunchThroughIntro(benchmark::State &state)
     const QString path = QDir(dir.path()).filePath(QStringLiteral("vexlo_pos.db"));
     base::SystemClock clock;
     base::SeededRandom random{5};
-    {
-        auto device = QCoro::waitFor(PosRepository::open({&clock, &random}, path));
-        local_core::LocalDb &store = device->localDb();
-        store.atomically([&] {
-            for (int i = 0; i < products; ++i) {
-                const Json payload = launchProduct(i);
-                store.pulls().applyRemoteProduct(kLaunchShop,
-                        QString::fromStdString(payload["id"].get<std::string>()), payload);
-            }
-        });
-        QCoreApplication::processEvents();
-    }
+    fillLaunchStore(path, clock, random, products);
     double launchMs = 0, introEndMs = 0, afterIntroMs = 0, mainCpuMs = 0, stallMs = 0;
     for (auto _ : state) {
         core::FirebaseFirestore firestore;

@@ -7,6 +7,7 @@
 #include "base/clock.h"
 #include "base/random.h"
 #include "bench/bench_main.h"
+#include "core/money/shop_currency.h"
 #include "data/catalogue/label_code_book.h"
 #include "data/store/pos_repository.h"
 
@@ -64,7 +65,7 @@ void BM_EnsureAndBuildLabelItems(benchmark::State &state)
         f.emplace();
         const QList<core::Product> products = f->round(0);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(data::LabelCodeBook(*f->shop).ensureAndBuild(products, core::LabelCopyMode::One, 0));
+        benchmark::DoNotOptimize(data::LabelCodeBook(*f->shop).ensureAndBuild(products, core::LabelCopyMode::One, 0, core::ShopCurrency::kip));
     }
 }
 BENCHMARK(BM_EnsureAndBuildLabelItems)->Unit(benchmark::kMillisecond);
@@ -77,7 +78,7 @@ void BM_CommitSameCodeUpdatesInOneTransaction(benchmark::State &state)
         f.reset();
         f.emplace();
         QList<core::Product> products = f->round(0);
-        const core::LabelPlan plan = core::planLabelItems(products, core::LabelCopyMode::One, 0);
+        const core::LabelPlan plan = core::planLabelItems(products, core::LabelCopyMode::One, 0, core::ShopCurrency::kip);
         for (int i = 0; i < products.size(); ++i)
             products[i].barcode = *plan.updates[i].barcode;
         state.ResumeTiming();
