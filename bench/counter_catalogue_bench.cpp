@@ -314,6 +314,13 @@ void BM_FirstPull20000(benchmark::State &state)
 }
 BENCHMARK(BM_FirstPull20000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// A fresh device in `dir`, linked to sync with a server once it is configured.
+auto openSyncingDevice(const QTemporaryDir &dir, base::Clock &clock, base::Random &random)
+{
+    return QCoro::waitFor(PosRepository::open({&clock, &random, nullptr, data::serverSyncLinks(clock)},
+            QDir(dir.path()).filePath(QStringLiteral("vexlo_pos.db"))));
+}
+
 // The sale screen over `shop`, shown in the root window as after a fresh device's sign-in.
 struct ShownCounter
 {
@@ -527,9 +534,7 @@ void BM_SignInPullAtCounter20000(benchmark::State &state)
         QTemporaryDir dir;
         base::SeededRandom random{4};
         base::Clock &clock = testsupport::systemClock();
-        auto device = QCoro::waitFor(PosRepository::open(
-                {&clock, &random, nullptr, data::serverSyncLinks(clock)},
-                QDir(dir.path()).filePath(QStringLiteral("vexlo_pos.db"))));
+        auto device = openSyncingDevice(dir, clock, random);
         PosRepository &shop = device->forShop(s->shop);
         ShownCounter counter(*device, shop, clock);
         {
@@ -580,9 +585,7 @@ void BM_SaleAtCounter20000(benchmark::State &state)
         QTemporaryDir dir;
         base::SeededRandom random{5};
         base::Clock &clock = testsupport::systemClock();
-        auto device = QCoro::waitFor(PosRepository::open(
-                {&clock, &random, nullptr, data::serverSyncLinks(clock)},
-                QDir(dir.path()).filePath(QStringLiteral("vexlo_pos.db"))));
+        auto device = openSyncingDevice(dir, clock, random);
         PosRepository &shop = device->forShop(s.shop);
         ShownCounter counter(*device, shop, clock);
         shop.configureSync(s.url, s.token);
@@ -659,9 +662,7 @@ void BM_FirstTilesAtCounter(benchmark::State &state)
         QTemporaryDir dir;
         base::SeededRandom random{6};
         base::Clock &clock = testsupport::systemClock();
-        auto device = QCoro::waitFor(PosRepository::open(
-                {&clock, &random, nullptr, data::serverSyncLinks(clock)},
-                QDir(dir.path()).filePath(QStringLiteral("vexlo_pos.db"))));
+        auto device = openSyncingDevice(dir, clock, random);
         PosRepository &shop = device->forShop(s.shop);
         ShownCounter counter(*device, shop, clock);
         const QList<ui::ProductGridModel *> grids = counter.screen->findChildren<ui::ProductGridModel *>();

@@ -100,6 +100,24 @@ bool spinLaunch(Done done, int limitMs = 120000)
     return done();
 }
 
+// The session's services as the program's start-up hands them over, with no server.
+ui::SignInServices offlineSignIn(core::TillStaff &staff, ui::ShellNotifiers &notifiers, base::Prefs &prefs,
+        base::SecretStore &secrets, base::Clock &clock, core::FirebaseAuth &auth, core::FirebaseFirestore &firestore)
+{
+    ui::SignInServices services;
+    services.staff = &staff;
+    services.notifiers = &notifiers;
+    services.prefs = &prefs;
+    services.secrets = &secrets;
+    services.clock = &clock;
+    services.serverUrl = [] { return QString(); };
+    services.defaultServerUrl = [] { return QString(); };
+    services.setServerUrl = [](QString) -> QCoro::Task<> { co_return; };
+    services.auth = &auth;
+    services.docs = &firestore;
+    return services;
+}
+
 // The store as a first pull left it, written before the clock starts.
 void fillLaunchStore(const QString &path, base::Clock &clock, base::Random &random, int products)
 {
@@ -132,17 +150,8 @@ void BM_LaunchToCounterReady(benchmark::State &state)
         core::TillStaff staff;
         ui::ShellNotifiers notifiers;
         // The session's services as the program's start-up installs them; no server.
-        ui::SignInServices services;
-        services.staff = &staff;
-        services.notifiers = &notifiers;
-        services.prefs = &prefs;
-        services.secrets = &secrets;
-        services.clock = &clock;
-        services.serverUrl = [] { return QString(); };
-        services.defaultServerUrl = [] { return QString(); };
-        services.setServerUrl = [](QString) -> QCoro::Task<> { co_return; };
-        services.auth = &auth;
-        services.docs = &firestore;
+        const ui::SignInServices services =
+                offlineSignIn(staff, notifiers, prefs, secrets, clock, auth, firestore);
         ui::RootWindow::Options options;
         options.notifiers = &notifiers;
         ui::RootWindow root(clock, options);
@@ -283,17 +292,8 @@ void BM_LaunchThroughIntro(benchmark::State &state)
         auto device = QCoro::waitFor(PosRepository::open({&clock, &random}, path));
         firestore.useBackend(std::make_shared<data::RepoFsBackend>(*device));
         QCoro::waitFor(auth.configure(backend, backend));
-        ui::SignInServices services;
-        services.staff = &staff;
-        services.notifiers = &notifiers;
-        services.prefs = &prefs;
-        services.secrets = &secrets;
-        services.clock = &clock;
-        services.serverUrl = [] { return QString(); };
-        services.defaultServerUrl = [] { return QString(); };
-        services.setServerUrl = [](QString) -> QCoro::Task<> { co_return; };
-        services.auth = &auth;
-        services.docs = &firestore;
+        const ui::SignInServices services =
+                offlineSignIn(staff, notifiers, prefs, secrets, clock, auth, firestore);
         ui::PageRegistry pages;
         pages.add(ui::pages::pos, [&](const core::ShopUser &user) -> QWidget * {
             return new ui::PosScreen(user, services,
