@@ -30,11 +30,6 @@ qint64 introStopwatch(const std::function<void()> &decode)
     return timer.elapsed();
 }
 
-void introOnPool(std::function<void()> work)
-{
-    QThreadPool::globalInstance()->start(std::move(work));
-}
-
 // The picture's colour at pixel (4, 4) rather than the corner (encoders soften the outermost
 // pixels); none for a picture too small to have it.
 std::optional<QColor> introEdgeColour(const QImage &frame)
@@ -104,8 +99,11 @@ IntroPlayer::IntroPlayer(base::Clock &clock, Options options, QObject *parent)
         _options.timeDecode = introStopwatch;
     if (!_options.load)
         _options.load = loadIntroAsset;
-    if (!_options.worker)
-        _options.worker = introOnPool;
+    if (!_options.worker) {
+        // One thread: the player asks for one piece of work at a time.
+        _pool.setMaxThreadCount(1);
+        _options.worker = [this](std::function<void()> work) { _pool.start(std::move(work)); };
+    }
 }
 
 IntroPlayer::~IntroPlayer()

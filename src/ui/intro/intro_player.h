@@ -21,6 +21,7 @@
 #include <QColor>
 #include <QImage>
 #include <QObject>
+#include <QThreadPool>
 
 #include <deque>
 #include <functional>
@@ -52,7 +53,7 @@ public:
         DecodeTimer timeDecode;
         // Default: the pictures in the application's resources.
         AssetLoader load;
-        // Default: a thread of the application's pool; each result comes back to the player
+        // Default: a thread the player owns; each result comes back to the player
         // through the event loop. A worker that runs the work in place, on the player's
         // thread, has each result taken at once (tests on a manual clock). `timeDecode` and
         // `load` run where the worker runs the work.
@@ -131,6 +132,9 @@ private:
 
     QImage _frame;
     QColor _background;
+    // The default worker's thread. Last, so it goes first: its end waits for a piece of work
+    // under way, whose result then finds no player to return to and is dropped.
+    QThreadPool _pool;
 };
 
 } // namespace ui
