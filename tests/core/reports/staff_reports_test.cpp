@@ -14,7 +14,7 @@ namespace {
 using base::Json;
 using testmoney::kip;
 
-const QString kKip = QStringLiteral("LAK");
+const QString kStaffKip = QStringLiteral("LAK");
 
 Json cashierRow(const char *key, const char *name, int bills, double sales, double discount = 0,
         int voided = 0, double voidedAmount = 0)
@@ -54,7 +54,7 @@ TEST(StaffSales, CardsSharesPillsAndBestSellers)
             {{"cashier", "id:u1"}, {"name", "Soup"}, {"qty", 1}, {"revenue", 1}},
             {{"cashier", "id:u1"}, {"name", "Rice"}, {"qty", 1}, {"revenue", 1}},
             {{"cashier", "name:Bo"}, {"name", "Tea"}, {"qty", 1}, {"revenue", 1}}};
-    const auto view = core::StaffSalesView::build(rows, items, QStringLiteral("ມື້ນີ້"), kKip, QStringLiteral("ກີບ"));
+    const auto view = core::StaffSalesView::build(rows, items, QStringLiteral("ມື້ນີ້"), kStaffKip, QStringLiteral("ກີບ"));
     EXPECT_FALSE(view.empty);
     EXPECT_EQ(view.headline, QStringLiteral("ຍອດຂາຍ ມື້ນີ້"));
     EXPECT_EQ(view.totalText, QStringLiteral("20,000 ກີບ"));
@@ -82,13 +82,13 @@ TEST(StaffSales, OnlyVoidedBillsShareNothingAndNoRowsIsEmpty)
 {
     const auto voided = core::StaffSalesView::build(
             {cashierRow("id:u1", "Ann", 0, 0, 0, 1, 500), cashierRow("id:u2", "Bo", 0, 0, 0, 2, 900)}, {},
-            QStringLiteral("7 ວັນ"), kKip, QStringLiteral("ກີບ"));
+            QStringLiteral("7 ວັນ"), kStaffKip, QStringLiteral("ກີບ"));
     for (const auto &card : voided.cards) {
         EXPECT_EQ(card.shareText, QStringLiteral("0%"));
         EXPECT_EQ(card.bar, 0.0);
     }
     EXPECT_FALSE(voided.groupedByName);
-    const auto none = core::StaffSalesView::build({}, {}, QStringLiteral("7 ວັນ"), kKip, QStringLiteral("ກີບ"));
+    const auto none = core::StaffSalesView::build({}, {}, QStringLiteral("7 ວັນ"), kStaffKip, QStringLiteral("ກີບ"));
     EXPECT_TRUE(none.empty);
     EXPECT_EQ(none.emptyText, QStringLiteral("ບໍ່ມີການຂາຍໃນ7 ວັນ"));
 }
@@ -100,7 +100,7 @@ TEST(StaffSales, TheTotalIsTheSumOfTheCardsAsShown)
     const auto view = core::StaffSalesView::build(
             {cashierRow("id:u1", "Ann", 1, 1000.4), cashierRow("id:u2", "Bo", 1, 1000.4),
                     cashierRow("id:u3", "Noy", 1, 1000.4)},
-            {}, QStringLiteral("ມື້ນີ້"), kKip, QStringLiteral("ກີບ"));
+            {}, QStringLiteral("ມື້ນີ້"), kStaffKip, QStringLiteral("ກີບ"));
     EXPECT_EQ(view.totalText, QStringLiteral("3,000 ກີບ")) << "not the 3,001 of the unrounded sum";
     EXPECT_EQ(view.total, kip(3000));
     base::Money cards = kip(0);
@@ -138,7 +138,7 @@ TEST(CommissionReport, CountsWorkersByTrimmedNameAndSkipsVoidedAwaitingAndBlank)
             washBill("paid", " W1 ", 2000, 20000), washBill("paid", "   ", 7000, 70000),
             washBill("paid", nullptr, 7000, 70000), washBill("credit", "W2", std::nullopt, 30000),
             washBill("paid", "W3", 8000, 10000)};
-    const auto report = core::CommissionReport::tally(orders, kKip);
+    const auto report = core::CommissionReport::tally(orders, kStaffKip);
     ASSERT_EQ(report.workers.size(), 3u);
     EXPECT_EQ(report.workers[0].name, QStringLiteral("W3"));
     EXPECT_EQ(report.workers[1].name, QStringLiteral("W1"));
@@ -158,7 +158,7 @@ TEST(CommissionReport, CountsWorkersByTrimmedNameAndSkipsVoidedAwaitingAndBlank)
     const auto fractions = core::CommissionReport::tally(
             {washBill("paid", "W1", 1000.4, 5000.5), washBill("paid", "W2", 1000.4, 5000.5),
                     washBill("paid", "W1", 1000.4, 5000.5)},
-            kKip);
+            kStaffKip);
     EXPECT_EQ(fractions.workers[0].commission, kip(2000));
     EXPECT_EQ(fractions.workers[0].sales, kip(10002));
     EXPECT_EQ(fractions.commission, kip(3000));
@@ -168,9 +168,9 @@ TEST(CommissionReport, CountsWorkersByTrimmedNameAndSkipsVoidedAwaitingAndBlank)
 TEST(CommissionReport, TheLimitCountsSkippedBillsToo)
 {
     std::vector<Json> orders(2999, washBill("paid", "", 1, 1));
-    EXPECT_FALSE(core::CommissionReport::tally(orders, kKip).limitReached);
+    EXPECT_FALSE(core::CommissionReport::tally(orders, kStaffKip).limitReached);
     orders.push_back(washBill("voided", "W1", 1, 1));
-    const auto full = core::CommissionReport::tally(orders, kKip);
+    const auto full = core::CommissionReport::tally(orders, kStaffKip);
     EXPECT_TRUE(full.limitReached);
     EXPECT_TRUE(full.workers.empty());
 }
