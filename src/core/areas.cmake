@@ -9,7 +9,7 @@
 #     vexlo_area(<area> USES <area> ...)
 # The layers below (base, local_core) need no naming. All areas build into vexlo_core.
 vexlo_area(admin)
-vexlo_area(agri USES common)
+vexlo_area(agri USES common money)
 vexlo_area(auth USES docstore)
 vexlo_area(catalogue USES common docstore money)
 vexlo_area(checkout USES catalogue common membership money sale)

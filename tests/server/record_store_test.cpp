@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <QTest>
 
 #include <algorithm>
 #include <chrono>
@@ -508,10 +509,9 @@ TEST_F(RecordStoreTest, WritesReachTheFileWhileTheyGoOn)
     for (int i = 0; i < kWrites; ++i)
         store->create(orders, "A", Json{{"order_uid", "INV-" + std::to_string(i)}, {"note", filler}});
     const qint64 written = qint64(kWrites) * qint64(filler.size());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (QFileInfo(path("s.db")).size() - before < written / 2 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_GE(QFileInfo(path("s.db")).size() - before, written / 2);
+    const auto grown = [&] { return QFileInfo(path("s.db")).size() - before; };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return grown() >= written / 2; }, 120000));
+    EXPECT_GE(grown(), written / 2);
     EXPECT_EQ(store->list(query("A")).totalItems, kWrites);
 }
 

@@ -116,7 +116,7 @@ Json CropBuckets::toJson() const
     return out;
 }
 
-CropEntry CropEntry::purchase(const QString &name, double weightKg, double pricePerKg,
+CropEntry CropEntry::purchase(const QString &name, double weightKg, UnitCost pricePerKg,
         const QString &method, const QString &ccy, qint64 ms)
 {
     CropEntry e;
@@ -126,7 +126,7 @@ CropEntry CropEntry::purchase(const QString &name, double weightKg, double price
     e.method = method;
     e.ccy = ccy;
     e.ms = ms;
-    e.amount = Money::fromDouble(weightKg * pricePerKg, cropBucketCurrency(e.bucket()));
+    e.amount = pricePerKg.of(weightKg, cropBucketCurrency(e.bucket()));
     return e;
 }
 
@@ -135,7 +135,7 @@ CropEntry CropEntry::fromJson(const Json &map)
     CropEntry e;
     e.name = cropTextAt(map, "name");
     e.weightKg = cropNumberAt(map, "weight");
-    e.pricePerKg = cropNumberAt(map, "pricePerKg");
+    e.pricePerKg = UnitCost(cropNumberAt(map, "pricePerKg"));
     e.method = cropTextAt(map, "method");
     e.ccy = cropTextAt(map, "ccy");
     e.ms = cropMsAt(map, "ms");
@@ -148,7 +148,7 @@ Json CropEntry::toJson() const
     Json out = Json::object();
     out["name"] = base::toStd(name);
     out["weight"] = base::jReal(weightKg);
-    out["pricePerKg"] = base::jReal(pricePerKg);
+    out["pricePerKg"] = base::jReal(pricePerKg.perUnit());
     out["amount"] = amount.toDouble();
     out["method"] = base::toStd(method);
     out["ccy"] = base::toStd(ccy);

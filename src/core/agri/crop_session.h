@@ -10,6 +10,7 @@
 
 #include "base/json.h"
 #include "base/money.h"
+#include "core/money/unit_cost.h"
 
 #include <QString>
 #include <QStringList>
@@ -62,7 +63,7 @@ struct CropEntry
 {
     QString name;
     double weightKg = 0;
-    double pricePerKg = 0;
+    UnitCost pricePerKg; // a rate: it may hold a fraction below the unit
     // weight × price in the entry's bucket currency, rounded once to the whole unit.
     base::Money amount;
     QString method = QStringLiteral("cash");
@@ -70,7 +71,7 @@ struct CropEntry
     qint64 ms = 0;
 
     // A new purchase; the amount is worked out from the weight and the price.
-    static CropEntry purchase(const QString &name, double weightKg, double pricePerKg,
+    static CropEntry purchase(const QString &name, double weightKg, UnitCost pricePerKg,
             const QString &method, const QString &ccy, qint64 ms);
     // Missing numbers read as 0, a name that is not text as empty.
     static CropEntry fromJson(const base::Json &map);

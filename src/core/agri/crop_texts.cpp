@@ -49,8 +49,10 @@ QString cropRemainingText(const CropFigures &figures, CropBucket bucket)
 
 QString cropEntrySubtitle(const CropEntry &entry)
 {
-    return cropNumber(entry.weightKg) + QStringLiteral(" kg × ") + cropNumber(entry.pricePerKg) + QStringLiteral(" · ")
-            + (entry.method == QLatin1String("transfer") ? QStringLiteral("🏦 ໂອນ") : QStringLiteral("💵 ສົດ"));
+    return cropNumber(entry.weightKg) + QStringLiteral(" kg × ")
+            + cropNumber(entry.pricePerKg.perUnit()) + QStringLiteral(" · ")
+            + (entry.method == QLatin1String("transfer") ? QStringLiteral("🏦 ໂອນ")
+                                                         : QStringLiteral("💵 ສົດ"));
 }
 
 QString cropEntryAmount(const CropEntry &entry)
@@ -58,14 +60,15 @@ QString cropEntryAmount(const CropEntry &entry)
     return cropNumber(entry.amount.toDouble()) + QLatin1Char(' ') + cropUnitOf(entry.ccy);
 }
 
-QString cropPreview(double weightKg, double pricePerKg, const QString &ccy)
+QString cropPreview(double weightKg, UnitCost pricePerKg, const QString &ccy)
 {
-    return QStringLiteral("ຈຳນວນເງິນ = ") + cropNumber(weightKg * pricePerKg) + QLatin1Char(' ') + cropUnitOf(ccy);
+    return QStringLiteral("ຈຳນວນເງິນ = ") + cropNumber(weightKg * pricePerKg.perUnit())
+            + QLatin1Char(' ') + cropUnitOf(ccy);
 }
 
-bool cropCanAdd(double weightKg, double pricePerKg)
+bool cropCanAdd(double weightKg, UnitCost pricePerKg)
 {
-    return weightKg > 0 && pricePerKg > 0;
+    return weightKg > 0 && pricePerKg.isPositive();
 }
 
 std::optional<QString> cropEntryName(const QString &chip, const QString &typed)

@@ -34,8 +34,8 @@ QString cropEntryAmount(const CropEntry &entry);
 
 // The add dialog: "ຈຳນວນເງິນ = amount unit" of the unrounded product, and whether "ເພີ່ມ" may be
 // pressed (weight and price a kilo above 0).
-QString cropPreview(double weightKg, double pricePerKg, const QString &ccy);
-bool cropCanAdd(double weightKg, double pricePerKg);
+QString cropPreview(double weightKg, UnitCost pricePerKg, const QString &ccy);
+bool cropCanAdd(double weightKg, UnitCost pricePerKg);
 // The name an entry is stored under: the typed one (trimmed) for the custom chip, else the
 // chip's; none when empty.
 inline const QString kCropCustom = QStringLiteral("__custom__");

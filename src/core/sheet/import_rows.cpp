@@ -150,11 +150,11 @@ QList<ImportRow> parseProductRows(const QList<SheetTable> &sheets, const ImportL
                 r.category = cell("category");
                 r.priceL = money("priceL");
                 r.priceS = money("priceS");
-                const double costPerPiece = number("cost");
-                if (std::abs(costPerPiece) > double(base::Money::kMaxUnits))
+                const UnitCost cost(number("cost"));
+                if (std::abs(cost.perUnit()) > double(base::Money::kMaxUnits))
                     pastMoney = true;
                 else
-                    r.cost = UnitCost(costPerPiece);
+                    r.cost = cost;
                 r.trackStock = sheetFlag(cell("trackStock"));
                 r.stock = sheetWhole(number("stock"));
                 r.lowStock = sheetWhole(number("lowStock"));

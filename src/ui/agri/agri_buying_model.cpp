@@ -34,7 +34,8 @@ QCoro::Task<> AgriBuyingModel::open(core::CropBuckets capital)
     co_await opening;
 }
 
-QCoro::Task<> AgriBuyingModel::add(QString name, double weightKg, double pricePerKg, QString method, QString ccy)
+QCoro::Task<> AgriBuyingModel::add(
+        QString name, double weightKg, core::UnitCost pricePerKg, QString method, QString ccy)
 {
     if (!_session)
         throw base::Error(QStringLiteral("ບໍ່ມີສາງທີ່ເປີດຢູ່"));

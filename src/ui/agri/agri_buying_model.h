@@ -32,7 +32,8 @@ public:
     const QString &operatorName() const { return _operator; }
 
     QCoro::Task<> open(core::CropBuckets capital);
-    QCoro::Task<> add(QString name, double weightKg, double pricePerKg, QString method, QString ccy);
+    QCoro::Task<> add(
+            QString name, double weightKg, core::UnitCost pricePerKg, QString method, QString ccy);
     // False when the entry was gone already.
     QCoro::Task<bool> remove(qint64 ms, QString name);
     QCoro::Task<> close(core::CropFigures figures);

@@ -406,7 +406,7 @@ void AgriBuyingScreen::addEntryDialog()
             kit::selectChip(c, c->property("value").toString() == (c->property("isMethod").toBool() ? state->method : state->ccy));
         customName->setVisible(state->chip == core::kCropCustom);
         const double w = core::cropInput(weight->text());
-        const double p = core::cropInput(price->text());
+        const core::UnitCost p(core::cropInput(price->text()));
         preview->setWrappedText(core::cropPreview(w, p, state->ccy));
         save->setEnabled(core::cropCanAdd(w, p));
     };
@@ -430,7 +430,7 @@ void AgriBuyingScreen::addEntryDialog()
         if (!name)
             return;
         const double w = core::cropInput(weight->text());
-        const double p = core::cropInput(price->text());
+        const core::UnitCost p(core::cropInput(price->text()));
         if (!core::cropCanAdd(w, p))
             return;
         const QString method = state->method, ccy = state->ccy;

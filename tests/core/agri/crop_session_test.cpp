@@ -40,7 +40,7 @@ TEST(CropSession, EachEntryDrawsOnlyOnItsBucket)
     const CropBuckets capital = cropCapital(1000000, 5000, 2000000, 3000);
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.method) + "/" + c.ccy);
-        const CropEntry e = CropEntry::purchase(QStringLiteral("ກາເຟ"), 10, 25,
+        const CropEntry e = CropEntry::purchase(QStringLiteral("ກາເຟ"), 10, core::UnitCost(25),
                 QString::fromUtf8(c.method), QString::fromUtf8(c.ccy), 1);
         const core::CropFigures f = core::cropFigures(capital, {e});
         for (CropBucket b : core::kCropBuckets) {
@@ -56,11 +56,13 @@ TEST(CropSession, WeightsAddUpPerNameInFirstSeenOrderAndBahtLinesShowOnceUsed)
 {
     const CropBuckets capital = cropCapital(500000, 0, 100000, 0);
     const std::vector<CropEntry> entries = {
-        CropEntry::purchase(QStringLiteral("ສາລີ"), 100.5, 2000, "cash", "LAK", 1),
-        CropEntry::purchase(QStringLiteral("ກາເຟ"), 20, 30, "transfer", "THB", 2),
-        CropEntry::purchase(QStringLiteral("ສາລີ"), 50, 2000, "cash", "LAK", 3),
-        // Typed with a trailing blank: a crop of its own.
-        CropEntry::purchase(QStringLiteral("ສາລີ "), 1, 1000, "cash", "LAK", 4),
+            CropEntry::purchase(
+                    QStringLiteral("ສາລີ"), 100.5, core::UnitCost(2000), "cash", "LAK", 1),
+            CropEntry::purchase(
+                    QStringLiteral("ກາເຟ"), 20, core::UnitCost(30), "transfer", "THB", 2),
+            CropEntry::purchase(QStringLiteral("ສາລີ"), 50, core::UnitCost(2000), "cash", "LAK", 3),
+            // Typed with a trailing blank: a crop of its own.
+            CropEntry::purchase(QStringLiteral("ສາລີ "), 1, core::UnitCost(1000), "cash", "LAK", 4),
     };
     const core::CropFigures f = core::cropFigures(capital, entries);
     ASSERT_EQ(f.weightBy.size(), 3u);
@@ -125,7 +127,8 @@ TEST(CropSession, StoredDocumentsReadWithMissingAndWrongFieldsAsZero)
 
 TEST(CropSession, EntryRoundTripsInItsFieldOrder)
 {
-    const CropEntry e = CropEntry::purchase(QStringLiteral("ຖົ່ວດິນ"), 2.5, 3333, "transfer", "THB", 42);
+    const CropEntry e = CropEntry::purchase(
+            QStringLiteral("ຖົ່ວດິນ"), 2.5, core::UnitCost(3333), "transfer", "THB", 42);
     EXPECT_EQ(e.amount, base::Money::ofUnits(8333, QStringLiteral("THB"))); // 8332.5 rounds up
     EXPECT_EQ(base::dumpJson(e.toJson()),
             QByteArray(R"({"name":"ຖົ່ວດິນ","weight":2.5,"pricePerKg":3333.0,"amount":8333.0,"method":"transfer","ccy":"THB","ms":42})"));

@@ -21,8 +21,9 @@ TEST(CropTexts, NumbersAndTypedNumbers)
     EXPECT_DOUBLE_EQ(core::cropInput(QStringLiteral("abc")), 0);
     EXPECT_DOUBLE_EQ(core::cropInput(QString()), 0);
     for (const auto &[w, p, ok] : {std::tuple{0.0, 5.0, false}, std::tuple{2.0, 0.0, false}, std::tuple{0.5, 1.0, true}})
-        EXPECT_EQ(core::cropCanAdd(w, p), ok) << w << " " << p;
-    EXPECT_EQ(core::cropPreview(1.5, 3, "THB"), QStringLiteral("ຈຳນວນເງິນ = 4.5 ບາດ")); // unrounded
+        EXPECT_EQ(core::cropCanAdd(w, core::UnitCost(p)), ok) << w << " " << p;
+    EXPECT_EQ(core::cropPreview(1.5, core::UnitCost(3), "THB"),
+            QStringLiteral("ຈຳນວນເງິນ = 4.5 ບາດ")); // unrounded
     EXPECT_EQ(*core::cropEntryName(core::kCropCustom, QStringLiteral("  ງາ ")), QStringLiteral("ງາ"));
     EXPECT_FALSE(core::cropEntryName(core::kCropCustom, QStringLiteral("  ")));
     EXPECT_EQ(*core::cropEntryName(QStringLiteral("ສາລີ"), QStringLiteral("ignored")), QStringLiteral("ສາລີ"));
@@ -30,14 +31,18 @@ TEST(CropTexts, NumbersAndTypedNumbers)
 
 TEST(CropTexts, LinesOfEntriesCloseAndHistory)
 {
-    const core::CropEntry baht = core::CropEntry::purchase(QStringLiteral("ກາເຟ"), 5, 40, "transfer", "THB", 1);
+    const core::CropEntry baht = core::CropEntry::purchase(
+            QStringLiteral("ກາເຟ"), 5, core::UnitCost(40), "transfer", "THB", 1);
     EXPECT_EQ(core::cropEntrySubtitle(baht), QStringLiteral("5 kg × 40 · 🏦 ໂອນ"));
     EXPECT_EQ(core::cropEntryAmount(baht), QStringLiteral("200 ບາດ"));
     core::CropBuckets capital;
     capital.set(CropBucket::CashKip, 1000000);
-    const core::CropFigures figures = core::cropFigures(
-            capital, {core::CropEntry::purchase(QStringLiteral("ສາລີ"), 100, 2500, "cash", "LAK", 2), baht,
-                      core::CropEntry::purchase(QStringLiteral("ສາລີ"), 20, 2500, "cash", "LAK", 3)});
+    const core::CropFigures figures = core::cropFigures(capital,
+            {core::CropEntry::purchase(
+                     QStringLiteral("ສາລີ"), 100, core::UnitCost(2500), "cash", "LAK", 2),
+                    baht,
+                    core::CropEntry::purchase(
+                            QStringLiteral("ສາລີ"), 20, core::UnitCost(2500), "cash", "LAK", 3)});
     EXPECT_EQ(core::cropWeightLines(figures), (QStringList{QStringLiteral("• ສາລີ: 120 kg"), QStringLiteral("• ກາເຟ: 5 kg")}));
     EXPECT_EQ(core::cropTwoLines(figures.paid), QStringLiteral("ສົດ: 300,000 ₭\nໂອນ: 0 ₭ · 200 ບາດ"));
     EXPECT_EQ(core::cropRemainingText(figures, CropBucket::TransferBaht), QStringLiteral("-200 ບາດ"));

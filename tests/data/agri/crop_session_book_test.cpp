@@ -62,13 +62,21 @@ TEST_F(CropSessionBookTest, SessionRunsFromOpeningToItsStoredSummary)
     EXPECT_EQ(open[0].capital, capital);
     EXPECT_TRUE(open[0].entries.empty());
 
-    run(book.addEntry(id, CropEntry::purchase(QStringLiteral("ສາລີ"), 100, 2500, "cash", "LAK", 10)));
+    run(book.addEntry(id,
+            CropEntry::purchase(
+                    QStringLiteral("ສາລີ"), 100, core::UnitCost(2500), "cash", "LAK", 10)));
     // An entry another device added, come in by synchronisation after this device last read
     // the session.
-    run(book.collection().doc(id).update(
-            Json{{"entry_other", CropEntry::purchase(QStringLiteral("ກາເຟ"), 5, 40, "transfer", "THB", 11).toJson()}}));
-    run(book.addEntry(id, CropEntry::purchase(QStringLiteral("ສາລີ"), 20, 2500, "cash", "LAK", 12)));
-    run(book.addEntry(id, CropEntry::purchase(QStringLiteral("ເຂົ້າ"), 1, 3000, "cash", "LAK", 13)));
+    run(book.collection().doc(id).update(Json{{"entry_other",
+            CropEntry::purchase(
+                    QStringLiteral("ກາເຟ"), 5, core::UnitCost(40), "transfer", "THB", 11)
+                    .toJson()}}));
+    run(book.addEntry(id,
+            CropEntry::purchase(
+                    QStringLiteral("ສາລີ"), 20, core::UnitCost(2500), "cash", "LAK", 12)));
+    run(book.addEntry(id,
+            CropEntry::purchase(
+                    QStringLiteral("ເຂົ້າ"), 1, core::UnitCost(3000), "cash", "LAK", 13)));
     ASSERT_EQ(session(id).entries.size(), 4u);
 
     // The top card is the last stored entry; it goes by its time and name.
@@ -95,7 +103,9 @@ TEST_F(CropSessionBookTest, SessionRunsFromOpeningToItsStoredSummary)
     EXPECT_EQ(stored.remaining.at(CropBucket::TransferBaht).units(), -200);
 
     // A closed session is never written again: its summary would no longer match.
-    EXPECT_THROW(run(book.addEntry(id, CropEntry::purchase(QStringLiteral("ສາລີ"), 1, 1, "cash", "LAK", 14))),
+    EXPECT_THROW(run(book.addEntry(id,
+                         CropEntry::purchase(
+                                 QStringLiteral("ສາລີ"), 1, core::UnitCost(1), "cash", "LAK", 14))),
             base::Error);
     EXPECT_THROW(run(book.removeEntry(id, 10, QStringLiteral("ສາລີ"))), base::Error);
     EXPECT_THROW(run(book.close(id, QStringLiteral("Kham"), figures)), base::Error);
@@ -133,10 +143,12 @@ TEST_F(CropSessionBookTest, HistoryListsTheFiftyLatestClosedAndOpenSessionsOneAt
 TEST_F(CropSessionBookTest, FailedWritesReachTheCallerAndStoreNothing)
 {
     const QString id = run(book.open(QStringLiteral("Noy"), core::CropBuckets()));
-    run(book.addEntry(id, CropEntry::purchase(QStringLiteral("ສາລີ"), 1, 100, "cash", "LAK", 1)));
+    run(book.addEntry(id,
+            CropEntry::purchase(QStringLiteral("ສາລີ"), 1, core::UnitCost(100), "cash", "LAK", 1)));
     backend->failing = true;
     EXPECT_ANY_THROW(run(book.open(QStringLiteral("Noy"), core::CropBuckets())));
-    EXPECT_ANY_THROW(run(book.addEntry(id, CropEntry::purchase(QStringLiteral("ກາເຟ"), 1, 1, "cash", "LAK", 2))));
+    EXPECT_ANY_THROW(run(book.addEntry(id,
+            CropEntry::purchase(QStringLiteral("ກາເຟ"), 1, core::UnitCost(1), "cash", "LAK", 2))));
     EXPECT_ANY_THROW(run(book.removeEntry(id, 1, QStringLiteral("ສາລີ"))));
     EXPECT_ANY_THROW(run(book.close(id, QStringLiteral("Noy"), core::cropFigures(session(id)))));
     backend->failing = false;
@@ -152,10 +164,16 @@ TEST_F(CropSessionBookTest, FailedWritesReachTheCallerAndStoreNothing)
 TEST_F(CropSessionBookTest, OlderSessionsKeepTheirEntriesList)
 {
     Json older{{"status", "open"}, {"openTimeMs", 1},
-            {"entries", Json::array({CropEntry::purchase(QStringLiteral("ສາລີ"), 10, 100, "cash", "LAK", 1).toJson(),
-                                CropEntry::purchase(QStringLiteral("ກາເຟ"), 2, 50, "cash", "LAK", 2).toJson()})}};
+            {"entries",
+                    Json::array({CropEntry::purchase(QStringLiteral("ສາລີ"), 10, core::UnitCost(100),
+                                         "cash", "LAK", 1)
+                                         .toJson(),
+                            CropEntry::purchase(
+                                    QStringLiteral("ກາເຟ"), 2, core::UnitCost(50), "cash", "LAK", 2)
+                                    .toJson()})}};
     run(book.collection().doc(QStringLiteral("old")).set(older));
-    run(book.addEntry(QStringLiteral("old"), CropEntry::purchase(QStringLiteral("ເຂົ້າ"), 3, 10, "cash", "LAK", 3)));
+    run(book.addEntry(QStringLiteral("old"),
+            CropEntry::purchase(QStringLiteral("ເຂົ້າ"), 3, core::UnitCost(10), "cash", "LAK", 3)));
     const auto names = [&] {
         QStringList out;
         for (const CropEntry &e : session(QStringLiteral("old")).entries)
@@ -212,16 +230,22 @@ TEST_F(CropSessionTwoDevices, EntriesWeighedOnTwoDevicesAllStay)
     data::CropSessionBook bookB{onB, owner.shopId, clock};
     const QString id = run(bookA.open(QStringLiteral("Noy"), core::CropBuckets()));
     ASSERT_TRUE(pumpUntil([&] { return run(bookB.collection().doc(id).get()).exists(); }));
-    run(bookA.addEntry(id, CropEntry::purchase(QStringLiteral("ສາລີ"), 100, 2500, "cash", "LAK", 10)));
-    run(bookB.addEntry(id, CropEntry::purchase(QStringLiteral("ກາເຟ"), 5, 40, "cash", "LAK", 11)));
-    run(bookA.addEntry(id, CropEntry::purchase(QStringLiteral("ເຂົ້າ"), 1, 3000, "cash", "LAK", 12)));
+    run(bookA.addEntry(id,
+            CropEntry::purchase(
+                    QStringLiteral("ສາລີ"), 100, core::UnitCost(2500), "cash", "LAK", 10)));
+    run(bookB.addEntry(id,
+            CropEntry::purchase(QStringLiteral("ກາເຟ"), 5, core::UnitCost(40), "cash", "LAK", 11)));
+    run(bookA.addEntry(id,
+            CropEntry::purchase(
+                    QStringLiteral("ເຂົ້າ"), 1, core::UnitCost(3000), "cash", "LAK", 12)));
     const QString all = QStringLiteral("ສາລີ ກາເຟ ເຂົ້າ");
     ASSERT_TRUE(pumpUntil([&] {
         return names(bookA, id).join(u' ') == all && names(bookB, id).join(u' ') == all;
     })) << names(bookA, id).join(u' ').toStdString() << " / " << names(bookB, id).join(u' ').toStdString();
 
     EXPECT_TRUE(run(bookB.removeEntry(id, 10, QStringLiteral("ສາລີ"))));
-    run(bookA.addEntry(id, CropEntry::purchase(QStringLiteral("ຖົ່ວ"), 2, 100, "cash", "LAK", 13)));
+    run(bookA.addEntry(id,
+            CropEntry::purchase(QStringLiteral("ຖົ່ວ"), 2, core::UnitCost(100), "cash", "LAK", 13)));
     const QString after = QStringLiteral("ກາເຟ ເຂົ້າ ຖົ່ວ");
     ASSERT_TRUE(pumpUntil([&] {
         return names(bookA, id).join(u' ') == after && names(bookB, id).join(u' ') == after;

@@ -706,8 +706,9 @@ protected:
             return;
         }
         default: { // a crop weighed into the open session
-            const core::CropEntry e = core::CropEntry::purchase(
-                    q("ເຂົ້າ"), double(1 + rng->bounded(50)), 5000, q("cash"), q("LAK"), clock.nowMs() + n);
+            const core::CropEntry e =
+                    core::CropEntry::purchase(q("ເຂົ້າ"), double(1 + rng->bounded(50)),
+                            core::UnitCost(5000), q("cash"), q("LAK"), clock.nowMs() + n);
             testsupport::run(data::CropSessionBook(*d.facade, shop, clock).addEntry(cropSession, e));
             ++cropEntries;
             log << q("crop on ") + d.name;
