@@ -72,6 +72,7 @@
 #include "ui/pos/product_grid_model.h"
 #include "ui/signin/signin_services.h"
 #include "bench/bench_main.h"
+#include "bench/turn_watch.h"
 #include "support/system_services.h"
 
 #include <QCoro/QCoroTask>
@@ -290,19 +291,10 @@ void BM_FirstPull20000(benchmark::State &state)
         Counter c;
         c.watch();
         local_core::SyncEngine engine(c.device->localDb(), target);
-        // A zero-interval timer runs at every turn of the event loop: the longest gap between
-        // two of its runs is the longest single piece of work the loop did meanwhile.
-        QTimer turn;
-        turn.setInterval(0);
-        QElapsedTimer since;
-        QObject::connect(&turn, &QTimer::timeout, &turn, [&] {
-            longest = std::max(longest, double(since.nsecsElapsed()) / 1e6);
-            since.restart();
-        });
-        since.start();
-        turn.start();
-        benchmark::DoNotOptimize(QCoro::waitFor(pullAll(engine)));
-        turn.stop();
+        {
+            bench::TurnWatch watch(longest);
+            benchmark::DoNotOptimize(QCoro::waitFor(pullAll(engine)));
+        }
         c.lists->applyPendingNow();
         if (c.lists->products().size() != kProducts)
             state.SkipWithError("the counter does not hold every product");
@@ -396,23 +388,6 @@ struct ShownCounter
 
 // A zero-interval timer runs at every turn of the event loop: `longest` keeps the longest
 // gap between two of its runs.
-struct TurnWatch
-{
-    explicit TurnWatch(double &longest)
-    {
-        turn.setInterval(0);
-        QObject::connect(&turn, &QTimer::timeout, &turn, [this, &longest] {
-            const double g = double(since.nsecsElapsed()) / 1e6;
-            longest = std::max(longest, g);
-            since.restart();
-        });
-        since.start();
-        turn.start();
-    }
-    QTimer turn;
-    QElapsedTimer since;
-};
-
 void BM_FirstPullAtCounter20000(benchmark::State &state)
 {
     constexpr int kProducts = 20000;
@@ -431,7 +406,7 @@ void BM_FirstPullAtCounter20000(benchmark::State &state)
         QElapsedTimer pull;
         pull.start();
         {
-            TurnWatch watch(longest);
+            bench::TurnWatch watch(longest);
             benchmark::DoNotOptimize(QCoro::waitFor(pullAll(engine)));
             pullMs = double(pull.nsecsElapsed()) / 1e6;
             if (!counter.waitForProducts(kProducts))
@@ -538,7 +513,7 @@ void BM_SignInPullAtCounter20000(benchmark::State &state)
         PosRepository &shop = device->forShop(s->shop);
         ShownCounter counter(*device, shop, clock);
         {
-            TurnWatch watch(longest);
+            bench::TurnWatch watch(longest);
             QElapsedTimer pull;
             pull.start();
             // As at sign-in: sync set up and started, its first tick pulling.
@@ -619,7 +594,7 @@ void BM_SaleAtCounter20000(benchmark::State &state)
         QObject::connect(screen->checkout(), &ui::CheckoutFlow::saleEnded, screen,
                 [&saved](bool ok) { saved = ok; });
         {
-            TurnWatch watch(saleLongest);
+            bench::TurnWatch watch(saleLongest);
             QElapsedTimer sale;
             sale.start();
             QCoro::waitFor(screen->checkout()->onConfirm(cash));
@@ -633,7 +608,7 @@ void BM_SaleAtCounter20000(benchmark::State &state)
         }
         {
             // The 2 s after the sale, with its push and a pull of the shop inside them.
-            TurnWatch watch(afterLongest);
+            bench::TurnWatch watch(afterLongest);
             bool pushedAndPulled = false;
             base::spawn(pushThenPull(shop, &pushedAndPulled, &pulledApplied), QStringLiteral("bench sync"));
             QElapsedTimer window;

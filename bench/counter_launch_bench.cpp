@@ -50,6 +50,7 @@
 #include "ui/signin/splash_model.h"
 #include "ui/signin/splash_screen.h"
 #include "bench/bench_main.h"
+#include "bench/turn_watch.h"
 
 #include <QCoro/QCoroTask>
 
@@ -173,16 +174,8 @@ void BM_LaunchToCounterReady(benchmark::State &state)
         auto *screen = new ui::PosScreen(user, services, {&shop, &prefs, &clock, &random, &firestore, &staff});
         root.navigator()->replaceAll(screen);
         auto *grid = screen->findChild<QAbstractItemView *>(QStringLiteral("posCategoryGrid"));
-        QTimer turn;
-        turn.setInterval(0);
-        QElapsedTimer since;
         double gap = 0;
-        QObject::connect(&turn, &QTimer::timeout, &turn, [&] {
-            gap = std::max(gap, double(since.nsecsElapsed()) / 1e6);
-            since.restart();
-        });
-        since.start();
-        turn.start();
+        auto watch = std::make_unique<bench::TurnWatch>(gap);
         const bool ready = spinLaunch([&] {
             return grid && grid->isVisible() && grid->model() && grid->model()->rowCount() > 0;
         });
@@ -190,7 +183,7 @@ void BM_LaunchToCounterReady(benchmark::State &state)
         ui::CounterLists *lists = screen->model()->lists();
         const bool whole = spinLaunch([&] { return lists && lists->products().size() == products; });
         wholeMs = double(launch.nsecsElapsed()) / 1e6;
-        turn.stop();
+        watch.reset();
         longest = gap;
         rss = bench::residentMb();
         if (!ready || !whole)

@@ -38,6 +38,7 @@
 #include "server/record_store.h"
 #include "server/server_app.h"
 #include "bench/bench_main.h"
+#include "bench/turn_watch.h"
 
 #include <QCoro/QCoroTask>
 
@@ -322,17 +323,9 @@ template<typename Work>
 double longestStretchMs(Work &&work)
 {
     double longest = 0;
-    QTimer turn;
-    turn.setInterval(0);
-    QElapsedTimer since;
-    QObject::connect(&turn, &QTimer::timeout, &turn, [&] {
-        longest = std::max(longest, double(since.nsecsElapsed()) / 1e6);
-        since.restart();
-    });
-    since.start();
-    turn.start();
+    bench::TurnWatch watch(longest);
     work();
-    longest = std::max(longest, double(since.nsecsElapsed()) / 1e6);
+    watch.closeGap();
     return longest;
 }
 
