@@ -203,7 +203,7 @@ core::WorkbookWriter SalesWorkbook::finish()
 
     base::Money expenseTotal = base::Money::ofUnits(0, _in.currency);
     for (const core::Expense &e : _in.expenses)
-        expenseTotal += core::shopMoney(e.amount, _in.currency);
+        expenseTotal += e.amount;
     writeSummary(expenseTotal);
     writeBestSellers();
     if (!_in.expenses.isEmpty())
@@ -338,7 +338,7 @@ void SalesWorkbook::writeExpenses()
         _book.setText(s, 3, row, e.note);
         _book.setText(s, 4, row, e.paymentMethod == u"transfer" ? QStringLiteral("ໂອນ") : QStringLiteral("ເງິນສດ"));
         _book.setText(s, 5, row, e.recordedBy);
-        const base::Money spent = core::shopMoney(e.amount, _in.currency);
+        const base::Money &spent = e.amount;
         _book.setNumber(s, 6, row, spent.toDouble(), asThousands(excelLook({}, ExcelPalette::red)));
         ofDay += spent;
         grand += spent;

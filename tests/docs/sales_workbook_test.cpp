@@ -7,8 +7,10 @@
 #include "core/docstore/firebase_firestore.h"
 #include "core/reports/daily_rollup.h"
 #include "core/reports/dashboard_detail.h"
+#include "core/reports/dashboard_body.h"
 #include "core/sale/order.h"
 #include "data/docstore/repo_fs_backend.h"
+#include "data/expenses/expense_book.h"
 #include "data/images/file_share.h"
 #include "data/store/back_dated_sale.h"
 #include "data/orders/sale_booking.h"
@@ -49,13 +51,13 @@ Json salesOrder(qint64 dateMs, double amount, const char *method = "Cash", Json 
             {"orderType", "dine_in"}, {"items", std::move(items)}};
 }
 
-core::Expense salesExpense(int day, const char *category, double amount, const char *method = "cash")
+core::Expense salesExpense(int day, const char *category, qint64 amount, const char *method = "cash")
 {
     core::Expense e;
     e.date = core::DateTime::fromMs(salesMs(day, 9));
     e.category = QString::fromUtf8(category);
     e.title = QStringLiteral("t");
-    e.amount = amount;
+    e.amount = base::Money::ofUnits(amount, QStringLiteral("LAK"));
     e.paymentMethod = QString::fromUtf8(method);
     e.recordedBy = QStringLiteral("Noy");
     return e;
@@ -398,8 +400,9 @@ TEST_F(SalesWorkbookExport, EveryReportCountsTheBillsAsTheDashboardShowsThem)
 }
 
 // Stored fractional amounts, a split paid over its amount, a credit bill, a void, a back-dated
-// sale and a sale paid in baht for baht-priced goods: the shift, the daily rollup, the
-// dashboard and the workbook add the same rounded amounts and agree to the kip.
+// sale, a sale paid in baht for baht-priced goods and expenses stored with fractions: the
+// shift, the daily rollup, the dashboard and the workbook add the same rounded amounts and
+// agree to the kip.
 TEST_F(SalesWorkbookExport, ReportsWorkbookAndShiftAgreeToTheKip)
 {
     const QString lak = QStringLiteral("LAK");
@@ -454,6 +457,21 @@ TEST_F(SalesWorkbookExport, ReportsWorkbookAndShiftAgreeToTheKip)
     late.staffName = QStringLiteral("Noy");
     shop.backdated().saveBackdatedSale(late);
 
+    // Expenses an older device stored with fractions: 12,500.75 cash reads 12,501, 4,999.5 by
+    // transfer 5,000, and a baht one of 10.005 baht, 6,500.4 kip, reads 6,500.
+    shop.documents().setDoc(QStringLiteral("expenses"), QStringLiteral("x1"),
+            Json{{"title", "ice"}, {"amount", 12500.75}, {"dateMs", salesMs(3)}});
+    shop.documents().setDoc(QStringLiteral("expenses"), QStringLiteral("x2"),
+            Json{{"title", "gas"}, {"amount", 4999.5}, {"dateMs", salesMs(4)}, {"paymentMethod", "transfer"}});
+    shop.documents().setDoc(QStringLiteral("expenses"), QStringLiteral("x3"),
+            Json{{"title", "thai"}, {"amount", 6500.4}, {"dateMs", salesMs(5)}, {"ccy", "THB"},
+                    {"amountNative", 10.005}});
+    QList<core::Expense> expenses;
+    for (const core::ExpenseRow &row : data::ExpenseBook(shop, workbookReadClock).rows(lak))
+        expenses << row.expense;
+    ASSERT_EQ(expenses.size(), 3);
+    const base::Money spent = kip(12501 + 5000 + 6500);
+
     const base::Money sales = kip(10001 + 20000 + 30001 + 65001 + 25000);
     const base::Money cash = kip(10001 + 15000 + 20001 + 65001);
     const base::Money transfer = kip(5000 + 25000);
@@ -463,6 +481,9 @@ TEST_F(SalesWorkbookExport, ReportsWorkbookAndShiftAgreeToTheKip)
     EXPECT_EQ(drawer.totalSales, sales);
     EXPECT_EQ(drawer.cashSales, cash - kip(65001)) << "the baht sale's cash is in the baht drawer";
     EXPECT_EQ(drawer.foreignCash.value(QStringLiteral("THB")), base::Money::ofUnits(100, QStringLiteral("THB")));
+    EXPECT_EQ(drawer.totalExpenses, spent);
+    EXPECT_EQ(drawer.cashExpenses, kip(12501 + 6500));
+    EXPECT_EQ(data::shiftTotalsFromMemory({}, expenses, 0, lak).totalExpenses, spent);
 
     core::rollup::DayFigures period;
     core::DetailFigures detail;
@@ -485,8 +506,18 @@ TEST_F(SalesWorkbookExport, ReportsWorkbookAndShiftAgreeToTheKip)
     EXPECT_EQ(detail.credit, kip(10000));
     EXPECT_EQ(detail.ccy.thbSalesKip, period[6]);
     EXPECT_GT(period[6], 0) << "the baht goods are split out";
+    const core::dashboard::BodyFigures body
+            = core::dashboard::bodyFigures({}, expenses, {}, std::nullopt, detail, lak);
+    EXPECT_EQ(body.expenseTotal, spent);
+    EXPECT_EQ(body.profit, sales - cogs - spent);
+    const auto blocks = core::dashboard::ccyBlocks(detail.ccy, sales, cogs, body.expenseTotal, expenses);
+    ASSERT_TRUE(blocks);
+    EXPECT_EQ(blocks->kip.expense, kip(12501 + 5000));
+    EXPECT_EQ(blocks->baht.expense, core::BahtAmount::ofSatang(1001));
 
-    const ReadBack wb = exportBook(input());
+    docs::SalesWorkbookInput in = input();
+    in.expenses = expenses;
+    const ReadBack wb = exportBook(in);
     qint64 rows = 0;
     for (const char *ref : {"J2", "J3", "J4", "J5", "J6"}) {
         const std::optional<qint64> bill = wb.integer(bills, ref);
@@ -501,4 +532,6 @@ TEST_F(SalesWorkbookExport, ReportsWorkbookAndShiftAgreeToTheKip)
     EXPECT_EQ(wb.integer(summary, "B10"), cash.units());
     EXPECT_EQ(wb.integer(summary, "B11"), transfer.units());
     EXPECT_EQ(wb.integer(summary, "B12"), 10000);
+    EXPECT_EQ(wb.integer(summary, "B7"), spent.units());
+    EXPECT_EQ(wb.integer(summary, "B8"), (sales - cogs - spent).units());
 }

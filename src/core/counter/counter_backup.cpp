@@ -69,7 +69,7 @@ RestoredLists decodeBackup(const QByteArray &bytes, const QString &currency, con
     out.sales = readList<Order>(*file, "sales",
             [&currency, &clock](const base::Json &m) { return Order::fromJson(m, currency, clock); });
     out.expenses = readList<Expense>(*file, "expenses",
-            [&clock](const base::Json &m) { return Expense::fromJson(m, clock); });
+            [&currency, &clock](const base::Json &m) { return Expense::fromJson(m, currency, clock); });
     out.members = readList<Member>(*file, "members",
             [&currency](const base::Json &m) { return Member::fromJson(m, currency); });
     out.rewards = readList<Reward>(*file, "rewards",

@@ -43,7 +43,8 @@ QList<Order> ordersFromDocs(
 }
 
 QList<Expense> expensesFromDocs(
-        const std::vector<base::Json> &docs, qint64 fromMs, const base::Clock &clock)
+        const std::vector<base::Json> &docs, qint64 fromMs, const QString &currency,
+        const base::Clock &clock)
 {
     QList<Expense> out;
     for (const base::Json &d : docs) {
@@ -54,7 +55,7 @@ QList<Expense> expensesFromDocs(
         if (ms < fromMs)
             continue;
         try {
-            out << Expense::fromJson(d, clock);
+            out << Expense::fromJson(d, currency, clock);
         } catch (const std::exception &) {
         }
     }

@@ -18,9 +18,10 @@ namespace core {
 // unreadable date is the time of reading, from `clock`.
 QList<Order> ordersFromDocs(
         const std::vector<base::Json> &docs, const QString &currency, const base::Clock &clock);
-// Expenses whose "dateMs" (truncated; missing is 0) is at least `fromMs`.
-QList<Expense> expensesFromDocs(
-        const std::vector<base::Json> &docs, qint64 fromMs, const base::Clock &clock);
+// Expenses whose "dateMs" (truncated; missing is 0) is at least `fromMs`, their amounts in
+// `currency`.
+QList<Expense> expensesFromDocs(const std::vector<base::Json> &docs, qint64 fromMs,
+        const QString &currency, const base::Clock &clock);
 
 // `loaded`, then the records of `earlier` whose ids are not in `loaded`.
 QList<Order> mergeById(const QList<Order> &loaded, const QList<Order> &earlier);

@@ -77,7 +77,7 @@ BodyFigures bodyFigures(const QList<Order> &orders, const QList<Expense> &expens
     f.dFee = source.dFee;
     f.dSales = source.dSales;
     for (const Expense &e : expenses)
-        f.expenseTotal += shopMoney(e.amount, currency);
+        f.expenseTotal += e.amount;
     f.profit = f.sales - f.cogs - f.expenseTotal;
     for (const auto &[name, qty] : source.qty.entries()) {
         const base::Money *rev = source.rev.find(name);
@@ -92,7 +92,7 @@ std::vector<std::pair<QString, base::Money>> expensesByCategory(
 {
     KeyedSums<base::Money> sums;
     for (const Expense &e : expenses)
-        sums[e.category] += shopMoney(e.amount, currency);
+        sums[e.category] += e.amount;
     std::vector<std::pair<QString, base::Money>> out = sums.entries();
     std::stable_sort(out.begin(), out.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
     return out;
@@ -117,7 +117,7 @@ base::Money expensesBetween(const QList<Expense> &all, qint64 fromMs, qint64 toM
     for (const Expense &e : all) {
         const qint64 ms = e.date.toMs();
         if (ms >= fromMs && ms <= toMs && (!branchId || e.branchId == branchId))
-            sum += shopMoney(e.amount, currency);
+            sum += e.amount;
     }
     return sum;
 }
@@ -187,16 +187,15 @@ std::optional<CcyBlocks> ccyBlocks(const CcySplit &split, const base::Money &sal
 {
     const QString &currency = sales.currency();
     base::Money bahtExpKip = base::Money::ofUnits(0, currency);
-    double bahtExpNative = 0;
+    BahtAmount bahtExpense;
     for (const Expense &e : expenses) {
         if (e.ccy == u"THB") {
-            bahtExpKip += shopMoney(e.amount, currency);
-            bahtExpNative += e.amountNative;
+            bahtExpKip += e.amount;
+            bahtExpense += e.amountNative;
         }
     }
-    const BahtAmount bahtExpense = BahtAmount::fromDouble(bahtExpNative);
     if (split.thbSales.isZero() && split.thbSalesKip == 0 && split.thbCogs.isZero() && split.thbCogsKip == 0
-            && bahtExpNative == 0)
+            && bahtExpense.isZero())
         return std::nullopt;
     CcyBlocks b;
     b.kip = {sales - shopMoney(split.thbSalesKip, currency), cogs - shopMoney(split.thbCogsKip, currency),

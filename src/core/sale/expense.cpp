@@ -2,16 +2,17 @@
 
 #include "base/clock.h"
 #include "core/common/field_reader.h"
+#include "core/money/shop_currency.h"
 
 namespace core {
 
-Expense Expense::fromJson(const base::Json &map, const base::Clock &clock)
+Expense Expense::fromJson(const base::Json &map, const QString &currency, const base::Clock &clock)
 {
     const FieldReader r(map);
     Expense e;
     e.id = r.text("id");
     e.title = r.text("title");
-    e.amount = r.real("amount");
+    e.amount = shopMoney(r.real("amount"), currency);
     const base::Json *date = r.find("date");
     if (date && date->is_string()) {
         const auto parsed = DateTime::parseIso(base::toQ(date->get_ref<const std::string &>()));
@@ -30,7 +31,7 @@ Expense Expense::fromJson(const base::Json &map, const base::Clock &clock)
     e.recordedBy = r.text("recordedBy");
     e.receipt = r.text("receipt");
     e.ccy = r.anyText("ccy", QStringLiteral("LAK"));
-    e.amountNative = r.real("amountNative");
+    e.amountNative = BahtAmount::fromDouble(r.real("amountNative"));
     return e;
 }
 
@@ -39,7 +40,7 @@ base::Json Expense::toJson() const
     base::Json out = base::Json::object();
     out["id"] = base::toStd(id);
     out["title"] = base::toStd(title);
-    out["amount"] = base::jReal(amount);
+    out["amount"] = base::jReal(amount.toDouble());
     out["date"] = base::toStd(date.toIso());
     out["dateMs"] = date.toMs();
     out["branchId"] = branchId ? base::Json(base::toStd(*branchId)) : base::Json();
@@ -50,7 +51,7 @@ base::Json Expense::toJson() const
     out["receipt"] = base::toStd(receipt);
     if (ccy != u"LAK") {
         out["ccy"] = base::toStd(ccy);
-        out["amountNative"] = base::jReal(amountNative);
+        out["amountNative"] = base::jReal(amountNative.toDouble());
     }
     return out;
 }

@@ -15,14 +15,14 @@ namespace {
 
 bool paidInBaht(const Expense &e)
 {
-    return e.ccy != ShopCurrency::kip && e.amountNative > 0;
+    return e.ccy != ShopCurrency::kip && e.amountNative.isPositive();
 }
 
 } // namespace
 
 QString expenseAmountText(const Expense &e)
 {
-    return base::formatMoney(paidInBaht(e) ? e.amountNative : e.amount);
+    return paidInBaht(e) ? e.amountNative.format() : e.amount.format();
 }
 
 double expenseBahtRate(const base::Prefs &prefs, const QString &currency)
@@ -65,19 +65,19 @@ std::variant<Expense, ExpenseRefusal> buildExpense(const ExpenseEntry &in, qint6
         e.ccy = in.edited->ccy;
         e.amountNative = in.edited->amountNative;
         if (e.ccy == ShopCurrency::kip)
-            e.amountNative = 0;
+            e.amountNative = BahtAmount();
         return e;
     }
     if (in.currency == ShopCurrency::baht) {
         if (!(in.bahtRate > 0))
             return ExpenseRefusal{QStringLiteral("ຍັງບໍ່ມີອັດຕາເງິນບາດ — ຕັ້ງອັດຕາກ່ອນ")};
         const base::Money baht = base::Money::fromDouble(figure, ShopCurrency::baht);
-        e.amount = baht.converted(in.bahtRate, in.baseCurrency).toDouble();
+        e.amount = baht.converted(in.bahtRate, in.baseCurrency);
         e.ccy = ShopCurrency::baht;
-        e.amountNative = baht.toDouble();
+        e.amountNative = BahtAmount::fromDouble(baht.toDouble());
         return e;
     }
-    e.amount = base::Money::fromDouble(figure, in.baseCurrency).toDouble();
+    e.amount = base::Money::fromDouble(figure, in.baseCurrency);
     return e;
 }
 

@@ -2,9 +2,8 @@
 
 // The rules of the expense form: what its amount field shows for an edit, which baht rate a
 // device offers, how a picked day keeps the time of day, and the expense a save produces.
-//  1. An edit whose amount field and currency are untouched keeps the stored `amount` and
-//     `amountNative` exactly (a figure with a fraction is not rounded away, and a baht
-//     expense with no rate on this device keeps its stored values).
+//  1. An edit whose amount field and currency are untouched keeps the expense's `amount` and
+//     `amountNative` as read (a baht expense with no rate on this device keeps its figures).
 //  2. A changed baht figure without a rate is refused: there is nothing to convert it with.
 //  3. An edit keeps its stored branch; only a new expense takes the screen's.
 // Pure functions, apart from the preferences read by `expenseBahtRate`.
@@ -23,8 +22,8 @@ class Prefs;
 
 namespace core {
 
-// The amount field's text for an edited expense: its baht figure when it was paid in baht,
-// else its amount, grouped by thousands with its fraction ("12,500.75").
+// The amount field's text for an edited expense: its baht figure when it was paid in baht, with
+// its satang ("1,012.5"), else its amount as money shows it ("12,501").
 QString expenseAmountText(const Expense &e);
 
 // Kip per baht that this device offers for new figures: "rate_thb" when the shop counts in

@@ -45,7 +45,7 @@ std::vector<std::pair<QString, base::Money>> expenseTotalsByCategory(
 {
     std::vector<std::pair<QString, base::Money>> out;
     for (const Expense &e : expenses) {
-        const base::Money amount = base::Money::fromDouble(e.amount, currency);
+        const base::Money &amount = e.amount;
         auto it = std::find_if(out.begin(), out.end(), [&](const auto &c) { return c.first == e.category; });
         if (it == out.end())
             out.emplace_back(e.category, amount);
@@ -80,7 +80,7 @@ ExpenseListing listExpenses(const QList<ExpenseRow> &rows, const ExpenseFilter &
     passed.reserve(out.rows.size());
     for (const ExpenseRow &row : std::as_const(out.rows)) {
         passed.append(row.expense);
-        out.total += base::Money::fromDouble(row.expense.amount, currency);
+        out.total += row.expense.amount;
     }
     out.byCategory = expenseTotalsByCategory(passed, currency);
     return out;
@@ -89,11 +89,12 @@ ExpenseListing listExpenses(const QList<ExpenseRow> &rows, const ExpenseFilter &
 ExpenseShownAmount expenseShownAmount(const Expense &e, const QString &currency)
 {
     if (e.ccy == ShopCurrency::baht) {
-        return {base::Money::fromDouble(
-                        e.amountNative > 0 ? e.amountNative : e.amount, ShopCurrency::baht),
+        return {base::Money::fromDouble(e.amountNative.isPositive() ? e.amountNative.toDouble()
+                                                                   : e.amount.toDouble(),
+                        ShopCurrency::baht),
                 QStringLiteral("ບາດ")};
     }
-    return {base::Money::fromDouble(e.amount, currency), ccyWord(currency)};
+    return {e.amount, ccyWord(currency)};
 }
 
 } // namespace core

@@ -25,13 +25,13 @@ ExpenseBook::ExpenseBook(PosRepository &repo, const base::Clock &clock)
     , _clock(clock)
 { }
 
-QList<core::ExpenseRow> ExpenseBook::rows() const
+QList<core::ExpenseRow> ExpenseBook::rows(const QString &currency) const
 {
     QList<core::ExpenseRow> out;
     for (const base::Json &doc : _repo.documents().docs(kExpenses)) {
         const QString docId = expenseDocId(doc);
         try {
-            out.append({docId, core::Expense::fromJson(doc, _clock)});
+            out.append({docId, core::Expense::fromJson(doc, currency, _clock)});
         } catch (const std::exception &e) {
             // A `date` that does not parse: its dateMs serves, else the document is left out.
             base::Json rest = doc;
@@ -42,7 +42,7 @@ QList<core::ExpenseRow> ExpenseBook::rows() const
                 continue;
             }
             try {
-                out.append({docId, core::Expense::fromJson(rest, _clock)});
+                out.append({docId, core::Expense::fromJson(rest, currency, _clock)});
             } catch (const std::exception &again) {
                 base::logLine(QStringLiteral("expenses: skipped ") + docId + QStringLiteral(": ")
                         + base::errorText(again));

@@ -29,8 +29,9 @@ class ExpenseBook
 public:
     ExpenseBook(PosRepository &repo, const base::Clock &clock);
 
-    // Every stored expense with its document id, in the store's order.
-    QList<core::ExpenseRow> rows() const;
+    // Every stored expense with its document id, in the store's order, its amount read in
+    // `currency` (the shop's).
+    QList<core::ExpenseRow> rows(const QString &currency) const;
     // Calls `fn` after each change of the book while `context` lives.
     QMetaObject::Connection watch(QObject *context, std::function<void()> fn) const;
 

@@ -67,10 +67,10 @@ QList<core::Order> DashboardSource::orders(
     return out;
 }
 
-QList<core::Expense> DashboardSource::expenses() const
+QList<core::Expense> DashboardSource::expenses(const QString &currency) const
 {
     QList<core::Expense> out;
-    for (const core::ExpenseRow &row : ExpenseBook(_repo, _clock).rows()) {
+    for (const core::ExpenseRow &row : ExpenseBook(_repo, _clock).rows(currency)) {
         core::Expense e = row.expense;
         e.id = row.docId;
         out.append(std::move(e));

@@ -52,7 +52,7 @@ public:
     core::FirebaseFirestore &docs() const { return _docs; }
 
     QList<core::Order> orders(qint64 startMs, qint64 endMs, const QString &currency) const;
-    QList<core::Expense> expenses() const;
+    QList<core::Expense> expenses(const QString &currency) const;
     // The members' open balances, each read as the member's balance is (rounded once).
     base::Money outstanding(const QString &currency) const;
     std::vector<BranchEntry> branches() const;

@@ -121,8 +121,7 @@ ShiftTotals shiftTotalsFromMemory(const QList<core::Order> &sales,
     base::Money cashExpenses;
     for (const core::Expense &e : expenses)
         if (e.date.toMs() > openMs)
-            addExpense(core::shopMoney(e.amount, currency), e.paymentMethod, totalExpenses,
-                    cashExpenses);
+            addExpense(e.amount, e.paymentMethod, totalExpenses, cashExpenses);
     return fromTally(tally, totalExpenses, cashExpenses);
 }
 

@@ -550,7 +550,8 @@ QCoro::Task<> CounterLists::loadToday()
         const QList<core::Order> orders =
                 core::ordersFromDocs(_repo.orders().orderDocs(filter), _finance.code(), _clock);
         const QList<core::Expense> expenses =
-                core::expensesFromDocs(_repo.documents().docs(QStringLiteral("expenses")), midnight, _clock);
+                core::expensesFromDocs(_repo.documents().docs(QStringLiteral("expenses")),
+                        midnight, _finance.code(), _clock);
         if (!self || _disposed)
             co_return;
         _sales = core::mergeById(orders, _sales);

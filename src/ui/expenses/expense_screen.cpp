@@ -198,7 +198,7 @@ void ExpenseScreen::rebuild()
 {
     QList<core::ExpenseRow> rows;
     try {
-        rows = _book->rows();
+        rows = _book->rows(_s.finance.code());
     } catch (const std::exception &e) {
         showMessageBar(this, errorText(e), MessageKind::Error);
     }
@@ -338,7 +338,7 @@ QCoro::Task<> ExpenseScreen::runDelete(core::ExpenseRow row)
     options.closeLabel = QStringLiteral("ຍົກເລີກ");
     options.color = AppColors::errorRed();
     const QString message = row.expense.title + QStringLiteral(" · ")
-            + _s.finance.money(row.expense.amount).format() + QStringLiteral(" ") + _s.finance.word();
+            + row.expense.amount.format() + QStringLiteral(" ") + _s.finance.word();
     QPointer<ExpenseScreen> self(this);
     QPointer<ModalDialog> dialog = showActionDialog(this, QStringLiteral("delete_outline"), message,
             QStringLiteral("ລຶບລາຍຈ່າຍ?"), options);

@@ -95,7 +95,7 @@ void SalesDashboardModel::readOrders()
 void SalesDashboardModel::readLists()
 {
     readOrders();
-    _expenses = _source.expenses();
+    _expenses = _source.expenses(currency());
     _outstanding = _source.outstanding(currency());
     _branches = _source.branches();
     if (_branchId) {

@@ -410,7 +410,7 @@ QWidget *SalesDashboardScreen::expensePage(const QList<core::Expense> &expenses)
                         + e.date.toQDateTime().toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")),
                 row, report::muted(), 12));
         h->addLayout(text, 1);
-        h->addWidget(reportLabel(QStringLiteral("-") + reportAmount(e.amount), row, report::red(), 13, true));
+        h->addWidget(reportLabel(QStringLiteral("-") + reportAmount(e.amount.toDouble()), row, report::red(), 13, true));
         col->addWidget(row);
     }
     col->addStretch(1);

@@ -3,6 +3,8 @@
 // sheet's search; and the profit-share dialog's field rules.
 
 #include "core/reports/dashboard_body.h"
+
+#include "base/clock.h"
 #include "core/reports/profit_shares.h"
 #include "core/money/shop_currency.h"
 #include "support/money_values.h"
@@ -77,7 +79,7 @@ TEST(DashboardBody, ListedBillsAndFiguresByLayer)
     EXPECT_EQ(periodOrders(all, day, QStringLiteral("b1")).size(), 1);
 
     core::Expense e;
-    e.amount = 25;
+    e.amount = kip(25);
     BodyFigures f = bodyFigures(listed, {e}, {}, std::nullopt, std::nullopt, lak);
     EXPECT_EQ(f.sales, kip(130)); // the voided bill counts nowhere
     EXPECT_EQ(f.bills, 2);
@@ -102,10 +104,10 @@ TEST(DashboardBody, ListedBillsAndFiguresByLayer)
     EXPECT_EQ(f.ranking[0].rev, kip(0)); // no revenue entry
 
     core::Expense before;
-    before.amount = 40;
+    before.amount = kip(40);
     before.date = core::DateTime::fromMs(bodyMs(2025, 3, 4, 9));
     core::Expense inPeriod;
-    inPeriod.amount = 5;
+    inPeriod.amount = kip(5);
     inPeriod.date = core::DateTime::fromMs(bodyMs(2025, 3, 5, 9));
     const QList<core::Expense> expenses = {before, inPeriod};
     EXPECT_EQ(periodExpenses(expenses, day, std::nullopt).size(), 1);
@@ -135,10 +137,10 @@ TEST(DashboardBody, TotalsAreTheSumsOfTheRowsAsShown)
     EXPECT_EQ(f.sales, kip(3000));
     EXPECT_EQ(f.cogs, kip(60)) << "each line's cost, 2 x 10";
 
-    core::Expense a;
+    // A stored 10.4 is read as the 10 it shows.
+    core::Expense a = core::Expense::fromJson(
+            base::Json{{"amount", 10.4}, {"dateMs", bodyMs(2025, 3, 5, 9)}}, lak, base::ManualClock());
     a.category = QStringLiteral("rent");
-    a.amount = 10.4;
-    a.date = core::DateTime::fromMs(bodyMs(2025, 3, 5, 9));
     core::Expense b = a;
     b.category = QStringLiteral("food");
     const auto byCat = expensesByCategory({a, b, a}, lak);
@@ -184,8 +186,8 @@ TEST(DashboardCards, ZonesCurrencyBlocksAndCategories)
     core::CcySplit split{core::BahtAmount::ofSatang(10000), 70000.4, core::BahtAmount::ofSatang(2000), 14000.5};
     core::Expense baht;
     baht.ccy = QStringLiteral("THB");
-    baht.amount = 7000;
-    baht.amountNative = 10;
+    baht.amount = kip(7000);
+    baht.amountNative = core::BahtAmount::ofSatang(1000);
     const auto blocks = ccyBlocks(split, kip(200000), kip(50000), kip(20000), {baht});
     ASSERT_TRUE(blocks);
     // The baht part of each kip figure is rounded once as it is taken out, as the kip block shows.
@@ -197,10 +199,10 @@ TEST(DashboardCards, ZonesCurrencyBlocksAndCategories)
 
     core::Expense a;
     a.category = QStringLiteral("rent");
-    a.amount = 10;
+    a.amount = kip(10);
     core::Expense b = a;
     b.category = QStringLiteral("food");
-    b.amount = 30;
+    b.amount = kip(30);
     const auto byCat = expensesByCategory({a, b, a}, lak);
     EXPECT_EQ(byCat[0].first, QStringLiteral("food"));
     EXPECT_EQ(byCat[1].second, kip(20));

@@ -1,11 +1,14 @@
 #include "core/sale/expense_entry.h"
 
+#include "base/clock.h"
 #include "base/prefs.h"
 #include "core/money/shop_currency.h"
+#include "support/money_values.h"
 
 #include <gtest/gtest.h>
 
 using namespace core;
+using testmoney::kip;
 
 namespace {
 
@@ -46,7 +49,7 @@ TEST(ExpenseEntry, NewExpenseInKipAndBaht)
     Expense e = built(in);
     EXPECT_EQ(e.id, "1750000000000");
     EXPECT_EQ(e.title, "ຄ່ານ້ຳມັນ");
-    EXPECT_EQ(e.amount, 12500);
+    EXPECT_EQ(e.amount, kip(12500));
     EXPECT_EQ(e.branchId, QStringLiteral("B"));
     EXPECT_EQ(e.recordedBy, "Noy");
     EXPECT_FALSE(e.toJson().contains("ccy"));
@@ -55,9 +58,9 @@ TEST(ExpenseEntry, NewExpenseInKipAndBaht)
     in.currency = QStringLiteral("THB");
     in.bahtRate = 650;
     e = built(in);
-    EXPECT_EQ(e.amount, 650000);
+    EXPECT_EQ(e.amount, kip(650000));
     EXPECT_EQ(e.ccy, "THB");
-    EXPECT_EQ(e.amountNative, 1000);
+    EXPECT_EQ(e.amountNative, BahtAmount::ofSatang(100000));
     EXPECT_EQ(expenseAmountText(e), "1,000");
 
     for (const char *bad : {"", "0", "abc", "-5"})
@@ -68,15 +71,15 @@ TEST(ExpenseEntry, UntouchedEditKeepsStoredFigures)
 {
     Expense stored;
     stored.id = QStringLiteral("42");
-    stored.amount = 12500.75;
+    stored.amount = kip(12500);
     stored.branchId = QStringLiteral("A");
     stored.recordedBy = QStringLiteral("Keo");
     ExpenseEntry in = newEntry("");
     in.edited = stored;
     in.amountText = expenseAmountText(stored);
-    EXPECT_EQ(in.amountText, "12,500.75");
+    EXPECT_EQ(in.amountText, "12,500");
     Expense e = built(in);
-    EXPECT_EQ(e.amount, 12500.75);
+    EXPECT_EQ(e.amount, kip(12500));
     EXPECT_EQ(e.id, "42");
     EXPECT_EQ(e.branchId, QStringLiteral("A")); // not the screen's branch
     EXPECT_EQ(e.recordedBy, "Keo");
@@ -89,19 +92,70 @@ TEST(ExpenseEntry, UntouchedEditKeepsStoredFigures)
     EXPECT_FALSE(e.branchId.has_value());
 }
 
+// A stored figure is read as the money the lists show, rounded once (half away from zero): a
+// whole one is written back as the same number, a fraction an older device stored comes back
+// rounded. A baht figure keeps its satang, as the form shows it. An untouched edit writes back
+// what was read.
+TEST(ExpenseEntry, StoredFiguresReadAsTheMoneyTheyShow)
+{
+    struct Case
+    {
+        const char *name;
+        const char *shopCurrency;
+        const char *stored;
+        const char *fieldText;
+        const char *written; // amount and amountNative written back
+    };
+    const Case cases[] = {
+            {"WholeKip", "LAK", R"({"amount":12500})", "12,500", R"([12500.0,null])"},
+            {"KipFraction", "LAK", R"({"amount":12500.75})", "12,501", R"([12501.0,null])"},
+            {"KipHalfDown", "LAK", R"({"amount":12500.49})", "12,500", R"([12500.0,null])"},
+            {"WholeBaht", "LAK", R"({"amount":650000,"ccy":"THB","amountNative":1000})", "1,000",
+                    R"([650000.0,1000.0])"},
+            {"BahtSatang", "LAK", R"({"amount":6500.5,"ccy":"THB","amountNative":10.005})", "10.01",
+                    R"([6501.0,10.01])"},
+            {"BahtShop", "THB", R"({"amount":100.5})", "101", R"([101.0,null])"},
+            {"DollarShop", "USD", R"({"amount":12.345})", "12.35", R"([12.35,null])"},
+    };
+    const base::ManualClock clock(1750000000000);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString currency = QString::fromLatin1(c.shopCurrency);
+        const Expense read = Expense::fromJson(base::Json::parse(c.stored), currency, clock);
+        EXPECT_EQ(read.amount.currency(), currency);
+        EXPECT_EQ(expenseAmountText(read), QString::fromUtf8(c.fieldText));
+        const auto writtenOf = [](const base::Json &doc) {
+            return base::Json::array({doc.at("amount"),
+                                      doc.contains("amountNative") ? doc.at("amountNative") : base::Json()})
+                    .dump();
+        };
+        EXPECT_EQ(writtenOf(read.toJson()), c.written);
+
+        ExpenseEntry in = newEntry("");
+        in.edited = read;
+        in.amountText = expenseAmountText(read);
+        in.currency = read.ccy;
+        in.baseCurrency = currency;
+        const Expense saved = built(in);
+        EXPECT_EQ(writtenOf(saved.toJson()), c.written);
+        EXPECT_EQ(base::dumpJson(Expense::fromJson(saved.toJson(), currency, clock).toJson()),
+                base::dumpJson(saved.toJson()));
+    }
+}
+
 TEST(ExpenseEntry, BahtEditWithoutRate)
 {
     Expense stored;
     stored.id = QStringLiteral("7");
-    stored.amount = 650000;
+    stored.amount = kip(650000);
     stored.ccy = QStringLiteral("THB");
-    stored.amountNative = 1000;
+    stored.amountNative = BahtAmount::ofSatang(100000);
     ExpenseEntry in = newEntry("1,000");
     in.edited = stored;
     in.currency = QStringLiteral("THB");
     Expense e = built(in); // unchanged: the stored values stay
-    EXPECT_EQ(e.amount, 650000);
-    EXPECT_EQ(e.amountNative, 1000);
+    EXPECT_EQ(e.amount, kip(650000));
+    EXPECT_EQ(e.amountNative, BahtAmount::ofSatang(100000));
     EXPECT_EQ(e.ccy, "THB");
 
     in.amountText = QStringLiteral("1,200");
@@ -109,7 +163,7 @@ TEST(ExpenseEntry, BahtEditWithoutRate)
 
     in.currency = QStringLiteral("LAK"); // now a kip figure
     e = built(in);
-    EXPECT_EQ(e.amount, 1200);
+    EXPECT_EQ(e.amount, kip(1200));
     const base::Json doc = e.toJson();
     EXPECT_FALSE(doc.contains("ccy"));
     EXPECT_FALSE(doc.contains("amountNative"));

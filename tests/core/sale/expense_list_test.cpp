@@ -1,6 +1,7 @@
 #include "core/sale/expense_list.h"
 
 #include "core/money/shop_currency.h"
+#include "support/money_values.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ ExpenseRow listRow(const char *id, const QDateTime &when, double amount, const c
     Expense e;
     e.id = id;
     e.date = DateTime::fromQDateTime(when);
-    e.amount = amount;
+    e.amount = testmoney::money(amount, "LAK");
     e.category = category;
     e.branchId = std::move(branch);
     e.title = QString::fromUtf8(title);
@@ -112,17 +113,16 @@ TEST(ExpenseList, FiguresSumStoredKeysLargestFirst)
 TEST(ExpenseList, BahtExpenseShowsItsBahtFigure)
 {
     Expense e;
-    e.amount = 650000;
+    e.amount = testmoney::kip(650000);
     e.ccy = "THB";
-    e.amountNative = 1000;
+    e.amountNative = BahtAmount::ofSatang(100000);
     const ExpenseShownAmount shown = expenseShownAmount(e, "LAK");
     EXPECT_EQ(shown.amount, base::Money::ofUnits(1000, "THB"));
     EXPECT_EQ(shown.word, "ບາດ");
-    e.amountNative = 0;
+    e.amountNative = BahtAmount();
     EXPECT_EQ(expenseShownAmount(e, "LAK").amount, base::Money::ofUnits(650000, "THB"))
             << "a baht expense without its baht figure shows the stored one, as before";
     e.ccy = "LAK";
-    e.amount = 650000.5;
-    EXPECT_EQ(expenseShownAmount(e, "LAK").amount, base::Money::ofUnits(650001, "LAK"));
+    EXPECT_EQ(expenseShownAmount(e, "LAK").amount, base::Money::ofUnits(650000, "LAK"));
     EXPECT_EQ(expenseShownAmount(e, "LAK").word, ccyWord("LAK"));
 }

@@ -187,7 +187,7 @@ TEST(Expense, CurrencyAndDateRules)
     Expense e;
     e.id = "e1";
     e.title = "ນ້ຳກ້ອນ";
-    e.amount = 20000;
+    e.amount = testmoney::kip(20000);
     e.date = DateTime::fromMs(openMs);
     const Json lak = e.toJson();
     EXPECT_EQ(base::dumpJson(lak),
@@ -195,20 +195,20 @@ TEST(Expense, CurrencyAndDateRules)
                     R"({"id":"e1","title":"ນ້ຳກ້ອນ","amount":20000.0,"date":"2025-03-01T14:05:09.123",)"
                     R"("dateMs":1740812709123,"branchId":null,"category":"other","note":"",)"
                     R"("paymentMethod":"cash","recordedBy":"","receipt":""})"));
-    EXPECT_EQ(Expense::fromJson(lak, recordsReadClock).ccy, QStringLiteral("LAK"));
+    EXPECT_EQ(Expense::fromJson(lak, ShopCurrency::kip, recordsReadClock).ccy, QStringLiteral("LAK"));
 
     e.ccy = "THB";
-    e.amountNative = 100;
-    const Expense thb = Expense::fromJson(e.toJson(), recordsReadClock);
+    e.amountNative = BahtAmount::ofSatang(10000);
+    const Expense thb = Expense::fromJson(e.toJson(), ShopCurrency::kip, recordsReadClock);
     EXPECT_EQ(thb.ccy, QStringLiteral("THB"));
-    EXPECT_EQ(thb.amountNative, 100.0);
+    EXPECT_EQ(thb.amountNative, BahtAmount::ofSatang(10000));
 
-    EXPECT_EQ(Expense::fromJson(Json::parse(R"({"date":5,"dateMs":1740812709123})"), clock)
+    EXPECT_EQ(Expense::fromJson(Json::parse(R"({"date":5,"dateMs":1740812709123})"), ShopCurrency::kip, clock)
                       .date.toMs(),
             openMs);
-    EXPECT_EQ(Expense::fromJson(Json::object(), clock).date.toMs(), 1700000000000);
-    EXPECT_THROW(Expense::fromJson(Json::parse(R"({"date":"last week"})"), recordsReadClock), base::DecodeError);
-    EXPECT_THROW(Expense::fromJson(Json::parse(R"({"title":5})"), recordsReadClock), base::DecodeError);
+    EXPECT_EQ(Expense::fromJson(Json::object(), ShopCurrency::kip, clock).date.toMs(), 1700000000000);
+    EXPECT_THROW(Expense::fromJson(Json::parse(R"({"date":"last week"})"), ShopCurrency::kip, recordsReadClock), base::DecodeError);
+    EXPECT_THROW(Expense::fromJson(Json::parse(R"({"title":5})"), ShopCurrency::kip, recordsReadClock), base::DecodeError);
 }
 
 TEST(Member, ReadersAndHistory)

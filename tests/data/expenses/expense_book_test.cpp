@@ -11,12 +11,12 @@ using namespace repotest;
 
 namespace {
 
-core::Expense bookExpense(const char *id, double amount, const char *method = "cash")
+core::Expense bookExpense(const char *id, qint64 amount, const char *method = "cash")
 {
     core::Expense e;
     e.id = id;
     e.title = QStringLiteral("ຄ່ານ້ຳມັນ");
-    e.amount = amount;
+    e.amount = testmoney::kip(amount);
     e.category = QStringLiteral("fuel");
     e.paymentMethod = method;
     e.date = core::DateTime::fromMs(1750000000000);
@@ -33,18 +33,18 @@ TEST_F(ExpenseBookTest, ReplacesWholeDocuments)
     data::ExpenseBook book(*shop, clock);
     core::Expense baht = bookExpense("1750000000000", 650000);
     baht.ccy = QStringLiteral("THB");
-    baht.amountNative = 1000;
+    baht.amountNative = core::BahtAmount::ofSatang(100000);
     const QString docId = book.add(baht);
 
-    QList<core::ExpenseRow> rows = book.rows();
+    QList<core::ExpenseRow> rows = book.rows(testmoney::lak);
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].docId, docId);
-    EXPECT_EQ(rows[0].expense.amountNative, 1000);
+    EXPECT_EQ(rows[0].expense.amountNative, core::BahtAmount::ofSatang(100000));
 
     core::Expense kip = rows[0].expense;
     kip.ccy = QStringLiteral("LAK");
-    kip.amountNative = 0;
-    kip.amount = 1200;
+    kip.amountNative = core::BahtAmount();
+    kip.amount = testmoney::kip(1200);
     book.replace(docId, kip);
     const Json stored = shop->documents().doc("expenses", docId).value();
     EXPECT_FALSE(stored.contains("ccy"));
@@ -52,7 +52,7 @@ TEST_F(ExpenseBookTest, ReplacesWholeDocuments)
     EXPECT_EQ(stored["amount"], 1200);
 
     book.remove(docId);
-    EXPECT_TRUE(book.rows().isEmpty());
+    EXPECT_TRUE(book.rows(testmoney::lak).isEmpty());
 }
 
 TEST_F(ExpenseBookTest, SkipsOnlyUnreadableDocuments)
@@ -64,7 +64,7 @@ TEST_F(ExpenseBookTest, SkipsOnlyUnreadableDocuments)
     shop->documents().setDoc(
             "expenses", "bad", Json{{"title", "b"}, {"amount", 7}, {"date", "2025-13-01"}});
     QStringList titles;
-    for (const core::ExpenseRow &r : book.rows())
+    for (const core::ExpenseRow &r : book.rows(testmoney::lak))
         titles << r.expense.title;
     titles.sort();
     EXPECT_EQ(titles, (QStringList{"a", "ຄ່ານ້ຳມັນ"}));

@@ -144,7 +144,7 @@ TEST_F(ShiftTotalsTest, MemoryRoadCountsWhatFollowsTheOpening)
     sales << settled;
     QList<core::Expense> expenses;
     core::Expense e;
-    e.amount = 5000;
+    e.amount = testmoney::kip(5000);
     e.date = core::DateTime::fromMs(kOpen + kHour);
     expenses << e;
     e.paymentMethod = "transfer";

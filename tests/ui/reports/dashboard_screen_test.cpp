@@ -158,7 +158,7 @@ TEST_F(DashboardScreenTest, SeeAllZonesAndTheComparisonsExpenses)
     core::writeTablePlan(prefs, {hall}, u"ໂຕະ"_s, QString());
     core::Expense yesterday;
     yesterday.title = u"Ice"_s;
-    yesterday.amount = 12500;
+    yesterday.amount = testmoney::kip(12500);
     yesterday.date = core::DateTime::fromMs(localMs(2024, 12, 31, 15));
     shop->documents().addDoc(u"expenses"_s, yesterday.toJson());
     open();
