@@ -41,7 +41,7 @@ std::optional<QDateTime> dateOf(const base::Json *v)
 
 } // namespace
 
-Promotion Promotion::fromJson(const base::Json &map, const base::Clock &clock)
+Promotion Promotion::fromJson(const base::Json &map, const QString &currency, const base::Clock &clock)
 {
     const FieldReader r(map);
     Promotion p;
@@ -49,8 +49,8 @@ Promotion Promotion::fromJson(const base::Json &map, const base::Clock &clock)
     p.name = r.anyText("name");
     p.type = r.anyText("type", percent);
     p.targetProductId = r.anyText("targetProductId");
-    p.discountValue = r.real("discountValue");
-    p.minOrderAmount = r.real("minOrderAmount");
+    p.discountValue = DiscountRate(r.real("discountValue"));
+    p.minOrderAmount = base::Money::fromDouble(r.real("minOrderAmount"), currency);
     if (const base::Json *days = r.find("activeDays")) {
         if (!days->is_array())
             FieldReader::fail("activeDays", "a list", days);
@@ -77,8 +77,8 @@ base::Json Promotion::toJson() const
     out["id"] = base::toStd(id);
     out["name"] = base::toStd(name);
     out["type"] = base::toStd(type);
-    out["discountValue"] = base::jReal(discountValue);
-    out["minOrderAmount"] = base::jReal(minOrderAmount);
+    out["discountValue"] = base::jReal(discountValue.figure());
+    out["minOrderAmount"] = base::jReal(minOrderAmount.toDouble());
     out["targetProductId"] = base::toStd(targetProductId);
     out["activeDays"] = std::move(days);
     out["startDate"] = base::toStd(startDate.toLocalTime().toString(iso));

@@ -5,6 +5,7 @@
 // chosen weekdays. Only the calendar days of the two dates count. Value type; any thread.
 
 #include "base/json.h"
+#include "base/money.h"
 
 #include <QDateTime>
 #include <QList>
@@ -16,6 +17,29 @@ class Clock;
 
 namespace core {
 
+// What a promotion takes off, as typed and stored: percent points for "discount_percent",
+// else an amount of the shop's currency per unit of the target product, or once per bill
+// without one. A rate, not money: it keeps its fraction (12.5 % stays 12.5, and so does 2.5
+// kip a unit, which only a quantity makes money) so an edit writes back what it read; the
+// engine makes money of it where it applies it. Value type.
+class DiscountRate
+{
+public:
+    constexpr DiscountRate() = default;
+    explicit constexpr DiscountRate(double figure)
+        : _figure(figure)
+    { }
+
+    // The number stored maps carry.
+    constexpr double figure() const { return _figure; }
+    constexpr bool isPositive() const { return _figure > 0; }
+
+    friend constexpr bool operator==(DiscountRate a, DiscountRate b) { return a._figure == b._figure; }
+
+private:
+    double _figure = 0;
+};
+
 struct Promotion
 {
     static inline const QString percent = QStringLiteral("discount_percent");
@@ -25,18 +49,20 @@ struct Promotion
     QString id;
     QString name;
     QString type = percent;
-    double discountValue = 0; // percent points, or an amount (per unit with a target product)
-    double minOrderAmount = 0; // 0 or less: no minimum
+    DiscountRate discountValue;
+    base::Money minOrderAmount; // in the shop's currency; zero or less: no minimum
     QString targetProductId; // empty: the whole bill
     QList<int> activeDays; // 1 = Monday .. 7 = Sunday; empty: every day
     QDateTime startDate; // local time
     QDateTime endDate;
     bool isActive = true;
 
-    // Reads a stored map. DecodeError when discountValue or minOrderAmount is not a number or
-    // activeDays is not a list. Missing or unreadable dates take the time of reading (start)
-    // and that time plus 365 days (end); `isActive` is off only for the boolean false.
-    static Promotion fromJson(const base::Json &map, const base::Clock &clock);
+    // Reads a stored map, the minimum in `currency` (the shop's), rounded once. DecodeError
+    // when discountValue or minOrderAmount is not a number or activeDays is not a list;
+    // base::MoneyOverflow for a minimum no money can be. Missing or unreadable dates take the
+    // time of reading (start) and that time plus 365 days (end); `isActive` is off only for
+    // the boolean false.
+    static Promotion fromJson(const base::Json &map, const QString &currency, const base::Clock &clock);
     // The ten keys in declaration order, the dates as local ISO text with milliseconds.
     base::Json toJson() const;
 

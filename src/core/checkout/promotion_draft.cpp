@@ -10,11 +10,16 @@ namespace core {
 
 namespace {
 
-// An untouched field of an edited promotion shows the stored number whole (12.5 stays 12.5),
-// so saving it unchanged writes back what was read.
-QString fieldText(double value)
+// An untouched field of an edited promotion shows what was read (a value of 12.5 stays 12.5,
+// the minimum as money shows it), so saving it unchanged writes back what was read.
+QString fieldText(DiscountRate value)
 {
-    return value > 0 ? promotionNumberText(value) : QString();
+    return value.isPositive() ? promotionNumberText(value.figure()) : QString();
+}
+
+QString fieldText(const base::Money &minimum)
+{
+    return minimum.isPositive() ? minimum.format() : QString();
 }
 
 double fieldValue(const QString &text)
@@ -72,13 +77,14 @@ std::optional<QString> PromotionDraft::refusal() const
     return std::nullopt;
 }
 
-base::Json PromotionDraft::document() const
+base::Json PromotionDraft::document(const QString &currency) const
 {
     Promotion p;
     p.name = name.trimmed();
     p.type = type;
-    p.discountValue = takesValue() ? fieldValue(valueText) : 0; // a hidden field counts for nothing
-    p.minOrderAmount = fieldValue(minimumText);
+    // A hidden field counts for nothing.
+    p.discountValue = DiscountRate(takesValue() ? fieldValue(valueText) : 0);
+    p.minOrderAmount = base::Money::fromDouble(fieldValue(minimumText), currency);
     p.targetProductId = targetProductId;
     p.activeDays = days();
     p.startDate = _start;

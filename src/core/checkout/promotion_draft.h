@@ -3,7 +3,8 @@
 // The promotion editor's state, from its opening to its save: the texts as typed, the type,
 // the target, the two days and the chosen weekdays, the checks a save makes and the document
 // it writes. A new draft runs from now for 30 days on every day and is switched on; an edited
-// one starts from the promotion, its value and minimum shown as stored. Value type; any thread.
+// one starts from the promotion, its value shown as stored and its minimum as money. Value
+// type; any thread.
 
 #include "base/json.h"
 #include "core/checkout/promotion.h"
@@ -60,8 +61,10 @@ public:
 
     // Why a save is refused (the message to show), or none.
     std::optional<QString> refusal() const;
-    // The stored document: every key of a promotion but its id, in the record's order.
-    base::Json document() const;
+    // The stored document: every key of a promotion but its id, in the record's order; the
+    // minimum is money in `currency` (the shop's), rounded once. base::MoneyOverflow for a
+    // minimum no money can be.
+    base::Json document(const QString &currency) const;
 
 private:
     QString _id;

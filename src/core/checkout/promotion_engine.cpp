@@ -13,8 +13,7 @@ bool applies(const Promotion &p, const QDateTime &now, const base::Money &subtot
     if (!p.runsAt(now))
         return false;
     // The whole subtotal is compared, also for a promotion on one product.
-    return !(p.minOrderAmount > 0
-            && subtotal < base::Money::fromDouble(p.minOrderAmount, subtotal.currency()));
+    return !(p.minOrderAmount.isPositive() && subtotal < p.minOrderAmount);
 }
 
 // Units given free on a line: every second one. Lines below two units (none, or a quantity
@@ -22,6 +21,43 @@ bool applies(const Promotion &p, const QDateTime &now, const base::Money &subtot
 qint64 freeUnits(const CartItem &line)
 {
     return line.quantity >= 2 ? line.quantity / 2 : 0;
+}
+
+// What one running promotion takes off, in the subtotal's currency, made from the amounts the
+// cart shows: a percent of the target's lines added together (or of the subtotal), rounded
+// once; an amount per unit times the target's units, rounded once; each line's free units at
+// that line's price per unit, rounded once per line.
+base::Money promotionPart(const Promotion &p, const QList<CartItem> &lines, const base::Money &subtotal)
+{
+    const base::Money none = subtotal - subtotal;
+    const double value = p.discountValue.figure();
+    const bool targeted = !p.targetProductId.isEmpty();
+    if (p.type == Promotion::amount) {
+        if (!targeted)
+            return base::Money::fromDouble(value, subtotal.currency());
+        double units = 0;
+        for (const CartItem &l : lines)
+            if (l.product.id == p.targetProductId)
+                units += double(l.quantity);
+        return base::Money::fromDouble(units * value, subtotal.currency());
+    }
+    if (p.type == Promotion::percent) {
+        if (!targeted)
+            return subtotal.percent(value);
+        base::Money target = none;
+        for (const CartItem &l : lines)
+            if (l.product.id == p.targetProductId)
+                target += l.totalPrice;
+        return target.percent(value);
+    }
+    base::Money free = none;
+    if (p.type == Promotion::buyOneGetOne && targeted) {
+        // The free unit is priced at the line's average unit price, options included.
+        for (const CartItem &l : lines)
+            if (l.product.id == p.targetProductId && freeUnits(l) > 0)
+                free += l.totalPrice.times(double(freeUnits(l)) / double(l.quantity));
+    }
+    return free;
 }
 
 } // namespace
@@ -33,35 +69,11 @@ base::Money PromotionEngine::calculateDiscount(const QList<Promotion> &promotion
     if (promotions.isEmpty() || lines.isEmpty())
         return none;
     const QDateTime now = clock.nowLocal();
-    double sum = 0;
-    for (const Promotion &p : promotions) {
-        if (!applies(p, now, subtotal))
-            continue;
-        const bool targeted = !p.targetProductId.isEmpty();
-        if (p.type == Promotion::amount) {
-            if (!targeted) {
-                sum += p.discountValue;
-                continue;
-            }
-            for (const CartItem &l : lines)
-                if (l.product.id == p.targetProductId)
-                    sum += double(l.quantity) * p.discountValue;
-        } else if (p.type == Promotion::percent) {
-            if (!targeted) {
-                sum += p.discountValue / 100.0 * subtotal.toDouble();
-                continue;
-            }
-            for (const CartItem &l : lines)
-                if (l.product.id == p.targetProductId)
-                    sum += p.discountValue / 100.0 * l.totalPrice.toDouble();
-        } else if (p.type == Promotion::buyOneGetOne && targeted) {
-            // The free unit is priced at the line's average unit price, options included.
-            for (const CartItem &l : lines)
-                if (l.product.id == p.targetProductId && freeUnits(l) > 0)
-                    sum += double(freeUnits(l)) * (l.totalPrice.toDouble() / double(l.quantity));
-        }
-    }
-    return std::clamp(base::Money::fromDouble(sum, subtotal.currency()), none, subtotal.atLeastZero());
+    base::Money off = none;
+    for (const Promotion &p : promotions)
+        if (applies(p, now, subtotal))
+            off += promotionPart(p, lines, subtotal);
+    return std::clamp(off, none, subtotal.atLeastZero());
 }
 
 qint64 PromotionEngine::calculateFreeItems(const QList<Promotion> &promotions,

@@ -53,12 +53,12 @@ QString promoSummary(
 {
     QString kind;
     if (promotion.type == Promotion::amount)
-        kind = QStringLiteral("ຫຼຸດ ") + promotionNumberText(promotion.discountValue) + u' '
+        kind = QStringLiteral("ຫຼຸດ ") + promotionNumberText(promotion.discountValue.figure()) + u' '
                 + ccySign(currency);
     else if (promotion.type == Promotion::buyOneGetOne)
         kind = QStringLiteral("ຊື້ 1 ແຖມ 1");
     else
-        kind = QStringLiteral("ຫຼຸດ ") + promotionNumberText(promotion.discountValue) + u'%';
+        kind = QStringLiteral("ຫຼຸດ ") + promotionNumberText(promotion.discountValue.figure()) + u'%';
 
     QString target = QStringLiteral("ທັງບິນ");
     if (!promotion.targetProductId.isEmpty()) {
@@ -72,8 +72,8 @@ QString promoSummary(
     }
 
     QString extras;
-    if (promotion.minOrderAmount > 0)
-        extras += QStringLiteral(" · ຂັ້ນຕ່ຳ ") + promotionNumberText(promotion.minOrderAmount)
+    if (promotion.minOrderAmount.isPositive())
+        extras += QStringLiteral(" · ຂັ້ນຕ່ຳ ") + promotion.minOrderAmount.format()
                 + ccySign(currency);
     if (!promotion.activeDays.isEmpty()) {
         QStringList days;

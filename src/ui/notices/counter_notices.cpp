@@ -77,7 +77,8 @@ CounterNotices::CounterNotices(
                     [shown] { return shown && isMounted(shown); },
                     [settings](const QString &table) {
                         return settings ? core::tableDisplay(table, settings->tableZones()) : table;
-                    }},
+                    },
+                    [settings] { return settings ? settings->finance().code() : core::ShopCurrency::kip; }},
             this);
 
     data::ThumbnailWorker *thumbs = _thumbs.get();

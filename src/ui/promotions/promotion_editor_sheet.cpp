@@ -250,7 +250,7 @@ bool PromotionEditorSheet::save()
     }
     try {
         // A new draft has no id yet and is added; an edited one is merged into its document.
-        data::PromotionBook(*_repo).save(_draft.id(), _draft.document());
+        data::PromotionBook(*_repo).save(_draft.id(), _draft.document(_currency));
     } catch (const std::exception &e) {
         showErrorDialog(this, u"ເກີດຂໍ້ຜິດພາດ"_s, e);
         return false;

@@ -146,7 +146,7 @@ void PromotionManagementDialog::reload()
     for (const base::Json &doc : docs) {
         QWidget *card = nullptr;
         try {
-            card = promotionCard(core::Promotion::fromJson(doc, _clock));
+            card = promotionCard(core::Promotion::fromJson(doc, _currency, _clock));
         } catch (const std::exception &e) {
             const QString id = base::jString(doc, "id");
             base::logLine(u"promotions: %1 unreadable: %2"_s.arg(id, QString::fromUtf8(e.what())));

@@ -9,6 +9,7 @@
 #include "core/print/relay/print_relay.h"
 #include "core/print/relay/print_routes.h"
 #include "core/print/relay/print_station_runner.h"
+#include "core/money/shop_currency.h"
 #include "data/orders/order_meta_book.h"
 #include "data/print/print_job_book.h"
 #include "data/store/pos_repository.h"
@@ -82,6 +83,7 @@ CounterWatches::CounterWatches(Services services, QObject *parent)
     , _printKitchen(std::move(services.printKitchen))
     , _isShown(std::move(services.isShown))
     , _tableDisplay(std::move(services.tableDisplay))
+    , _currency(std::move(services.currency))
 { }
 
 CounterWatches::~CounterWatches()
@@ -355,7 +357,8 @@ void CounterWatches::listenToPromotions()
 std::optional<core::Promotion> CounterWatches::promoOf(const Json &map) const
 {
     try {
-        return core::Promotion::fromJson(map, _clock);
+        return core::Promotion::fromJson(
+                map, _currency ? _currency() : core::ShopCurrency::kip, _clock);
     } catch (const std::exception &e) {
         base::logLine(
                 u"⚠️ ໂປຣໂມຊັນອ່ານບໍ່ໄດ້ (ຂ້າມ): "_s

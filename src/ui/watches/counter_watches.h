@@ -73,6 +73,9 @@ public:
         std::function<bool()> isShown;
         // A table key as the shop's zones show it.
         std::function<QString(const QString &table)> tableDisplay;
+        // The shop's currency, read as each list of promotions is read (their minimums are
+        // money in it); kip when not given.
+        std::function<QString()> currency;
     };
 
     CounterWatches(Services services, QObject *parent = nullptr);
@@ -159,6 +162,7 @@ private:
     std::function<QCoro::Task<>(base::Json)> _printKitchen;
     std::function<bool()> _isShown;
     std::function<QString(const QString &)> _tableDisplay;
+    std::function<QString()> _currency;
     bool _disposed = false;
 
     QMetaObject::Connection _ordersSub;

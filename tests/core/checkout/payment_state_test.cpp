@@ -35,7 +35,7 @@ Promotion amountOff(double value)
 {
     Promotion p;
     p.type = Promotion::amount;
-    p.discountValue = value;
+    p.discountValue = DiscountRate(value);
     p.startDate = QDateTime(QDate(2020, 1, 1), QTime(0, 0));
     p.endDate = QDateTime(QDate(2030, 1, 1), QTime(0, 0));
     return p;

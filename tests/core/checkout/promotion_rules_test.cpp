@@ -1,6 +1,7 @@
 #include "base/clock.h"
 #include "core/checkout/promotion_draft.h"
 #include "core/checkout/promotion_summary.h"
+#include "support/money_values.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -22,7 +23,7 @@ Promotion rulePromo(const QString &type, double value, QDate start, QDate end, b
     p.id = QStringLiteral("p1");
     p.name = QStringLiteral("ລາຄາພິເສດ");
     p.type = type;
-    p.discountValue = value;
+    p.discountValue = DiscountRate(value);
     p.startDate = start.startOfDay();
     p.endDate = end.startOfDay(); // stored at 00:00, as the editor picks days
     p.isActive = on;
@@ -79,12 +80,12 @@ TEST(PromoSummary, ReadsKindTargetDatesAndExtras)
     Promotion amount = rulePromo(Promotion::amount, 5000, start, end);
     Promotion percent = rulePromo(Promotion::percent, 12.5, start, end);
     percent.targetProductId = QStringLiteral("cola");
-    percent.minOrderAmount = 50000;
+    percent.minOrderAmount = testmoney::kip(50000);
     Promotion gone = rulePromo(Promotion::buyOneGetOne, 0, start, end);
     gone.targetProductId = QStringLiteral("deleted");
     gone.activeDays = {5, 1, 0, 8}; // stored order; 0 and 8 wrap round the week
     Promotion fraction = rulePromo(Promotion::amount, 2500.75, start, end);
-    fraction.minOrderAmount = 12500.5;
+    fraction.minOrderAmount = testmoney::money(12500.5, "LAK");
     const Case cases[] = {
             {"whole-bill amount: two lines, no trailing separator", amount,
                     "ຫຼຸດ 5,000 ₭ · ທັງບິນ\n01/01/26 – 31/01/26"},
@@ -92,8 +93,8 @@ TEST(PromoSummary, ReadsKindTargetDatesAndExtras)
                     "ຫຼຸດ 12.5% · ໂຄລາ\n01/01/26 – 31/01/26 · ຂັ້ນຕ່ຳ 50,000₭"},
             {"a target gone from the products, days in stored order", gone,
                     "ຊື້ 1 ແຖມ 1 · ສິນຄ້າສະເພາະ\n01/01/26 – 31/01/26 · ສຸ,ຈ,ອາ,ຈ"},
-            {"fractions kept", fraction,
-                    "ຫຼຸດ 2,500.75 ₭ · ທັງບິນ\n01/01/26 – 31/01/26 · ຂັ້ນຕ່ຳ 12,500.5₭"},
+            {"the value's fraction kept, the minimum as money", fraction,
+                    "ຫຼຸດ 2,500.75 ₭ · ທັງບິນ\n01/01/26 – 31/01/26 · ຂັ້ນຕ່ຳ 12,501₭"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,7 +115,7 @@ TEST(PromotionDraft, NewWithOnlyANameStoresTheDefaults)
         "discountValue":0.0,"minOrderAmount":0.0,"targetProductId":"","activeDays":[],
         "startDate":"2026-03-04T09:30:00.000","endDate":"2026-04-03T09:30:00.000",
         "isActive":true})");
-    EXPECT_EQ(draft.document().dump(), expected.dump()) << "keys in the record's order";
+    EXPECT_EQ(draft.document(testmoney::lak).dump(), expected.dump()) << "keys in the record's order";
 }
 
 TEST(PromotionDraft, RefusesABlankNameAndBuyOneGetOneWithoutATarget)
@@ -149,15 +150,15 @@ TEST(PromotionDraft, EditedValuesRoundTripAsStored)
 {
     base::ManualClock clock;
     Promotion p = rulePromo(Promotion::percent, 12.5, QDate(2026, 1, 1), QDate(2026, 1, 31), false);
-    p.minOrderAmount = 12500.5;
+    p.minOrderAmount = testmoney::kip(12501);
     p.activeDays = {5, 1};
     PromotionDraft d = PromotionDraft::of(p);
     EXPECT_FALSE(d.isNew());
     EXPECT_EQ(d.valueText, QStringLiteral("12.5"));
-    EXPECT_EQ(d.minimumText, QStringLiteral("12,500.5"));
-    const Promotion back = Promotion::fromJson(d.document(), clock);
-    EXPECT_EQ(back.discountValue, 12.5);
-    EXPECT_EQ(back.minOrderAmount, 12500.5);
+    EXPECT_EQ(d.minimumText, QStringLiteral("12,501"));
+    const Promotion back = Promotion::fromJson(d.document(testmoney::lak), testmoney::lak, clock);
+    EXPECT_EQ(back.discountValue, DiscountRate(12.5));
+    EXPECT_EQ(back.minOrderAmount, testmoney::kip(12501));
     EXPECT_EQ(back.activeDays, (QList<int>{1, 5}));
     EXPECT_EQ(back.startDate, p.startDate);
     EXPECT_EQ(back.endDate, p.endDate);
@@ -182,12 +183,12 @@ TEST(PromotionDraft, BuyOneGetOneStoresNoValueAndDaysSortAscending)
     d.toggleDay(3);
     d.toggleDay(3); // picked and taken away again
     d.setEndDay(QDate(2026, 2, 28));
-    const base::Json doc = d.document();
+    const base::Json doc = d.document(testmoney::lak);
     EXPECT_EQ(doc["discountValue"], 0.0) << "the hidden value field counts for nothing";
     EXPECT_EQ(doc["minOrderAmount"], 0.0);
     EXPECT_EQ(doc["activeDays"], base::Json::parse("[1,5]"));
     EXPECT_EQ(doc["endDate"], "2026-02-28T00:00:00.000");
-    EXPECT_TRUE(QString(promoSummary(Promotion::fromJson(doc, clock), {}, QStringLiteral("LAK")))
+    EXPECT_TRUE(QString(promoSummary(Promotion::fromJson(doc, testmoney::lak, clock), {}, QStringLiteral("LAK")))
                         .endsWith(QStringLiteral(" · ຈ,ສຸ")));
 }
 

@@ -24,7 +24,7 @@ Promotion promo(const QString &type, double value, const QString &target = {})
 {
     Promotion p;
     p.type = type;
-    p.discountValue = value;
+    p.discountValue = DiscountRate(value);
     p.targetProductId = target;
     p.startDate = QDateTime(QDate(2026, 1, 1), QTime(0, 0));
     p.endDate = QDateTime(QDate(2026, 12, 31), QTime(0, 0));
@@ -52,7 +52,13 @@ TEST(PromotionEngine, DiscountsAndFreeUnits)
         qint64 free;
     };
     Promotion minimum = promo(Promotion::amount, 5000);
-    minimum.minOrderAmount = 100000;
+    minimum.minOrderAmount = testmoney::kip(100000);
+    // A minimum stored with a fraction is read as the money it shows, rounded once.
+    const auto storedMinimum = [&clock](double figure) {
+        base::Json doc = promo(Promotion::amount, 5000).toJson();
+        doc["minOrderAmount"] = figure;
+        return Promotion::fromJson(doc, testmoney::lak, clock);
+    };
     const QList<CartItem> threeX = {promoLine("x", 3, 30000), promoLine("y", 1, 10000)};
     const Case cases[] = {
             {"AmountPerTargetUnit", {promo(Promotion::amount, 5000, "x")}, threeX, 40000, 15000,
@@ -76,8 +82,21 @@ TEST(PromotionEngine, DiscountsAndFreeUnits)
                     {promoLine("y", 1, 20000)}, 20000, 0, 0},
             {"NoLines", {promo(Promotion::amount, 5000)}, {}, 0, 0, 0},
             // 10% of three lines of 1,005 is 301.5 in all: the sum is rounded, not each part.
-            {"PartsRoundedOnceAsASum", {promo(Promotion::percent, 10, "x")},
+            // 10% of three lines of 1,005 is 301.5 in all: the target's lines are added, then
+            // the percent of them is rounded once.
+            {"TargetLinesAddedThenRounded", {promo(Promotion::percent, 10, "x")},
                     {promoLine("x", 1, 1005), promoLine("x", 1, 1005), promoLine("x", 1, 1005)}, 3015, 302, 0},
+            // Each promotion's part is money as the cart shows it: 100.5 twice is 101 twice.
+            {"EachPromotionIsMoneyOnce", {promo(Promotion::percent, 10), promo(Promotion::percent, 10)},
+                    {promoLine("y", 1, 1005)}, 1005, 202, 0},
+            {"AmountPerUnitWithAFraction", {promo(Promotion::amount, 2.5, "x")},
+                    {promoLine("x", 2, 2000), promoLine("x", 1, 1000)}, 3000, 8, 0},
+            {"StoredMinimumRoundsUpAndIsMissedByAKip", {storedMinimum(99999.5)},
+                    {promoLine("y", 1, 99999)}, 99999, 0, 0},
+            {"StoredMinimumMetToTheKip", {storedMinimum(99999.5)}, {promoLine("y", 1, 100000)},
+                    100000, 5000, 0},
+            {"StoredMinimumRoundsDownAndIsMet", {storedMinimum(100000.4)},
+                    {promoLine("y", 1, 100000)}, 100000, 5000, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,7 +138,7 @@ TEST(Promotion, ReadsStoredMaps)
             {"discountValue", 2000}, {"minOrderAmount", 0}, {"targetProductId", 42},
             {"activeDays", {1, 2.7, "3", nullptr, 5}}, {"startDate", "2026-03-01"},
             {"endDate", localMs(2026, 3, 31, 8)}, {"isActive", "false"}};
-    const Promotion p = Promotion::fromJson(stored, clock);
+    const Promotion p = Promotion::fromJson(stored, testmoney::lak, clock);
     EXPECT_EQ(p.targetProductId, "42");
     EXPECT_EQ(p.activeDays, (QList<int>{1, 2, 5}));
     EXPECT_EQ(p.startDate, QDateTime(QDate(2026, 3, 1), QTime(0, 0)));
@@ -134,20 +153,20 @@ TEST(Promotion, ReadsStoredMaps)
             (std::vector<std::string>{"id", "name", "type", "discountValue", "minOrderAmount",
                     "targetProductId", "activeDays", "startDate", "endDate", "isActive"}));
     EXPECT_EQ(out["startDate"], "2026-03-01T00:00:00.000");
-    EXPECT_EQ(Promotion::fromJson(out, clock).toJson(), out);
+    EXPECT_EQ(Promotion::fromJson(out, testmoney::lak, clock).toJson(), out);
 
     // No dates, or dates that do not parse: from now for 365 days, at every reading.
     const Promotion undated = Promotion::fromJson(
-            {{"startDate", "someday"}, {"endDate", true}, {"isActive", false}}, clock);
+            {{"startDate", "someday"}, {"endDate", true}, {"isActive", false}}, testmoney::lak, clock);
     EXPECT_EQ(undated.startDate, now);
     EXPECT_EQ(undated.endDate, now.addDays(365));
     EXPECT_FALSE(undated.isActive);
     EXPECT_EQ(undated.type, Promotion::percent);
     const Promotion facadeTime = Promotion::fromJson(
-            {{"startDate", {{"__ts", localMs(2026, 2, 1, 9)}}}}, clock);
+            {{"startDate", {{"__ts", localMs(2026, 2, 1, 9)}}}}, testmoney::lak, clock);
     EXPECT_EQ(facadeTime.startDate.date(), QDate(2026, 2, 1));
 
-    EXPECT_THROW(Promotion::fromJson({{"discountValue", "5000"}}, clock), base::DecodeError);
-    EXPECT_THROW(Promotion::fromJson({{"minOrderAmount", true}}, clock), base::DecodeError);
-    EXPECT_THROW(Promotion::fromJson({{"activeDays", 6}}, clock), base::DecodeError);
+    EXPECT_THROW(Promotion::fromJson({{"discountValue", "5000"}}, testmoney::lak, clock), base::DecodeError);
+    EXPECT_THROW(Promotion::fromJson({{"minOrderAmount", true}}, testmoney::lak, clock), base::DecodeError);
+    EXPECT_THROW(Promotion::fromJson({{"activeDays", 6}}, testmoney::lak, clock), base::DecodeError);
 }

@@ -67,7 +67,7 @@ protected:
         watches = std::make_unique<ui::CounterWatches>(ui::CounterWatches::Services{*counter.shop,
                 prefs, clock, random, *alarm,
                 [this](Json order) { return printKitchen(&prefs, &clock, std::move(order), &prints); },
-                [] { return true; }, [](const QString &table) { return table; }});
+                [] { return true; }, [](const QString &table) { return table; }, [] { return u"LAK"_s; }});
         watches->listenToOrders(owner.shopId);
         watches->listenToCalls();
     }

@@ -43,7 +43,7 @@ protected:
                             co_return;
                         },
                         [this] { return shownFlag; },
-                        [](const QString &table) { return u"ໂຕະ "_s + table; }});
+                        [](const QString &table) { return u"ໂຕະ "_s + table; }, [] { return u"LAK"_s; }});
         base::setLogSink([this](const QString &line) { logs << line; });
     }
     void TearDown() override
@@ -276,11 +276,13 @@ TEST_F(CounterWatchesTest, TableCallsAnnouncedOnceAndAcknowledged)
 TEST_F(CounterWatchesTest, UnreadablePromotionsAreSkippedAndLogged)
 {
     shop->documents().setDoc(u"promotions"_s, u"p1"_s,
-            Json{{"name", "ລົດ 10%"}, {"discountValue", 10}, {"minOrderAmount", 0}});
+            Json{{"name", "ລົດ 10%"}, {"discountValue", 10}, {"minOrderAmount", 25000.5}});
     shop->documents().setDoc(
             u"promotions"_s, u"p2"_s, Json{{"name", "ເສຍ"}, {"discountValue", "lots"}});
     watches->listenToPromotions();
     ASSERT_EQ(watches->promotions().size(), 1);
+    EXPECT_EQ(watches->promotions()[0].minOrderAmount, base::Money::ofUnits(25001, u"LAK"_s))
+            << "the minimum is money in the shop's currency, rounded once";
     EXPECT_EQ(
             logs.filter(u"⚠️ ໂປຣໂມຊັນອ່ານບໍ່ໄດ້ (ຂ້າມ): "_s)
                     .size(),

@@ -211,17 +211,18 @@ TEST_F(PromotionDialogTest, EditingKeepsStoredValuesAndWritesTheChosenDaysAndTar
     ASSERT_TRUE(editor());
     EXPECT_EQ(labelText("promoEditorTitle"), u"ແກ້ໄຂໂປຣໂມຊັນ"_s);
     EXPECT_EQ(inEditor<QLineEdit>("promoEditorValue")->text(), u"12.5"_s);
-    EXPECT_EQ(inEditor<QLineEdit>("promoEditorMinimum")->text(), u"25,000.5"_s);
+    EXPECT_EQ(inEditor<QLineEdit>("promoEditorMinimum")->text(), u"25,001"_s)
+            << "a stored minimum is the money it shows, rounded once";
     EXPECT_EQ(inEditor<QPushButton>("promoEditorSave")->text(), u"ອັບເດດ"_s);
     clickEditor("promoEditorDay5"); // Friday, then Monday
     clickEditor("promoEditorDay1");
     EXPECT_TRUE(inEditor<QPushButton>("promoEditorDay5")->isChecked());
     clickEditor("promoEditorSave");
     EXPECT_EQ(stored(id)["discountValue"], 12.5) << "12.5 % stays 12.5 %";
-    EXPECT_EQ(stored(id)["minOrderAmount"], 25000.5);
+    EXPECT_EQ(stored(id)["minOrderAmount"], 25001.0);
     EXPECT_EQ(stored(id)["activeDays"], base::Json::parse("[1,5]"));
     EXPECT_EQ(cardText(id, "promoSummary"),
-            u"ຫຼຸດ 12.5% · ທັງບິນ\n01/03/26 – 31/03/26 · ຂັ້ນຕ່ຳ 25,000.5₭ · ຈ,ສຸ"_s);
+            u"ຫຼຸດ 12.5% · ທັງບິນ\n01/03/26 – 31/03/26 · ຂັ້ນຕ່ຳ 25,001₭ · ຈ,ສຸ"_s);
 
     // Buy one get one: no value field, refused without a target, then stored with value 0.
     card(id)->findChild<QAbstractButton *>(u"promoEdit"_s)->click();
