@@ -87,7 +87,7 @@ CounterConfig CounterConfig::read(const base::Json &config)
     if (const auto workers = textEntry(config, "carWashWorkers"))
         c.carWashWorkers = splitWorkers(*workers);
     if (const base::Json *v = entry(config, "carWashCommission"); v && v->is_number())
-        c.carWashCommission = v->get<double>();
+        c.carWashCommission = WholeUnits::fromDouble(v->get<double>());
     c.paymentEmvText = trimmedText(config, "paymentEmv");
     if (const QString label = trimmedText(config, "unitLabel"); !label.isEmpty())
         c.unitLabel = label;

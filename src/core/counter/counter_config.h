@@ -8,6 +8,7 @@
 #include "base/json.h"
 #include "core/catalogue/category_def.h"
 #include "core/catalogue/categories/category_list.h"
+#include "core/money/whole_units.h"
 
 #include <QList>
 #include <QString>
@@ -37,7 +38,7 @@ struct CounterConfig
     std::optional<QString> holdTerms;
     std::optional<bool> carWashMode;
     std::optional<QStringList> carWashWorkers; // a comma list in a text
-    std::optional<double> carWashCommission; // only when a number
+    std::optional<WholeUnits> carWashCommission; // only when a number, rounded once
     QString paymentEmvText; // trimmed; a baht shop uses none of it (paymentEmvFor)
     QString unitLabel = QStringLiteral("ໂຕະ"); // also for a blank label
     QString tableNumbers;

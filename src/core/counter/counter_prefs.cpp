@@ -9,6 +9,20 @@
 
 namespace core {
 
+namespace {
+
+WholeUnits wholeUnitsOr0(const std::optional<base::Json> &stored)
+{
+    return WholeUnits::fromDouble(base::doubleOr0(stored));
+}
+
+base::Json wholeUnitsJson(const WholeUnits &value)
+{
+    return base::doubleJson(value.toDouble());
+}
+
+} // namespace
+
 namespace counterPrefs {
 
 const base::PrefKey<bool> useTableOrders{QLatin1String("use_table_orders"), base::boolOr<false>, base::boolJson};
@@ -22,7 +36,7 @@ const base::PrefKey<QString> holdA5Style{QLatin1String("hold_a5_style"),
 const base::PrefKey<QString> holdTerms{QLatin1String("hold_terms"), base::textOrEmpty, base::textJson};
 const base::PrefKey<bool> carWashMode{QLatin1String("carwash_mode"), base::boolOr<false>, base::boolJson};
 const base::PrefKey<QString> carWashWorkers{QLatin1String("carwash_workers"), base::textOrEmpty, base::textJson};
-const base::PrefKey<double> carWashCommission{QLatin1String("carwash_commission"), base::doubleOr0, base::doubleJson};
+const base::PrefKey<WholeUnits> carWashCommission{QLatin1String("carwash_commission"), wholeUnitsOr0, wholeUnitsJson};
 const base::PrefKey<bool> customerDisplayOn{QLatin1String("customer_display_on"), base::boolOr<false>, base::boolJson};
 const base::PrefKey<QString> displayKey{QLatin1String("display_key"), base::textOrEmpty, base::textJson};
 const base::PrefFamily<QString> activeCashier{QLatin1String("active_cashier_"), base::textOrEmpty, base::textJson};

@@ -6,6 +6,7 @@
 // areas (devicePrefs, shopPrefs).
 
 #include "base/pref_key.h"
+#include "core/money/whole_units.h"
 
 #include <QString>
 #include <QStringList>
@@ -28,7 +29,8 @@ extern const base::PrefKey<QString> holdA5Style; // "hold_a5_style", "classic"
 extern const base::PrefKey<QString> holdTerms; // "hold_terms", empty
 extern const base::PrefKey<bool> carWashMode; // "carwash_mode", false
 extern const base::PrefKey<QString> carWashWorkers; // "carwash_workers", a comma list, empty
-extern const base::PrefKey<double> carWashCommission; // "carwash_commission", 0
+// "carwash_commission", 0: a number, read as whole units of the shop's currency
+extern const base::PrefKey<WholeUnits> carWashCommission;
 extern const base::PrefKey<bool> customerDisplayOn; // "customer_display_on", false
 extern const base::PrefKey<QString> displayKey; // "display_key", empty
 // Per shop, by its id: the cashier switched in by PIN ("active_cashier_<shop>", empty: the
@@ -50,7 +52,7 @@ struct CounterPrefs
     QString holdTerms;
     bool carWashMode = false;
     QStringList carWashWorkers;
-    double carWashCommission = 0;
+    WholeUnits carWashCommission; // per bill that names its washer
     QString printerSize = QStringLiteral("80mm");
     QString shopName = QStringLiteral("Vexlo Plondi");
     QString shopAddress;

@@ -41,10 +41,10 @@ QString rateFieldText(double rate)
 
 // A commission field: the money a stored figure stands for, whole and grouped; empty for none,
 // and for a figure no amount of money can be (the field then starts empty and is typed anew).
-QString commissionFieldText(double figure, const QString &currency)
+QString commissionFieldText(WholeUnits figure, const QString &currency)
 {
     try {
-        const base::Money commission = shopMoney(figure, currency);
+        const base::Money commission = figure.in(currency);
         return commission.isPositive() ? commission.format() : QString();
     } catch (const base::MoneyOverflow &) {
         return {};
@@ -256,7 +256,7 @@ void ShopConfigForm::savePrefs(base::Prefs &prefs)
     counterPrefs::holdTerms.write(prefs, holdTerms.trimmed());
     counterPrefs::carWashMode.write(prefs, carWashMode);
     counterPrefs::carWashWorkers.write(prefs, carWashWorkers.trimmed());
-    counterPrefs::carWashCommission.write(prefs, parsedField(carWashCommission));
+    counterPrefs::carWashCommission.write(prefs, WholeUnits::fromDouble(parsedField(carWashCommission)));
     const std::array<const base::PrefKey<double> *, 3> keys{&currencyPrefs::rateThb, &currencyPrefs::rateUsd, &currencyPrefs::rateCny};
     for (size_t i = 0; i < keys.size(); ++i)
         keys[i]->write(prefs, parsedField(rates[i]));

@@ -276,8 +276,7 @@ QCoro::Task<> CheckoutFlow::onConfirm(core::Payment payment, QList<core::CartIte
     const core::CounterPrefs prefs = _counter->prefs();
     request.carWashMode = prefs.carWashMode;
     // The preference is a number; it becomes money in the shop's currency at the sale.
-    request.carWashCommission =
-            core::shopMoney(prefs.carWashCommission, _counter->cartModel().finance().code());
+    request.carWashCommission = prefs.carWashCommission.in(_counter->cartModel().finance().code());
     request.hold = _counter->cartModel().activeHold(); // a held bill being paid ends "done"
     // A table's bill pulled into the cart: its number and name, and what the kitchen has.
     const CartModel &cart = _counter->cartModel();

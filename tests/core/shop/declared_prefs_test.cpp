@@ -3,6 +3,7 @@
 
 #include "base/prefs.h"
 #include "core/auth/auth_prefs.h"
+#include "core/counter/counter_config.h"
 #include "core/counter/counter_prefs.h"
 #include "core/counter/device_settings.h"
 #include "core/kitchen/kitchen_prefs.h"
@@ -103,4 +104,50 @@ TEST(DeclaredPrefs, EveryReaderOfAKeyReadsItAlike)
     EXPECT_EQ(prefs.getString(u"unit_label"_s), u"ໂຕະ"_s);
     EXPECT_EQ(prefs.getString(u"table_numbers"_s), u"1,2"_s);
     EXPECT_EQ(core::CounterPrefs::read(prefs).shopName, u"ຮ້ານໃໝ່"_s);
+}
+
+// The car-wash commission is a number in the device's preferences and in the shop's
+// configuration, read before the shop's currency is known: each reader rounds it once, half
+// away from zero, to the whole units the settings field shows and the sale pays; a figure no
+// money can be is none. The form writes a whole figure back as the number it read.
+TEST(DeclaredPrefs, TheCommissionReadsAsTheWholeUnitsItShows)
+{
+    const struct
+    {
+        const char *name;
+        base::Json stored;
+        qint64 units;
+        const char *field;
+    } cases[] = {
+            {"Whole", 1500, 1500, "1,500"},
+            {"WholeAsReal", 1500.0, 1500, "1,500"},
+            {"FractionUp", 1500.7, 1501, "1,501"},
+            {"HalfAway", 1500.5, 1501, "1,501"},
+            {"FractionDown", 1500.49, 1500, "1,500"},
+            {"Text", "1500", 0, ""},
+            {"PastMoney", 1e300, 0, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        base::MemoryPrefs prefs;
+        prefs.setValue(u"carwash_commission"_s, c.stored);
+        const core::WholeUnits read = core::CounterPrefs::read(prefs).carWashCommission;
+        EXPECT_EQ(read.units(), c.units);
+        EXPECT_EQ(read.in(u"LAK"_s), base::Money::ofUnits(c.units, u"LAK"_s));
+        EXPECT_EQ(read.in(u"THB"_s), base::Money::ofUnits(c.units, u"THB"_s));
+        core::ShopConfigForm form;
+        form.applyPrefs(prefs);
+        EXPECT_EQ(form.carWashCommission, QString::fromUtf8(c.field));
+        const auto fromConfig = core::CounterConfig::read(base::Json{{"carWashCommission", c.stored}});
+        if (c.stored.is_number())
+            EXPECT_EQ(fromConfig.carWashCommission, read);
+        else
+            EXPECT_FALSE(fromConfig.carWashCommission.has_value());
+
+        base::MemoryPrefs saved;
+        form.savePrefs(saved);
+        EXPECT_EQ(core::counterPrefs::carWashCommission.read(saved), read);
+        if (c.stored.is_number_float() && c.stored.get<double>() == double(c.units))
+            EXPECT_EQ(saved.value(u"carwash_commission"_s)->dump(), prefs.value(u"carwash_commission"_s)->dump());
+    }
 }

@@ -211,7 +211,7 @@ TEST_F(CounterSessionTest, ShopConfigurationRules)
             {"RemovedUseTableOrdersKeepsField", {{"carWashCommission", "15"}},
                     [&] {
                         EXPECT_TRUE(settings().prefs().useTableOrders);
-                        EXPECT_DOUBLE_EQ(settings().prefs().carWashCommission, 0);
+                        EXPECT_EQ(settings().prefs().carWashCommission, core::WholeUnits());
                     }},
             {"NewCategoriesRebuildKeepingIndex", {{"categories", cats}},
                     [&] {
