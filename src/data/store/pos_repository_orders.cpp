@@ -7,6 +7,7 @@
 #include "core/common/date_time.h"
 #include "core/common/field_reader.h"
 #include "core/docstore/backend/fs_values.h"
+#include "core/money/cost_sum.h"
 #include "data/audit/audit_log.h"
 #include "data/store/order_id_taken_error.h"
 #include "data/store/repository_orders.h"
@@ -91,14 +92,14 @@ std::optional<qint64> msOf(const Json *value)
 // The lines of an order map as the store keeps them, and the cost of the goods. Elements of
 // `items` that are not maps are skipped; wrong kinds inside a map line are refused.
 // The cost is each line's unit cost (a rate, which may hold a fraction) times its pieces,
-// added unrounded: the number the orders' cost column and the order sent to the server have
-// always held, so it stays a number here. Money is made from it where it is read: the day's
-// rollup and the sales workbook work from the lines and round each line's cost once
-// (core::UnitCost::of), never from this sum.
+// added unrounded (core::CostSum): the number the orders' cost column and the order sent to
+// the server have always held. Money is made where it is read: the day's rollup and the sales
+// workbook work from the lines and round each line's cost once (core::UnitCost::of), never
+// from this sum.
 struct Lines
 {
     std::vector<local_core::LocalOrderItem> items;
-    double cost = 0;
+    core::CostSum cost;
 };
 
 Lines linesOf(const Json &itemsValue)
@@ -123,7 +124,7 @@ Lines linesOf(const Json &itemsValue)
         // The stored numbers as they are: the line's price a piece is a rate.
         item.price = item.qty == 0 ? 0.0 : number(line, "totalPrice").value_or(0.0) / item.qty;
         item.cost = number(product, "cost").value_or(0.0) * number(line, "unitQty").value_or(1.0);
-        out.cost += item.cost * item.qty;
+        out.cost.add(core::UnitCost(item.cost), item.qty);
         out.items.push_back(std::move(item));
     }
     return out;
@@ -289,7 +290,7 @@ void RepositoryOrders::writeOrderMap(const Json &order, const std::optional<QStr
         if (const std::optional<double> q = number(enc, "queueNumber"))
             o.queueNo = truncated(*q);
         o.finalAmount = number(enc, "finalAmount").value_or(0.0);
-        o.cost = lines.cost;
+        o.cost = lines.cost.figure();
         o.paymentMethod = text(enc, "paymentMethod");
         o.status = text(enc, "status").value_or(QStringLiteral("completed"));
         o.orderType = text(enc, "orderType");
@@ -342,8 +343,8 @@ void RepositoryOrders::rewriteOrderLines(const QString &orderId, const Json &ite
     // device's reports and every device that pulls the order agree on the edit.
     const Lines lines = linesOf(items);
     local_core::LocalDb &store = localDb();
-    store.orders().replaceOrderLines(shopId(), orderId, lines.items, lines.cost);
-    store.outbox().rewriteOrderUpdateLines(orderId, lines.cost, linesJson(lines.items));
+    store.orders().replaceOrderLines(shopId(), orderId, lines.items, lines.cost.figure());
+    store.outbox().rewriteOrderUpdateLines(orderId, lines.cost.figure(), linesJson(lines.items));
 }
 
 void RepositoryOrders::deleteOrder(const QString &orderId)
