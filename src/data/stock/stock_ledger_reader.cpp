@@ -114,10 +114,13 @@ std::optional<core::StockLedgerResult> ledgerFromStore(PosRepository &repo,
             kept.push_back({st.text(0), std::move(doc), dateValue});
         }
     }
-    std::sort(kept.begin(), kept.end(), [](const LedgerCandidate &a, const LedgerCandidate &b) {
+    const auto before = [](const LedgerCandidate &a, const LedgerCandidate &b) {
         const int c = core::compareFsValues(*a.date, *b.date);
         return c != 0 ? c < 0 : QString::compare(a.id, b.id, Qt::CaseSensitive) < 0;
-    });
+    };
+    // Movements are mostly written in the order of their dates, and so come in it.
+    if (!std::is_sorted(kept.begin(), kept.end(), before))
+        std::sort(kept.begin(), kept.end(), before);
     if (kept.size() > size_t(limit))
         kept.resize(size_t(limit));
 
@@ -125,9 +128,10 @@ std::optional<core::StockLedgerResult> ledgerFromStore(PosRepository &repo,
     moves.reserve(qsizetype(kept.size()));
     QSet<QString> ids;
     ids.reserve(qsizetype(kept.size()));
+    core::LocalWallTimes times;
     for (const LedgerCandidate &c : kept) {
         ids.insert(c.id);
-        if (std::optional<core::StockMoveEntry> e = core::StockMoveEntry::fromMap(c.doc))
+        if (std::optional<core::StockMoveEntry> e = core::StockMoveEntry::fromMap(c.doc, times))
             moves.append(std::move(*e));
     }
     core::StockLedgerResult result = core::buildStockLedger(
@@ -168,9 +172,10 @@ QCoro::Task<core::StockLedgerResult> StockLedgerReader::load(
     moves.reserve(moveDocs.size());
     QSet<QString> ids;
     ids.reserve(moveDocs.size());
+    core::LocalWallTimes times;
     for (const core::QueryDocumentSnapshot &doc : moveDocs.docs()) {
         ids.insert(doc.id());
-        if (std::optional<core::StockMoveEntry> e = core::StockMoveEntry::fromMap(doc.data()))
+        if (std::optional<core::StockMoveEntry> e = core::StockMoveEntry::fromMap(doc.data(), times))
             moves.append(std::move(*e));
     }
     core::StockLedgerResult result = core::buildStockLedger(
