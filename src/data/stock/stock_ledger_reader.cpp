@@ -61,7 +61,9 @@ base::Json ledgerMovementDoc(const std::string &body)
     // Only a map keyed "__ts" decodes to something else, and such a key is written out or
     // escaped in the text; any other body is its own decoded form.
     const bool mayHoldTimes = body.find("__ts") != std::string::npos || body.find("\\u") != std::string::npos;
-    return mayHoldTimes ? core::decodeFsMap(doc) : doc;
+    if (mayHoldTimes)
+        return core::decodeFsMap(doc);
+    return doc; // moved out, where a conditional expression would copy it
 }
 
 // What the facade's query answers, read from the store's rows: the month's movement rows
