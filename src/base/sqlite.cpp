@@ -169,6 +169,12 @@ QString Statement::columnName(int col) const
     return QString::fromUtf8(sqlite3_column_name(_stmt, col));
 }
 
+std::string Statement::columnNameStd(int col) const
+{
+    const char *name = sqlite3_column_name(_stmt, col);
+    return name ? std::string(name) : std::string();
+}
+
 Database::Database(const QString &path, Mode mode) : _path(path)
 {
     const int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY

@@ -79,6 +79,7 @@ public:
     enum class ColumnKind { Integer, Real, Text, Blob, Null };
     ColumnKind columnKind(int col) const;
     QString columnName(int col) const;
+    std::string columnNameStd(int col) const; // the same name, as UTF-8
 
 private:
     sqlite3 *_db;

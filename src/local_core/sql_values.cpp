@@ -27,7 +27,7 @@ base::Json rowJson(const base::Statement &st)
     base::Json row = base::Json::object();
     const int n = st.columnCount();
     for (int i = 0; i < n; ++i)
-        row[st.columnName(i).toStdString()] = columnJson(st, i);
+        row[st.columnNameStd(i)] = columnJson(st, i);
     return row;
 }
 

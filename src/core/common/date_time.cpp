@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cmath>
 
 namespace core {
@@ -83,7 +84,89 @@ bool readPlainLocalIso(QStringView t, IsoLocalFields &f)
     return true;
 }
 
+// QDateTime's instant of a local date and time; none for a time the zone skips.
+std::optional<qint64> localEpochMs(QDate date, QTime time)
+{
+    const QDateTime local(date, time, Qt::LocalTime);
+    if (!local.isValid())
+        return std::nullopt;
+    return local.toMSecsSinceEpoch();
+}
+
+constexpr qint64 kWallDayMs = 86400000;
+// Instants whose offset LocalWallTimes keeps: 1971 to 2100. Older years hold the zones' odd
+// history (local mean time, offsets of seconds), later ones nothing stored today.
+constexpr qint64 kWallLearnFromMs = 31536000000LL;
+constexpr qint64 kWallLearnToMs = 4102444800000LL;
+// A stretch is at most this long either side of the instant that found it, and checked
+// against the full conversion every kWallCheckStepMs, so a zone whose rules the time-zone
+// database and the C library read apart is caught at its next change of offset.
+constexpr qint64 kWallStretchMs = 400 * kWallDayMs;
+constexpr qint64 kWallCheckStepMs = 15 * kWallDayMs;
+// Local times this near a stretch's end take the full conversion: more than any change of
+// offset a zone has made (a day, when Samoa crossed the date line), so a local time kept is
+// the local time of exactly one instant, the one in the stretch.
+constexpr qint64 kWallEdgeMs = 2 * kWallDayMs;
+
+// A local date and time counted as if it were UTC.
+qint64 wallMsOf(QDate date, QTime time)
+{
+    return (date.toJulianDay() - 2440588) * kWallDayMs + time.msecsSinceStartOfDay();
+}
+
 } // namespace
+
+std::optional<qint64> LocalWallTimes::epochMs(QDate date, QTime time)
+{
+    const qint64 wall = wallMsOf(date, time);
+    if (wall >= _fromWall && wall < _toWall)
+        return wall - _offsetMs;
+    const std::optional<qint64> ms = localEpochMs(date, time);
+    // Near the stretch learned, learning again finds the same stretch or its neighbour,
+    // whose own edge holds this time.
+    if (ms && (wall < _nearFromWall || wall >= _nearToWall))
+        learn(*ms, wall);
+    return ms;
+}
+
+void LocalWallTimes::learn(qint64 ms, qint64 wallMs)
+{
+    const qint64 offsetMs = wallMs - ms;
+    if (ms < kWallLearnFromMs || ms >= kWallLearnToMs || offsetMs % 1000 != 0)
+        return;
+    if (!_zone)
+        _zone = QTimeZone::systemTimeZone();
+    if (_zoneDiffers || !_zone->isValid())
+        return;
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+    if (qint64(_zone->offsetFromUtc(at)) * 1000 != offsetMs) {
+        _zoneDiffers = true;
+        return;
+    }
+    qint64 from = std::max(ms - kWallStretchMs, kWallLearnFromMs);
+    qint64 to = std::min(ms + kWallStretchMs, kWallLearnToMs);
+    const QTimeZone::OffsetData before = _zone->previousTransition(at.addMSecs(1));
+    if (before.atUtc.isValid())
+        from = std::max(from, before.atUtc.toMSecsSinceEpoch());
+    const QTimeZone::OffsetData after = _zone->nextTransition(at);
+    if (after.atUtc.isValid())
+        to = std::min(to, after.atUtc.toMSecsSinceEpoch());
+    if (from > ms || to <= ms)
+        return;
+    for (qint64 t = from;; t = std::min(t + kWallCheckStepMs, to - 1)) {
+        if (qint64(QDateTime::fromMSecsSinceEpoch(t).offsetFromUtc()) * 1000 != offsetMs) {
+            _zoneDiffers = true; // every later time takes the full conversion
+            return;
+        }
+        if (t == to - 1)
+            break;
+    }
+    _fromWall = from + offsetMs + kWallEdgeMs;
+    _toWall = std::max(to + offsetMs - kWallEdgeMs, _fromWall);
+    _nearFromWall = from + offsetMs - kWallEdgeMs;
+    _nearToWall = to + offsetMs + kWallEdgeMs;
+    _offsetMs = offsetMs;
+}
 
 DateTime DateTime::fromMicros(qint64 micros, Zone zone)
 {
@@ -137,7 +220,10 @@ QString DateTime::toIso() const
     return out;
 }
 
-std::optional<DateTime> DateTime::parseIso(QStringView text)
+namespace {
+
+// parseIso's reading, a local time turned into its instant by `times` when one is given.
+std::optional<DateTime> parseIsoThrough(QStringView text, LocalWallTimes *times)
 {
     IsoLocalFields f;
     // The zone: none (local time), "Z", or an offset of "+" or "-" hours and minutes.
@@ -184,12 +270,25 @@ std::optional<DateTime> DateTime::parseIso(QStringView text)
     if (zoned) {
         ms = QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch() + offsetMs;
     } else {
-        const QDateTime local(date, time, Qt::LocalTime);
-        if (!local.isValid())
+        const std::optional<qint64> local =
+                times ? times->epochMs(date, time) : localEpochMs(date, time);
+        if (!local)
             return std::nullopt;
-        ms = local.toMSecsSinceEpoch();
+        ms = *local;
     }
-    return DateTime(ms * 1000 + f.micro, zoned ? Zone::Utc : Zone::Local);
+    return DateTime::fromMicros(ms * 1000 + f.micro, zoned ? DateTime::Zone::Utc : DateTime::Zone::Local);
+}
+
+} // namespace
+
+std::optional<DateTime> DateTime::parseIso(QStringView text)
+{
+    return parseIsoThrough(text, nullptr);
+}
+
+std::optional<DateTime> DateTime::parseIso(QStringView text, LocalWallTimes &times)
+{
+    return parseIsoThrough(text, &times);
 }
 
 std::optional<DateTime> DateTime::fromTimestampValue(const base::Json &value)

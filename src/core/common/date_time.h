@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringView>
+#include <QTimeZone>
 
 #include <compare>
 #include <optional>
@@ -22,6 +23,8 @@ class Clock;
 }
 
 namespace core {
+
+class LocalWallTimes;
 
 class DateTime
 {
@@ -43,6 +46,8 @@ public:
     // such as "+07:00". Text without a zone is local time. None for anything else, and for
     // dates and times that do not exist (month 13, 30 February, 25 o'clock).
     static std::optional<DateTime> parseIso(QStringView text);
+    // The same, a local time turned into its instant through `times` (the same instant).
+    static std::optional<DateTime> parseIso(QStringView text, LocalWallTimes &times);
 
     // The stored form of a time in shop documents: a map whose key "__ts" holds epoch
     // milliseconds. None when `value` is not such a map.
@@ -75,6 +80,35 @@ private:
 
     qint64 _micros = 0;
     Zone _zone = Zone::Local;
+};
+
+// The instants of many local dates and times, exactly as QDateTime's local time gives them,
+// without asking the C library for each: that costs a look at the zone's file every time
+// (mktime re-reads the zone when TZ is not set). The zone's offset is taken once for a
+// stretch of time in which the zone changes no offset (at most a few hundred days); a time
+// within two days of the stretch's ends, where a skipped or repeated hour could give a time
+// two instants or none, or in years the zone's history makes odd, goes through the full
+// conversion, and only a time away from the stretch learns another. One object per run of readings, so a change of the machine's zone is seen by
+// the next run; not shared between threads.
+class LocalWallTimes
+{
+public:
+    // Milliseconds since the epoch of a local date and time; none where QDateTime has no
+    // such local time (the hour skipped when clocks go forward).
+    std::optional<qint64> epochMs(QDate date, QTime time);
+
+private:
+    void learn(qint64 ms, qint64 wallMs);
+
+    std::optional<QTimeZone> _zone;
+    bool _zoneDiffers = false; // the zone's data and the C library's local time disagree
+    qint64 _fromWall = 0; // [_fromWall, _toWall): local times where _offsetMs holds; empty at first
+    qint64 _toWall = 0;
+    // [_nearFromWall, _nearToWall): the stretch's local times and its edges, where a time
+    // outside the range above takes the full conversion without learning again
+    qint64 _nearFromWall = 0;
+    qint64 _nearToWall = 0;
+    qint64 _offsetMs = 0;
 };
 
 } // namespace core

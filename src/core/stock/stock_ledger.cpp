@@ -121,6 +121,17 @@ StockLedgerResult buildStockLedger(bool includeIngredients, const QList<StockMov
     for (qsizetype i = 0; i < moves.size(); ++i)
         groups[size_t(keyOf(moves[i].productId))].push_back(i);
 
+    // A reason's words decide its kind, or else the sign of the change does: each distinct
+    // reason is looked up once, as the kinds of a fall and of a rise.
+    QHash<QString, std::pair<StockMoveKind, StockMoveKind>> kindsOfReason;
+    const auto kindOf = [&kindsOfReason](const StockMoveEntry &m) {
+        auto it = kindsOfReason.constFind(m.reason);
+        if (it == kindsOfReason.cend())
+            it = kindsOfReason.insert(
+                    m.reason, {stockMoveKindOf(m.reason, -1), stockMoveKindOf(m.reason, 0)});
+        return m.quantityChange < 0 ? it->first : it->second;
+    };
+
     StockLedgerResult result;
     result.range = range;
     result.truncated = truncated;
@@ -165,7 +176,7 @@ StockLedgerResult buildStockLedger(bool includeIngredients, const QList<StockMov
             for (qsizetype i : group) {
                 const StockMoveEntry &m = moves[i];
                 row.moves.append(m);
-                row.add(stockMoveKindOf(m.reason, m.quantityChange), m.quantityChange);
+                row.add(kindOf(m), m.quantityChange);
             }
         }
         result.rows.append(std::move(row));

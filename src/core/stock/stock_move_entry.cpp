@@ -32,23 +32,23 @@ std::optional<qint64> moveEntryWhole(const base::Json &map, std::string_view key
     return qint64(std::trunc(d));
 }
 
-std::optional<DateTime> moveEntryDate(const base::Json &map)
+std::optional<DateTime> moveEntryDate(const base::Json &map, LocalWallTimes *times)
 {
     const base::Json *v = base::jFind(map, "date");
     if (!v)
         return std::nullopt;
     if (std::optional<DateTime> ts = DateTime::fromTimestampValue(*v))
         return ts;
-    return DateTime::parseIso(moveEntryText(map, "date"));
+    const QString text = moveEntryText(map, "date");
+    return times ? DateTime::parseIso(text, *times) : DateTime::parseIso(text);
 }
 
-} // namespace
-
-std::optional<StockMoveEntry> StockMoveEntry::fromMap(const base::Json &map)
+// StockMoveEntry::fromMap, through `times` when one is given.
+std::optional<StockMoveEntry> moveEntryOf(const base::Json &map, LocalWallTimes *times)
 {
     if (!map.is_object())
         return std::nullopt;
-    const std::optional<DateTime> date = moveEntryDate(map);
+    const std::optional<DateTime> date = moveEntryDate(map, times);
     QString productId = moveEntryText(map, "productId");
     if (!date || productId.isEmpty())
         return std::nullopt;
@@ -63,6 +63,18 @@ std::optional<StockMoveEntry> StockMoveEntry::fromMap(const base::Json &map)
     e.previousStock = moveEntryWhole(map, "previousStock");
     e.newStock = moveEntryWhole(map, "newStock");
     return e;
+}
+
+} // namespace
+
+std::optional<StockMoveEntry> StockMoveEntry::fromMap(const base::Json &map)
+{
+    return moveEntryOf(map, nullptr);
+}
+
+std::optional<StockMoveEntry> StockMoveEntry::fromMap(const base::Json &map, LocalWallTimes &times)
+{
+    return moveEntryOf(map, &times);
 }
 
 } // namespace core

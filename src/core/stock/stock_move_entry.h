@@ -28,6 +28,8 @@ struct StockMoveEntry
     // None for a document without a readable date (ISO text, local when it names no zone, or
     // a {"__ts": ms} value) or without a productId.
     static std::optional<StockMoveEntry> fromMap(const base::Json &map);
+    // The same, local dates read through `times` (for a run of documents).
+    static std::optional<StockMoveEntry> fromMap(const base::Json &map, LocalWallTimes &times);
 };
 
 } // namespace core

@@ -61,7 +61,9 @@ base::Json ledgerMovementDoc(const std::string &body)
     // Only a map keyed "__ts" decodes to something else, and such a key is written out or
     // escaped in the text; any other body is its own decoded form.
     const bool mayHoldTimes = body.find("__ts") != std::string::npos || body.find("\\u") != std::string::npos;
-    return mayHoldTimes ? core::decodeFsMap(doc) : doc;
+    if (mayHoldTimes)
+        return core::decodeFsMap(doc);
+    return doc; // moved out, where a conditional expression would copy it
 }
 
 // What the facade's query answers, read from the store's rows: the month's movement rows
@@ -114,10 +116,13 @@ std::optional<core::StockLedgerResult> ledgerFromStore(PosRepository &repo,
             kept.push_back({st.text(0), std::move(doc), dateValue});
         }
     }
-    std::sort(kept.begin(), kept.end(), [](const LedgerCandidate &a, const LedgerCandidate &b) {
+    const auto before = [](const LedgerCandidate &a, const LedgerCandidate &b) {
         const int c = core::compareFsValues(*a.date, *b.date);
         return c != 0 ? c < 0 : QString::compare(a.id, b.id, Qt::CaseSensitive) < 0;
-    });
+    };
+    // Movements are mostly written in the order of their dates, and so come in it.
+    if (!std::is_sorted(kept.begin(), kept.end(), before))
+        std::sort(kept.begin(), kept.end(), before);
     if (kept.size() > size_t(limit))
         kept.resize(size_t(limit));
 
@@ -125,9 +130,10 @@ std::optional<core::StockLedgerResult> ledgerFromStore(PosRepository &repo,
     moves.reserve(qsizetype(kept.size()));
     QSet<QString> ids;
     ids.reserve(qsizetype(kept.size()));
+    core::LocalWallTimes times;
     for (const LedgerCandidate &c : kept) {
         ids.insert(c.id);
-        if (std::optional<core::StockMoveEntry> e = core::StockMoveEntry::fromMap(c.doc))
+        if (std::optional<core::StockMoveEntry> e = core::StockMoveEntry::fromMap(c.doc, times))
             moves.append(std::move(*e));
     }
     core::StockLedgerResult result = core::buildStockLedger(
@@ -168,9 +174,10 @@ QCoro::Task<core::StockLedgerResult> StockLedgerReader::load(
     moves.reserve(moveDocs.size());
     QSet<QString> ids;
     ids.reserve(moveDocs.size());
+    core::LocalWallTimes times;
     for (const core::QueryDocumentSnapshot &doc : moveDocs.docs()) {
         ids.insert(doc.id());
-        if (std::optional<core::StockMoveEntry> e = core::StockMoveEntry::fromMap(doc.data()))
+        if (std::optional<core::StockMoveEntry> e = core::StockMoveEntry::fromMap(doc.data(), times))
             moves.append(std::move(*e));
     }
     core::StockLedgerResult result = core::buildStockLedger(
