@@ -1,3 +1,4 @@
+#include "base/module.h"
 #include "base/prefs.h"
 #include "base/secrets.h"
 #include "ui/services/ai_service.h"
@@ -7,8 +8,10 @@
 #include "ui/services/notif_service.h"
 #include "ui/services/push_service.h"
 #include "ui/services/qt_sound_player.h"
+#include "ui/services/sound_channel.h"
 #include "ui/kit/dialogs/message_bar_host.h"
 
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -128,6 +131,17 @@ TEST_F(GameSoundsTest, NoAudioDeviceOrAssetIsSilentAndHarmless)
         sounds.startBgm();
         sounds.setMuted(true);
     });
+}
+
+// The sound output is the module beside the program, loaded on the first sound; nothing
+// else of the program needs its libraries.
+TEST_F(GameSoundsTest, TheSoundOutputIsTheModuleBesideTheProgram)
+{
+    const std::unique_ptr<ui::SoundChannel> channel =
+            base::makeFromModule<ui::SoundChannel>(QString::fromLatin1(ui::kSoundModule), ui::kSoundChannelFactory);
+    ASSERT_TRUE(channel);
+    channel->stop();
+    EXPECT_TRUE(QFileInfo(base::modulePath(QString::fromLatin1(ui::kSoundModule))).isFile());
 }
 
 TEST(AiService, ModelDefaultsAndKeyMovesFromPreferencesToTheCredentialStore)

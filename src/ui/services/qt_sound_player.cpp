@@ -1,23 +1,17 @@
 #include "ui/services/qt_sound_player.h"
 
-#include <QAudioDevice>
-#include <QAudioOutput>
+#include "base/module.h"
+#include "ui/services/sound_channel.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QMediaDevices>
-#include <QMediaPlayer>
-#include <QUrl>
 
 namespace ui {
 
 QtSoundPlayer::QtSoundPlayer() = default;
 
-QtSoundPlayer::~QtSoundPlayer()
-{
-    if (_player)
-        _player->stop();
-}
+QtSoundPlayer::~QtSoundPlayer() = default;
 
 SoundPlayerFactory QtSoundPlayer::factory()
 {
@@ -37,28 +31,26 @@ QUrl QtSoundPlayer::resolve(const QString &asset)
 
 void QtSoundPlayer::play(const QString &asset, double volume, Repeat repeat)
 {
-    if (_player)
-        _player->stop();
+    if (_channel)
+        _channel->stop();
     const QUrl url = resolve(asset);
     if (url.isEmpty())
         throw SoundError(QStringLiteral("ບໍ່ພົບສຽງ"), asset);
-    if (!_player) {
-        if (QMediaDevices::audioOutputs().isEmpty())
-            throw SoundError(QStringLiteral("ບໍ່ມີລຳໂພງ"), QStringLiteral("no audio output"));
-        _output = std::make_unique<QAudioOutput>();
-        _player = std::make_unique<QMediaPlayer>();
-        _player->setAudioOutput(_output.get());
+    if (!_channel) {
+        try {
+            _channel = base::makeFromModule<SoundChannel>(QString::fromLatin1(kSoundModule), kSoundChannelFactory);
+        } catch (const base::Error &e) {
+            throw SoundError(e.message(), e.detail());
+        }
     }
-    _output->setVolume(float(volume));
-    _player->setLoops(repeat == Repeat::Loop ? QMediaPlayer::Infinite : 1);
-    _player->setSource(url);
-    _player->play();
+    if (!_channel->play(url, float(volume), repeat == Repeat::Loop))
+        throw SoundError(QStringLiteral("ບໍ່ມີລຳໂພງ"), QStringLiteral("no audio output"));
 }
 
 void QtSoundPlayer::stop()
 {
-    if (_player)
-        _player->stop();
+    if (_channel)
+        _channel->stop();
 }
 
 } // namespace ui

@@ -1,20 +1,20 @@
 #pragma once
 
-// The sound channel on QtMultimedia. Where the machine has no audio output it creates no
-// media player at all and play() reports SoundError, so a shop PC without speakers (or a test
-// machine) stays silent and quiet. Assets are looked up in the program's resources
+// The sound channel on the program's audio output (the "vexlo_sound" module, loaded when a
+// sound first plays). Where the machine has no audio output it creates no media player at all
+// and play() reports SoundError, so a shop PC without speakers (or a test machine) stays silent
+// and quiet; so does a missing module. Assets are looked up in the program's resources
 // (":/sounds/...") and then in the "sounds" folder beside the executable.
 
 #include "ui/kit/sound_player.h"
 
-#include <QObject>
+#include <QUrl>
 
 #include <memory>
 
-class QAudioOutput;
-class QMediaPlayer;
-
 namespace ui {
+
+class SoundChannel;
 
 class QtSoundPlayer final : public SoundPlayer
 {
@@ -30,8 +30,7 @@ public:
     static QUrl resolve(const QString &asset);
 
 private:
-    std::unique_ptr<QAudioOutput> _output;
-    std::unique_ptr<QMediaPlayer> _player;
+    std::unique_ptr<SoundChannel> _channel;
 };
 
 } // namespace ui

@@ -1,77 +1,82 @@
 #include "ui/shopconfig/location_source.h"
 
-#include <QGeoPositionInfoSource>
-#include <QPointer>
+#include "base/error.h"
+#include "base/log.h"
+#include "base/module.h"
 
 namespace ui {
 
 namespace {
 
-// Qt 6.4 has no permission API: a device that gives a position source lets the program read it.
-class QtPositionSource final : public LocationSource
+constexpr const char *kPositionModule = "vexlo_position";
+constexpr const char *kLocationSourceFactory = "vexloMakeLocationSource";
+
+// The device's service as the "vexlo_position" module gives it, loaded the first time the
+// service is asked for, so the program starts without Qt Positioning. A missing module reads
+// as services off; a position asked for answers its Lao message.
+class ModuleLocationSource final : public LocationSource
 {
 public:
-    bool servicesOn() override { return source() != nullptr; }
-    Permission permission() override { return Permission::Granted; }
-    Permission requestPermission() override { return Permission::Granted; }
+    bool servicesOn() override
+    {
+        LocationSource *s = source();
+        return s && s->servicesOn();
+    }
+    Permission permission() override
+    {
+        LocationSource *s = source();
+        return s ? s->permission() : Permission::Denied;
+    }
+    Permission requestPermission() override
+    {
+        LocationSource *s = source();
+        return s ? s->requestPermission() : Permission::Denied;
+    }
 
     void currentPosition(QObject *context,
             std::function<void(std::optional<GeoFix> fix, const QString &error)> done) override
     {
-        QGeoPositionInfoSource *src = source();
-        if (!src) {
-            done(std::nullopt, QStringLiteral("no position source"));
-            return;
-        }
-        src->setPreferredPositioningMethods(QGeoPositionInfoSource::AllPositioningMethods);
-        auto finished = std::make_shared<bool>(false);
-        QPointer<QObject> alive(context);
-        auto *positionConn = new QMetaObject::Connection;
-        auto *errorConn = new QMetaObject::Connection;
-        const auto stop = [positionConn, errorConn] {
-            QObject::disconnect(*positionConn);
-            QObject::disconnect(*errorConn);
-            delete positionConn;
-            delete errorConn;
-        };
-        *positionConn = QObject::connect(src, &QGeoPositionInfoSource::positionUpdated, context,
-                [finished, done, stop](const QGeoPositionInfo &info) {
-                    if (*finished)
-                        return;
-                    *finished = true;
-                    stop();
-                    done(GeoFix{info.coordinate().latitude(), info.coordinate().longitude()}, QString());
-                });
-        *errorConn = QObject::connect(src, &QGeoPositionInfoSource::errorOccurred, context,
-                [finished, done, stop](QGeoPositionInfoSource::Error error) {
-                    if (*finished)
-                        return;
-                    *finished = true;
-                    stop();
-                    done(std::nullopt, QStringLiteral("position error ") + QString::number(int(error)));
-                });
-        src->requestUpdate(30000);
+        if (LocationSource *s = source())
+            s->currentPosition(context, std::move(done));
+        else
+            done(std::nullopt, _error);
     }
 
-    void openLocationSettings() override { }
-    void openAppSettings() override { }
+    void openLocationSettings() override
+    {
+        if (LocationSource *s = source())
+            s->openLocationSettings();
+    }
+    void openAppSettings() override
+    {
+        if (LocationSource *s = source())
+            s->openAppSettings();
+    }
 
 private:
-    QGeoPositionInfoSource *source()
+    LocationSource *source()
     {
-        if (!_source)
-            _source.reset(QGeoPositionInfoSource::createDefaultSource(nullptr));
+        if (!_source && _error.isEmpty()) {
+            try {
+                _source = base::makeFromModule<LocationSource>(
+                        QString::fromLatin1(kPositionModule), kLocationSourceFactory);
+            } catch (const base::Error &e) {
+                _error = e.message();
+                base::logLine(QStringLiteral("LocationSource: ") + _error);
+            }
+        }
         return _source.get();
     }
 
-    std::unique_ptr<QGeoPositionInfoSource> _source;
+    std::unique_ptr<LocationSource> _source;
+    QString _error;
 };
 
 } // namespace
 
 std::unique_ptr<LocationSource> LocationSource::platform()
 {
-    return std::make_unique<QtPositionSource>();
+    return std::make_unique<ModuleLocationSource>();
 }
 
 } // namespace ui

@@ -1,8 +1,8 @@
 #include "core/print/pages/page_document.h"
 
 #include "base/error.h"
-
-#include <poppler-qt6.h>
+#include "base/module.h"
+#include "core/print/pages/pdf_raster.h"
 
 #include <QBuffer>
 #include <QPageSize>
@@ -139,18 +139,18 @@ bool PageDocument::paintOn(QPagedPaintDevice &device, Fit fit) const
 
 PageDocument PageDocument::fromPdf(const QByteArray &pdf, int dpi)
 {
-    std::unique_ptr<Poppler::Document> doc = Poppler::Document::loadFromData(pdf);
-    if (!doc || doc->isLocked() || doc->numPages() < 1)
+    // The reader's libraries load with the module, the first time a PDF is read.
+    const std::unique_ptr<PdfRaster> doc = base::makeFromModule<PdfRaster>(
+            QString::fromLatin1(kPdfModule), kPdfRasterFactory);
+    if (!doc->open(pdf))
         throw base::DecodeError(QStringLiteral("ອ່ານໄຟລ໌ PDF ບໍ່ໄດ້"), QStringLiteral("not a readable PDF"));
-    doc->setRenderHint(Poppler::Document::Antialiasing);
-    doc->setRenderHint(Poppler::Document::TextAntialiasing);
     PageDocument out;
-    for (int i = 0; i < doc->numPages(); ++i) {
-        std::unique_ptr<Poppler::Page> page = doc->page(i);
-        if (!page)
+    for (int i = 0; i < doc->pageCount(); ++i) {
+        const QSizeF size = doc->pageSizePt(i);
+        if (!size.isValid())
             throw base::DecodeError(QStringLiteral("ອ່ານໄຟລ໌ PDF ບໍ່ໄດ້"), QStringLiteral("unreadable PDF page"));
-        out.addPage(page->pageSizeF());
-        out._pages.back().raster = page->renderToImage(dpi, dpi);
+        out.addPage(size);
+        out._pages.back().raster = doc->render(i, dpi);
     }
     out._pdf = pdf;
     return out;
