@@ -94,15 +94,10 @@ std::optional<qint64> localEpochMs(QDate date, QTime time)
 }
 
 constexpr qint64 kWallDayMs = 86400000;
-// Instants whose offset LocalWallTimes keeps: 1971 to 2100. Older years hold the zones' odd
-// history (local mean time, offsets of seconds), later ones nothing stored today.
-constexpr qint64 kWallLearnFromMs = 31536000000LL;
-constexpr qint64 kWallLearnToMs = 4102444800000LL;
-// A stretch is at most this long either side of the instant that found it, and checked
-// against the full conversion every kWallCheckStepMs, so a zone whose rules the time-zone
-// database and the C library read apart is caught at its next change of offset.
-constexpr qint64 kWallStretchMs = 400 * kWallDayMs;
-constexpr qint64 kWallCheckStepMs = 15 * kWallDayMs;
+constexpr qint64 kStretchLearnFromMs = 31536000000LL; // 1971
+constexpr qint64 kStretchLearnToMs = 4102444800000LL; // 2100
+constexpr qint64 kStretchMs = 400 * kWallDayMs;
+constexpr qint64 kStretchCheckStepMs = 15 * kWallDayMs;
 // Local times this near a stretch's end take the full conversion: more than any change of
 // offset a zone has made (a day, when Samoa crossed the date line), so a local time kept is
 // the local time of exactly one instant, the one in the stretch.
@@ -129,22 +124,21 @@ std::optional<qint64> LocalWallTimes::epochMs(QDate date, QTime time)
     return ms;
 }
 
-void LocalWallTimes::learn(qint64 ms, qint64 wallMs)
+std::optional<ZoneStretchFinder::Stretch> ZoneStretchFinder::around(qint64 ms, qint64 offsetMs)
 {
-    const qint64 offsetMs = wallMs - ms;
-    if (ms < kWallLearnFromMs || ms >= kWallLearnToMs || offsetMs % 1000 != 0)
-        return;
+    if (ms < kStretchLearnFromMs || ms >= kStretchLearnToMs)
+        return std::nullopt;
     if (!_zone)
         _zone = QTimeZone::systemTimeZone();
     if (_zoneDiffers || !_zone->isValid())
-        return;
+        return std::nullopt;
     const QDateTime at = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
     if (qint64(_zone->offsetFromUtc(at)) * 1000 != offsetMs) {
         _zoneDiffers = true;
-        return;
+        return std::nullopt;
     }
-    qint64 from = std::max(ms - kWallStretchMs, kWallLearnFromMs);
-    qint64 to = std::min(ms + kWallStretchMs, kWallLearnToMs);
+    qint64 from = std::max(ms - kStretchMs, kStretchLearnFromMs);
+    qint64 to = std::min(ms + kStretchMs, kStretchLearnToMs);
     const QTimeZone::OffsetData before = _zone->previousTransition(at.addMSecs(1));
     if (before.atUtc.isValid())
         from = std::max(from, before.atUtc.toMSecsSinceEpoch());
@@ -152,19 +146,30 @@ void LocalWallTimes::learn(qint64 ms, qint64 wallMs)
     if (after.atUtc.isValid())
         to = std::min(to, after.atUtc.toMSecsSinceEpoch());
     if (from > ms || to <= ms)
-        return;
-    for (qint64 t = from;; t = std::min(t + kWallCheckStepMs, to - 1)) {
+        return std::nullopt;
+    for (qint64 t = from;; t = std::min(t + kStretchCheckStepMs, to - 1)) {
         if (qint64(QDateTime::fromMSecsSinceEpoch(t).offsetFromUtc()) * 1000 != offsetMs) {
             _zoneDiffers = true; // every later time takes the full conversion
-            return;
+            return std::nullopt;
         }
         if (t == to - 1)
             break;
     }
-    _fromWall = from + offsetMs + kWallEdgeMs;
-    _toWall = std::max(to + offsetMs - kWallEdgeMs, _fromWall);
-    _nearFromWall = from + offsetMs - kWallEdgeMs;
-    _nearToWall = to + offsetMs + kWallEdgeMs;
+    return Stretch{from, to};
+}
+
+void LocalWallTimes::learn(qint64 ms, qint64 wallMs)
+{
+    const qint64 offsetMs = wallMs - ms;
+    if (offsetMs % 1000 != 0)
+        return;
+    const std::optional<ZoneStretchFinder::Stretch> stretch = _stretches.around(ms, offsetMs);
+    if (!stretch)
+        return;
+    _fromWall = stretch->fromMs + offsetMs + kWallEdgeMs;
+    _toWall = std::max(stretch->toMs + offsetMs - kWallEdgeMs, _fromWall);
+    _nearFromWall = stretch->fromMs + offsetMs - kWallEdgeMs;
+    _nearToWall = stretch->toMs + offsetMs + kWallEdgeMs;
     _offsetMs = offsetMs;
 }
 

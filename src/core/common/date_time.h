@@ -90,6 +90,30 @@ private:
 // two instants or none, or in years the zone's history makes odd, goes through the full
 // conversion, and only a time away from the stretch learns another. One object per run of readings, so a change of the machine's zone is seen by
 // the next run; not shared between threads.
+// The stretch of instants around one in which the machine's zone keeps that instant's offset:
+// at most 400 days either side, bounded by the zone's changes of offset before and after it and
+// by 1971 to 2100 (older years hold the zones' odd history, later ones nothing stored today),
+// and checked against QDateTime's own local time every 15 days, so a zone whose rules the
+// time-zone database and the C library read apart is caught at its next change of offset;
+// from then on it finds no stretch at all. For readers that convert many times and take the
+// full conversion outside what they learned. Not shared between threads.
+class ZoneStretchFinder
+{
+public:
+    struct Stretch
+    {
+        qint64 fromMs = 0; // [fromMs, toMs) in milliseconds since the epoch
+        qint64 toMs = 0;
+    };
+    // The stretch holding `ms`, whose local time is `offsetMs` ahead of UTC; none outside the
+    // years kept or once the zone's data and the C library disagree.
+    std::optional<Stretch> around(qint64 ms, qint64 offsetMs);
+
+private:
+    std::optional<QTimeZone> _zone;
+    bool _zoneDiffers = false;
+};
+
 class LocalWallTimes
 {
 public:
@@ -100,8 +124,7 @@ public:
 private:
     void learn(qint64 ms, qint64 wallMs);
 
-    std::optional<QTimeZone> _zone;
-    bool _zoneDiffers = false; // the zone's data and the C library's local time disagree
+    ZoneStretchFinder _stretches;
     qint64 _fromWall = 0; // [_fromWall, _toWall): local times where _offsetMs holds; empty at first
     qint64 _toWall = 0;
     // [_nearFromWall, _nearToWall): the stretch's local times and its edges, where a time

@@ -61,16 +61,6 @@ QString dayKeyOfDate(const QDate &d)
             + QStringLiteral("%1").arg(d.day(), 2, 10, QLatin1Char('0'));
 }
 
-// Instants whose offset LocalTimes keeps: 1971 to 2100. Older years hold the zones' odd
-// history (local mean time, offsets of seconds), later ones nothing stored today.
-constexpr qint64 kLearnFromMs = 31536000000LL;
-constexpr qint64 kLearnToMs = 4102444800000LL;
-// A stretch is at most this long either side of the instant that found it, and checked
-// against the full conversion every kCheckStepMs, so a zone whose rules the time-zone
-// database and the C library read apart is caught at its next change of offset.
-constexpr qint64 kStretchMs = 400 * kLocalDayMs;
-constexpr qint64 kCheckStepMs = 15 * kLocalDayMs;
-
 } // namespace
 
 LocalTimes::DayHour LocalTimes::at(qint64 ms)
@@ -87,38 +77,12 @@ LocalTimes::DayHour LocalTimes::at(qint64 ms)
 
 void LocalTimes::learn(qint64 ms, int offsetSeconds)
 {
-    if (ms < kLearnFromMs || ms >= kLearnToMs)
-        return;
-    if (!_zone)
-        _zone = QTimeZone::systemTimeZone();
-    if (_zoneDiffers || !_zone->isValid())
-        return;
-    const QDateTime at = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
-    if (_zone->offsetFromUtc(at) != offsetSeconds) {
-        _zoneDiffers = true;
-        return;
+    const qint64 offsetMs = qint64(offsetSeconds) * 1000;
+    if (const std::optional<ZoneStretchFinder::Stretch> stretch = _stretches.around(ms, offsetMs)) {
+        _from = stretch->fromMs;
+        _to = stretch->toMs;
+        _offsetMs = offsetMs;
     }
-    qint64 from = std::max(ms - kStretchMs, kLearnFromMs);
-    qint64 to = std::min(ms + kStretchMs, kLearnToMs);
-    const QTimeZone::OffsetData before = _zone->previousTransition(at.addMSecs(1));
-    if (before.atUtc.isValid())
-        from = std::max(from, before.atUtc.toMSecsSinceEpoch());
-    const QTimeZone::OffsetData after = _zone->nextTransition(at);
-    if (after.atUtc.isValid())
-        to = std::min(to, after.atUtc.toMSecsSinceEpoch());
-    if (from > ms || to <= ms)
-        return;
-    for (qint64 t = from;; t = std::min(t + kCheckStepMs, to - 1)) {
-        if (QDateTime::fromMSecsSinceEpoch(t).offsetFromUtc() != offsetSeconds) {
-            _zoneDiffers = true; // every later instant takes the full conversion
-            return;
-        }
-        if (t == to - 1)
-            break;
-    }
-    _from = from;
-    _to = to;
-    _offsetMs = qint64(offsetSeconds) * 1000;
 }
 
 QString dayKeyOfMs(qint64 ms)

@@ -16,6 +16,7 @@
 
 #include "base/json.h"
 #include "base/money.h"
+#include "core/common/date_time.h"
 #include "core/reports/cost_maps.h"
 
 #include <QDate>
@@ -45,8 +46,7 @@ public:
 private:
     void learn(qint64 ms, int offsetSeconds);
 
-    std::optional<QTimeZone> _zone;
-    bool _zoneDiffers = false; // the zone's data and the C library's local time disagree
+    ZoneStretchFinder _stretches;
     qint64 _from = 0; // [_from, _to): where _offsetMs holds; empty at first
     qint64 _to = 0;
     qint64 _offsetMs = 0;
