@@ -30,10 +30,10 @@ bool OrderOptions::isSpicy() const
 QStringList OrderOptions::sizeCodes() const
 {
     QStringList codes;
-    if (_product.priceS > 0)
+    if (_product.priceS.isPositive())
         codes << QStringLiteral("S");
     codes << QStringLiteral("M");
-    if (_product.priceL > 0)
+    if (_product.priceL.isPositive())
         codes << QStringLiteral("L");
     return codes;
 }
@@ -47,8 +47,7 @@ QString OrderOptions::sizeLabel(const QString &code) const
 QString OrderOptions::sizeChipText(const QString &code, const QString &currency) const
 {
     // Only priced sizes have a chip (sizeCodes()).
-    const base::Money price = base::Money::fromDouble(_product.priceForSize(code), currency);
-    return sizeLabel(code) + QStringLiteral(" (") + price.format() + u')';
+    return sizeLabel(code) + QStringLiteral(" (") + _product.priceForSize(code).format() + u')';
 }
 
 const QStringList &OrderOptions::spicinessLevels()
@@ -92,10 +91,10 @@ void OrderOptions::toggleTopping(const Product &topping)
 
 UnitCost OrderOptions::unitPrice() const
 {
-    double perPiece = _product.priceForSize(_size);
+    base::Money perPiece = _product.priceForSize(_size);
     for (const Product &t : _selected)
         perPiece += t.priceM;
-    return UnitCost(perPiece);
+    return UnitCost(perPiece.toDouble());
 }
 
 CartItem OrderOptions::line(const QString &currency) const
