@@ -2,6 +2,7 @@
 
 #include "base/money.h"
 #include "core/catalogue/categories/category_kind.h"
+#include "core/money/shop_currency.h"
 #include "core/sale/sale_route.h"
 
 namespace core {
@@ -47,7 +48,8 @@ QString OrderOptions::sizeLabel(const QString &code) const
 QString OrderOptions::sizeChipText(const QString &code, const QString &currency) const
 {
     // Only priced sizes have a chip (sizeCodes()).
-    return sizeLabel(code) + QStringLiteral(" (") + _product.priceForSize(code).format() + u')';
+    const base::Money price = shopMoney(_product.priceForSize(code).toDouble(), currency);
+    return sizeLabel(code) + QStringLiteral(" (") + price.format() + u')';
 }
 
 const QStringList &OrderOptions::spicinessLevels()
