@@ -23,7 +23,7 @@ QList<core::CatalogGroup> fiveHundredProducts()
         core::CatalogGroup group{QString("ຍີ່ຫໍ້ %1").arg(g + 1), {}};
         for (int i = 0; i < 100; ++i) {
             core::Product p(QString("%1-%2").arg(g).arg(i),
-                    names[i % names.size()] + QString(" %1").arg(i), 150000 + 1000 * i, "", "");
+                    names[i % names.size()] + QString(" %1").arg(i), base::Money::fromDouble(150000 + 1000 * i, QStringLiteral("LAK")), "", "");
             if (i % 3 == 0) {
                 p.priceCurrency = "USD";
                 p.priceForeign = core::UnitCost(9.5 + i);

@@ -104,7 +104,7 @@ Json productPayload(int i, int round)
 {
     core::Product p(QStringLiteral("P%1").arg(i, 6, 10, QLatin1Char('0')),
             QStringLiteral("Product %1 r%2").arg(i, 6, 10, QLatin1Char('0')).arg(round),
-            15000 + i + round, i % 3 == 0 ? QStringLiteral("Drink") : QStringLiteral("Food"),
+            base::Money::fromDouble(15000 + i + round, QStringLiteral("LAK")), i % 3 == 0 ? QStringLiteral("Drink") : QStringLiteral("Food"),
             QString());
     p.trackStock = i % 2 == 0;
     p.stock = 20;
@@ -150,7 +150,7 @@ struct Counter
         });
         QObject::connect(lists.get(), &ui::CounterLists::productsTouched, &grids[0], [this] {
             benchmark::DoNotOptimize(
-                    shop->catalogue().loadProducts(PosRepository::Ingredients::Only));
+                    shop->catalogue().loadProducts(QStringLiteral("LAK"), PosRepository::Ingredients::Only));
         });
         grids[0].showCategory(QStringLiteral("Food"));
         grids[1].showCategory(QStringLiteral("Drink")); // the search grid, idle
@@ -581,13 +581,13 @@ void BM_SaleAtCounter20000(benchmark::State &state)
             shift.isOpen = true;
             return shift;
         });
-        const std::optional<core::Product> sold = shop.catalogue().productById(QStringLiteral("P000002"));
+        const std::optional<core::Product> sold = shop.catalogue().productById(QStringLiteral("P000002"), QStringLiteral("LAK"));
         if (!sold || !sold->trackStock) {
             state.SkipWithError("no tracked product to sell");
             break;
         }
         screen->counter()->addToCart(core::CartItem(*sold, QString(), QString(), {}, 1,
-                base::Money::fromDouble(sold->priceM, core::ShopCurrency::kip)));
+                sold->priceM));
         core::Payment cash;
         cash.received = base::Money::ofUnits(100000, core::ShopCurrency::kip);
         bool saved = false;
@@ -673,7 +673,7 @@ void BM_FirstTilesAtCounter(benchmark::State &state)
         double listedMs = -1;
         const bool shown = pumpUntil([&] {
             const double now = double(tiles.nsecsElapsed()) / 1e6;
-            if (storedMs < 0 && shop.catalogue().productById(firstId))
+            if (storedMs < 0 && shop.catalogue().productById(firstId, QStringLiteral("LAK")))
                 storedMs = now;
             if (listedMs < 0 && !lists->products().isEmpty())
                 listedMs = now;

@@ -80,7 +80,7 @@ const QString kLaunchShop = QStringLiteral("s1");
 Json launchProduct(int i)
 {
     core::Product p(QStringLiteral("P%1").arg(i, 6, 10, QLatin1Char('0')),
-            QStringLiteral("Product %1").arg(i, 6, 10, QLatin1Char('0')), 15000 + i,
+            QStringLiteral("Product %1").arg(i, 6, 10, QLatin1Char('0')), base::Money::fromDouble(15000 + i, QStringLiteral("LAK")),
             i % 3 == 0 ? QStringLiteral("Drink") : QStringLiteral("Food"), QString());
     p.trackStock = i % 2 == 0;
     p.stock = 20;

@@ -57,7 +57,7 @@ struct PictureShop
         local_core::LocalDb &store = device->localDb();
         store.atomically([&] {
             for (int i = 0; i < kPictureProducts; ++i) {
-                core::Product p(pictureProductId(i), QStringLiteral("Product %1").arg(i), 15000 + i,
+                core::Product p(pictureProductId(i), QStringLiteral("Product %1").arg(i), base::Money::fromDouble(15000 + i, QStringLiteral("LAK")),
                         i % 3 == 0 ? QStringLiteral("Drink") : QStringLiteral("Food"), QString());
                 p.barcode = QStringLiteral("885%1").arg(i, 8, 10, QLatin1Char('0'));
                 if (i % 3 == 0)
@@ -96,7 +96,7 @@ void BM_EveryProductsPictures(benchmark::State &state)
         QElapsedTimer t;
         t.start();
         QStringList found;
-        for (const core::Product &p : s.shop->catalogue().loadProducts(PosRepository::Ingredients::Include))
+        for (const core::Product &p : s.shop->catalogue().loadProducts(QStringLiteral("LAK"), PosRepository::Ingredients::Include))
             if (p.image.startsWith(QLatin1String("http")))
                 found << p.image;
         found << s.shop->catalogue().shopImageUrls();

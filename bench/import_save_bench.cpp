@@ -87,7 +87,7 @@ void BM_SaveNewProductsInOneTransaction(benchmark::State &state)
         state.PauseTiming();
         QList<core::Product> products;
         for (int i = 0; i < kImportRows; ++i) {
-            core::Product p(QString(), QStringLiteral("Item %1-%2").arg(round).arg(i), 15000,
+            core::Product p(QString(), QStringLiteral("Item %1-%2").arg(round).arg(i), base::Money::ofUnits(15000, QStringLiteral("LAK")),
                     QStringLiteral("Food"), QString());
             p.trackStock = true;
             p.stock = 24;
@@ -141,7 +141,7 @@ double insertTenFiles()
     for (int file = 0; file < kImportFiles; ++file) {
         QList<core::Product> products;
         for (int i = 0; i < kImportRows; ++i) {
-            core::Product p(QString(), QStringLiteral("Item %1-%2").arg(file).arg(i), 15000,
+            core::Product p(QString(), QStringLiteral("Item %1-%2").arg(file).arg(i), base::Money::ofUnits(15000, QStringLiteral("LAK")),
                     QStringLiteral("Food"), QString());
             p.trackStock = true;
             p.stock = 24;

@@ -39,7 +39,7 @@ struct LabelFixture
         QList<core::Product> out;
         shop->atomically([&] {
             for (int i = 0; i < kLabelProducts; ++i) {
-                core::Product p(QStringLiteral("p%1-%2").arg(r).arg(i), QStringLiteral("Item %1").arg(i), 1000,
+                core::Product p(QStringLiteral("p%1-%2").arg(r).arg(i), QStringLiteral("Item %1").arg(i), base::Money::ofUnits(1000, QStringLiteral("LAK")),
                         QStringLiteral("Food"), QString());
                 shop->catalogue().saveProduct(p);
                 out.append(p);

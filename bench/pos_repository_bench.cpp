@@ -42,7 +42,7 @@ struct Fixture
         local_core::Savepoint tx(device->localDb().database());
         for (int i = 0; i < products; ++i) {
             core::Product p(QStringLiteral("P%1").arg(i), QStringLiteral("Product %1").arg(i),
-                    15000 + i, QStringLiteral("Drink"),
+                    base::Money::fromDouble(15000 + i, QStringLiteral("LAK")), QStringLiteral("Drink"),
                     QStringLiteral("https://img/%1.png").arg(i));
             p.trackStock = true;
             p.stock = 20;
@@ -75,9 +75,9 @@ struct Fixture
 void BM_LoadProductsCached(benchmark::State &state)
 {
     Fixture f(int(state.range(0)), false);
-    f.shop->catalogue().loadProducts();
+    f.shop->catalogue().loadProducts(QStringLiteral("LAK"));
     for (auto _ : state)
-        benchmark::DoNotOptimize(f.shop->catalogue().loadProducts());
+        benchmark::DoNotOptimize(f.shop->catalogue().loadProducts(QStringLiteral("LAK")));
 }
 BENCHMARK(BM_LoadProductsCached)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
 
@@ -85,14 +85,14 @@ void BM_LoadProductsCold(benchmark::State &state)
 {
     Fixture f(int(state.range(0)), false);
     const core::Product extra(
-            QStringLiteral("X"), QStringLiteral("Extra"), 1000, QStringLiteral("Drink"), QString());
+            QStringLiteral("X"), QStringLiteral("Extra"), base::Money::ofUnits(1000, QStringLiteral("LAK")), QStringLiteral("Drink"), QString());
     for (auto _ : state) {
         state.PauseTiming();
         // A product added and removed: the catalogue revision moves, the cache empties.
         f.shop->catalogue().saveProduct(extra);
         f.shop->catalogue().deleteProduct(extra.id);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(f.shop->catalogue().loadProducts());
+        benchmark::DoNotOptimize(f.shop->catalogue().loadProducts(QStringLiteral("LAK")));
     }
 }
 BENCHMARK(BM_LoadProductsCold)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
@@ -100,9 +100,9 @@ BENCHMARK(BM_LoadProductsCold)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecon
 void BM_LoadProductsWarehouseCached(benchmark::State &state)
 {
     Fixture f(int(state.range(0)), true);
-    f.shop->catalogue().loadProducts();
+    f.shop->catalogue().loadProducts(QStringLiteral("LAK"));
     for (auto _ : state)
-        benchmark::DoNotOptimize(f.shop->catalogue().loadProducts());
+        benchmark::DoNotOptimize(f.shop->catalogue().loadProducts(QStringLiteral("LAK")));
 }
 BENCHMARK(BM_LoadProductsWarehouseCached)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
 

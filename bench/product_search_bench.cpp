@@ -22,7 +22,7 @@ QList<core::Product> catalogue()
         out.reserve(50000);
         for (int i = 0; i < 50000; ++i) {
             core::Product p(QStringLiteral("p%1").arg(i),
-                    QStringLiteral("%1 %2").arg(words[i % words.size()]).arg(i), 10000, "Drink", "");
+                    QStringLiteral("%1 %2").arg(words[i % words.size()]).arg(i), base::Money::ofUnits(10000, QStringLiteral("LAK")), "Drink", "");
             p.barcode = QStringLiteral("885%1").arg(i, 8, 10, QLatin1Char('0'));
             if (i % 10 == 0)
                 p.variants = {core::ProductVariant("L", "Red", 3, QStringLiteral("V%1").arg(i), 0, 0)};

@@ -37,10 +37,10 @@ core::ReceiptRequest thirtyLineSale()
     o.date = core::DateTime::fromQDateTime(QDateTime(QDate(2025, 3, 1), QTime(12, 30)));
     double total = 0;
     for (int i = 0; i < 30; ++i) {
-        core::Product p(QString::number(i), names[i % names.size()], 15000 + 1000 * i,
+        core::Product p(QString::number(i), names[i % names.size()], base::Money::fromDouble(15000 + 1000 * i, QStringLiteral("LAK")),
                 i % 2 ? "Drink" : "Food", "");
         core::CartItem line(p, "Normal", "", {}, 1 + i % 3,
-                base::Money::fromDouble(p.priceM * (1 + i % 3), lak));
+                p.priceM.times(double(1 + i % 3)));
         if (i % 4 == 0)
             line.note = "ບໍ່ເຜັດ";
         total += line.totalPrice.toDouble();

@@ -50,17 +50,17 @@ struct Fixture
                 {&clock, &random}, QDir(dir.path()).filePath(QStringLiteral("vexlo_pos.db"))));
         shop = &device->forShop(QStringLiteral("shop1"));
 
-        water = core::Product(QStringLiteral("water"), QStringLiteral("Water"), 5000,
+        water = core::Product(QStringLiteral("water"), QStringLiteral("Water"), base::Money::ofUnits(5000, QStringLiteral("LAK")),
                 QStringLiteral("Drink"), QString());
         water.trackStock = true;
         water.stock = 1000000;
         shop->catalogue().saveProduct(water);
-        core::Product milk(QStringLiteral("milk"), QStringLiteral("Milk"), 0,
+        core::Product milk(QStringLiteral("milk"), QStringLiteral("Milk"), base::Money::ofUnits(0, QStringLiteral("LAK")),
                 QStringLiteral("Ingredient"), QString());
         milk.isIngredient = true;
         milk.stock = 1000000;
         shop->catalogue().saveProduct(milk);
-        latte = core::Product(QStringLiteral("latte"), QStringLiteral("Latte"), 25000,
+        latte = core::Product(QStringLiteral("latte"), QStringLiteral("Latte"), base::Money::ofUnits(25000, QStringLiteral("LAK")),
                 QStringLiteral("Drink"), QString());
         latte.recipe = {core::RecipeLine(QStringLiteral("milk"), QStringLiteral("Milk"), 0.25,
                 0.5, 0, QStringLiteral("both"))};

@@ -77,7 +77,7 @@ struct Shop
         p.cost = core::UnitCost(4000);
         if (baht) {
             p.priceCurrency = QStringLiteral("THB");
-            p.priceM = 30000;
+            p.priceM = base::Money::ofUnits(30000, QStringLiteral("LAK"));
             p.priceForeign = core::UnitCost(30);
             p.costForeign = core::UnitCost(20);
         }

@@ -28,7 +28,7 @@ const LedgerInput &ledgerInput()
                 QStringLiteral("ປັບສະຕັອກ ໄຊ/ສີ"), QStringLiteral("ຍົກເລີກບິນ (Void): x"),
                 QStringLiteral("ອື່ນໆ")};
         for (int i = 0; i < kProducts; ++i) {
-            core::Product p(QStringLiteral("p%1").arg(i), QStringLiteral("Product %1").arg(i), 1000,
+            core::Product p(QStringLiteral("p%1").arg(i), QStringLiteral("Product %1").arg(i), base::Money::ofUnits(1000, QStringLiteral("LAK")),
                     QStringLiteral("Food"), QString());
             p.trackStock = true;
             p.stock = 100;

@@ -66,7 +66,7 @@ struct LedgerStore
         shop->atomically([&] {
             for (int i = 0; i < kLedgerProducts; ++i) {
                 core::Product p(QStringLiteral("p%1").arg(i, 4, 10, QLatin1Char('0')),
-                        QStringLiteral("Product %1").arg(i), 1000, QStringLiteral("Food"), QString());
+                        QStringLiteral("Product %1").arg(i), base::Money::ofUnits(1000, QStringLiteral("LAK")), QStringLiteral("Food"), QString());
                 p.trackStock = true;
                 p.stock = 100;
                 p.cost = core::UnitCost(500);

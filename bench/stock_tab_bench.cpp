@@ -19,7 +19,7 @@ const QList<core::Product> &stockTabProducts()
         std::mt19937 rng(84);
         for (int i = 0; i < kStockTabProducts; ++i) {
             core::Product p(QStringLiteral("p%1").arg(i, 5, 10, QLatin1Char('0')),
-                    QStringLiteral("Product %1 ສິນຄ້າ").arg(i), 1000, QStringLiteral("Food"), QString());
+                    QStringLiteral("Product %1 ສິນຄ້າ").arg(i), base::Money::ofUnits(1000, QStringLiteral("LAK")), QStringLiteral("Food"), QString());
             p.trackStock = rng() % 4 != 0;
             p.stock = double(rng() % 60) - 5;
             p.cost = core::UnitCost(500);

@@ -291,7 +291,7 @@ StandIn &catalogueStandIn()
         std::vector<std::pair<std::string, Json>> products, moves;
         for (int i = 0; i < kCatalogue; ++i) {
             const QString id = QStringLiteral("P%1").arg(i, 6, 10, QLatin1Char('0'));
-            core::Product p(id, QStringLiteral("Product %1").arg(i), 15000 + i,
+            core::Product p(id, QStringLiteral("Product %1").arg(i), base::Money::fromDouble(15000 + i, QStringLiteral("LAK")),
                     i % 3 == 0 ? QStringLiteral("Drink") : QStringLiteral("Food"), QString());
             p.trackStock = i % 2 == 0;
             p.barcode = QStringLiteral("885%1").arg(i, 8, 10, QLatin1Char('0'));

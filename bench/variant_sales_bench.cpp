@@ -61,7 +61,7 @@ struct Fixture
         QList<core::Product> shirts;
         for (int p = 0; p < 20; ++p) {
             core::Product shirt(QStringLiteral("shirt%1").arg(p), QStringLiteral("Shirt %1").arg(p),
-                    90000, QStringLiteral("Clothes"), QString());
+                    base::Money::ofUnits(90000, QStringLiteral("LAK")), QStringLiteral("Clothes"), QString());
             QList<core::ProductVariant> variants;
             for (const QString &s : sizes)
                 for (const QString &c : colours)
@@ -70,7 +70,7 @@ struct Fixture
             shop->catalogue().saveProduct(shirt);
             shirts << shirt;
         }
-        const core::Product water(QStringLiteral("water"), QStringLiteral("Water"), 5000,
+        const core::Product water(QStringLiteral("water"), QStringLiteral("Water"), base::Money::ofUnits(5000, QStringLiteral("LAK")),
                 QStringLiteral("Drink"), QString());
         shop->catalogue().saveProduct(water);
 

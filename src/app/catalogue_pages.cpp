@@ -41,8 +41,9 @@ void registerCataloguePages(ui::PageRegistry &pages, const PageServices &service
     data::ImageLoader &shopImages = services.tools.shopImages;
     // The readers below are made once with the registry, over its `docs`.
     pages.add(ui::pages::expiryOverview,
-            [products = std::make_shared<data::ShopProductWatch>(docs), &clock](const ui::ShopArgs &args) -> QWidget * {
-        return new ui::ExpiryScreen(args.user.shopId, *products, clock);
+            [products = std::make_shared<data::ShopProductWatch>(docs), &clock, &finance](
+                    const ui::ShopArgs &args) -> QWidget * {
+        return new ui::ExpiryScreen(args.user.shopId, *products, clock, finance.code());
     });
     pages.add(ui::pages::variantSales,
             [reader = std::make_shared<data::VariantSalesReader>(docs, clock), &finance, &clock](
@@ -71,14 +72,14 @@ void registerCataloguePages(ui::PageRegistry &pages, const PageServices &service
                 {runtime.repoFor(args.shopId), printing, &shopImages},
                 args.categories);
     });
-    pages.add(ui::pages::catalog, [&printing, &runtime, &shopImages](const ui::ShopArgs &args) -> QWidget * {
+    pages.add(ui::pages::catalog, [&printing, &runtime, &shopImages, &finance](const ui::ShopArgs &args) -> QWidget * {
         ui::BrandCatalogScreen::Input in;
         const std::optional<ui::CounterTools> &tools = args.counterTools;
         if (tools && tools->products) {
             in.products = tools->products();
         } else {
             const std::vector<core::Product> stored =
-                    runtime.repoFor(args.user.shopId).catalogue().loadProducts();
+                    runtime.repoFor(args.user.shopId).catalogue().loadProducts(finance.code());
             in.products = QList<core::Product>(stored.begin(), stored.end());
         }
         if (tools && tools->categories)

@@ -56,7 +56,7 @@ void registerCounterPages(ui::PageRegistry &pages, const PageServices &services)
             [](const ui::HoldListContext &context) -> QWidget * { return new ui::HoldListScreen(context); });
     pages.add(ui::pages::promotions, [&runtime, &finance, &clock](const ui::ShopArgs &args) -> QWidget * {
         data::PosRepository &repo = runtime.repoFor(args.user.shopId);
-        const std::vector<core::Product> products = repo.catalogue().loadProducts();
+        const std::vector<core::Product> products = repo.catalogue().loadProducts(finance.code());
         return new ui::PromotionManagementDialog(&repo,
                 QList<core::Product>(products.begin(), products.end()), clock,
                 finance.code());

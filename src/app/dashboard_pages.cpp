@@ -86,7 +86,7 @@ void registerDashboardPages(ui::PageRegistry &pages, data::LegacyRuntime &runtim
                         std::make_unique<data::OrderCorrections>(repo, args.user.name);
                 parts->corrections =
                         std::make_unique<data::BillCorrections>(repo, *parts->orderCorrections);
-                const std::vector<core::Product> products = repo.catalogue().loadProducts();
+                const std::vector<core::Product> products = repo.catalogue().loadProducts(finance.code());
                 ui::SalesDashboardModel::Services services{reports->stats(), reports->orderStats(),
                         *parts->source, runtime.prefs(), clock, perms, finance, parts->excel.get(),
                         parts->corrections.get()};

@@ -115,18 +115,20 @@ void registerDocumentPages(ui::PageRegistry &pages, data::LegacyRuntime &runtime
         auto live = std::make_shared<data::LiveApi>(*args.api);
         data::PosRepository *repo = args.repo;
         auto *screen = new ui::LiveHomeScreen(
-                [repo] { return repo->catalogue().loadProducts(); }, *live, printing.currency());
+                [repo, currency = printing.currency()] { return repo->catalogue().loadProducts(currency); }, *live,
+                printing.currency());
         QObject::connect(screen, &QObject::destroyed, [live] {});
         // A chosen live opens its control page; the home reads again when that page closes.
         core::UrlOpener *urls = printing.urls;
         base::Clock *clock = printing.clock;
-        QObject::connect(screen, &ui::LiveHomeScreen::liveChosen, screen, [screen, live, repo, urls, clock](const QString &key) {
+        QObject::connect(screen, &ui::LiveHomeScreen::liveChosen, screen,
+                [screen, live, repo, urls, clock, currency = printing.currency()](const QString &key) {
             ui::Navigator *nav = ui::Navigator::of(screen);
             if (!nav)
                 return;
             auto *outputs = new PageShare;
             ui::LiveControlOutputs out;
-            out.products = [repo] { return repo->catalogue().loadProducts(); };
+            out.products = [repo, currency] { return repo->catalogue().loadProducts(currency); };
             data::FileShare *share = &outputs->share;
             out.shareText = [share](const QString &text) {
                 base::spawn(share->shareText(text), QStringLiteral("live control: share"));

@@ -27,7 +27,7 @@ void registerTableMonitorPage(ui::PageRegistry &pages, data::LegacyRuntime &runt
         const ui::TablesServices services{&docs, &ticker, printing};
         const core::TablePlan plan = core::readTablePlan(runtime.prefs());
         QList<core::Product> addOns;
-        for (core::Product &p : runtime.repoFor(shopId).catalogue().loadProducts()) {
+        for (core::Product &p : runtime.repoFor(shopId).catalogue().loadProducts(printing.currency())) {
             if (p.category == u"Topping")
                 addOns << std::move(p);
         }

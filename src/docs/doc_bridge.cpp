@@ -118,7 +118,7 @@ QList<core::DocProduct> docProductsOf(const QList<core::Product> &products)
     for (const core::Product &p : products) {
         if (p.category == QLatin1String("Topping") || p.isIngredient)
             continue;
-        out.append(core::DocProduct{p.id, p.name, roundedUnits(p.priceM), inlinePicture(p.image)});
+        out.append(core::DocProduct{p.id, p.name, roundedUnits(p.priceM.toDouble()), inlinePicture(p.image)});
     }
     return out;
 }
@@ -192,7 +192,8 @@ QList<core::CartItem> cartFromDoc(const core::InvoiceDoc &doc, const QList<core:
         const core::Product *known = l.pid.isEmpty() ? nullptr : byId.value(l.pid);
         core::Product product = known ? *known
                                       : core::Product(QStringLiteral("doc-%1-%2").arg(doc.number).arg(out.size()),
-                                              l.desc, double(l.price), QStringLiteral("Other"), QString());
+                                              l.desc, base::Money::fromDouble(double(l.price), doc.currency),
+                                              QStringLiteral("Other"), QString());
         core::CartItem item(std::move(product), QStringLiteral("Normal"), QString(), {}, l.qty,
                 base::Money::fromDouble(double(l.qty) * double(l.price), doc.currency));
         item.note = l.note;

@@ -2,6 +2,7 @@
 // control page, and the home reads again when that page closes.
 
 #include "core/auth/firebase_auth.h"
+#include "support/money_values.h"
 #include "core/docstore/firebase_firestore.h"
 #include "core/money/shop_finance.h"
 #include "app/app_pages.h"
@@ -104,7 +105,7 @@ TEST_F(LivePagesTest, ANewLiveOpensInItsControlPageOnceTheSetupPageHasGone)
     home->startLive();
     auto *setup = qobject_cast<ui::LiveSetupScreen *>(nav->top());
     ASSERT_TRUE(setup);
-    setup->addPicked(core::Product(QStringLiteral("p1"), QStringLiteral("ຈອກ"), 1000, QStringLiteral("Other"), QString()), {});
+    setup->addPicked(core::Product(QStringLiteral("p1"), QStringLiteral("ຈອກ"), testmoney::kip(1000), QStringLiteral("Other"), QString()), {});
     testsupport::run(setup->save());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     auto *control = qobject_cast<ui::LiveControlScreen *>(nav->top());

@@ -60,9 +60,9 @@ protected:
 
 TEST_F(DocBridgeTest, CartLinesBecomeQuotationLines)
 {
-    Product phone(QStringLiteral("p1"), QStringLiteral("ໂທລະສັບ"), 3000, QStringLiteral("Phone"),
+    Product phone(QStringLiteral("p1"), QStringLiteral("ໂທລະສັບ"), testmoney::kip(3000), QStringLiteral("Phone"),
             QStringLiteral("https://img.example/p1.png"));
-    Product cake(QStringLiteral("p2"), QStringLiteral("ເຂົ້າໜົມ"), 5000, QStringLiteral("Food"), pngDataUrl(2, 2));
+    Product cake(QStringLiteral("p2"), QStringLiteral("ເຂົ້າໜົມ"), testmoney::kip(5000), QStringLiteral("Food"), pngDataUrl(2, 2));
     CartItem three = bridgeLine(phone, 3, 10000);
     three.imei = QStringLiteral("356789");
     three.warrantyMonths = 12;
@@ -95,7 +95,7 @@ TEST_F(DocBridgeTest, CartLinesBecomeQuotationLines)
 
 TEST_F(DocBridgeTest, DocumentBackToCartMakesStandAloneProducts)
 {
-    products = {Product(QStringLiteral("p1"), QStringLiteral("ກາເຟ"), 15000, QStringLiteral("Drink"), QString())};
+    products = {Product(QStringLiteral("p1"), QStringLiteral("ກາເຟ"), testmoney::kip(15000), QStringLiteral("Drink"), QString())};
     core::InvoiceDoc doc = host().store->blank(DocType::quotation, QStringLiteral("LAK"));
     doc.number = QStringLiteral("QUO-0007");
     core::LineItem known = core::LineItem::of(QStringLiteral("ກາເຟ ເຢັນ"), 12000, 2);
@@ -110,13 +110,13 @@ TEST_F(DocBridgeTest, DocumentBackToCartMakesStandAloneProducts)
     const QList<CartItem> cart = docs::cartFromDoc(doc, products);
     ASSERT_EQ(cart.size(), 3);
     EXPECT_EQ(cart[0].product.id, QStringLiteral("p1"));
-    EXPECT_EQ(cart[0].product.priceM, 15000); // the catalogue's product as it is
+    EXPECT_EQ(cart[0].product.priceM.toDouble(), 15000); // the catalogue's product as it is
     EXPECT_EQ(cart[0].totalPrice.toDouble(), 24000);
     EXPECT_EQ(cart[0].imei, QString());
     EXPECT_EQ(cart[1].product.id, QStringLiteral("doc-QUO-0007-1"));
     EXPECT_EQ(cart[1].product.name, QStringLiteral("ຄ່າບໍລິການ"));
     EXPECT_EQ(cart[1].product.category, QStringLiteral("Other"));
-    EXPECT_EQ(cart[1].product.priceM, 20000);
+    EXPECT_EQ(cart[1].product.priceM.toDouble(), 20000);
     EXPECT_FALSE(cart[1].product.trackStock);
     EXPECT_EQ(cart[1].product.lowStockThreshold, 5);
     EXPECT_EQ(cart[1].note, QStringLiteral("ດ່ວນ"));
@@ -131,7 +131,7 @@ TEST_F(DocBridgeTest, BillBecomesDocumentOfEachType)
     core::Order order;
     order.id = QStringLiteral("o42");
     order.date = core::DateTime::fromMs(1700000000000);
-    order.items = {bridgeLine(Product(QStringLiteral("p1"), QStringLiteral("ເສື້ອ"), 50000,
+    order.items = {bridgeLine(Product(QStringLiteral("p1"), QStringLiteral("ເສື້ອ"), testmoney::kip(50000),
                                       QStringLiteral("Other"), QString()),
             2, 100000)};
     order.finalAmount = testmoney::kip(100000);
@@ -222,10 +222,10 @@ TEST_F(DocBridgeTest, CustomersAndProductsForThePickSheets)
             QStringLiteral("members"), QStringLiteral("m1"), {{"name", "ແກ້ວ"}, {"phone", 2055}});
     shop->documents().setDoc(
             QStringLiteral("members"), QStringLiteral("m2"), {{"name", "  "}, {"phone", "1"}});
-    products = {Product(QStringLiteral("p1"), QStringLiteral("ກາເຟ"), 12500.5, QStringLiteral("Drink"), pngDataUrl(1, 1)),
-            Product(QStringLiteral("t1"), QStringLiteral("ໄຂ່ມຸກ"), 3000, QStringLiteral("Topping"), QString()),
-            Product(QStringLiteral("p2"), QStringLiteral("ນົມ"), 1000, QStringLiteral("Drink"), QStringLiteral("/tmp/a.png"))};
-    Product sugar(QStringLiteral("i1"), QStringLiteral("ນ້ຳຕານ"), 0, QStringLiteral("Other"), QString());
+    products = {Product(QStringLiteral("p1"), QStringLiteral("ກາເຟ"), testmoney::money(12500.5, "LAK"), QStringLiteral("Drink"), pngDataUrl(1, 1)),
+            Product(QStringLiteral("t1"), QStringLiteral("ໄຂ່ມຸກ"), testmoney::kip(3000), QStringLiteral("Topping"), QString()),
+            Product(QStringLiteral("p2"), QStringLiteral("ນົມ"), testmoney::kip(1000), QStringLiteral("Drink"), QStringLiteral("/tmp/a.png"))};
+    Product sugar(QStringLiteral("i1"), QStringLiteral("ນ້ຳຕານ"), testmoney::kip(0), QStringLiteral("Other"), QString());
     sugar.isIngredient = true;
     products << sugar;
 

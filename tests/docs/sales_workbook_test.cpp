@@ -1,4 +1,5 @@
 #include "docs/excel_service.h"
+#include "support/money_values.h"
 #include "docs/sales_workbook.h"
 
 #include "base/clock.h"
@@ -353,7 +354,7 @@ TEST_F(SalesWorkbookExport, EveryReportCountsTheBillsAsTheDashboardShowsThem)
 {
     const QString lak = QStringLiteral("LAK");
     data::PosRepository &shop = repo->forShop(QStringLiteral("s1"));
-    const core::Product tea(QStringLiteral("p1"), QStringLiteral("Tea"), 95000, QStringLiteral("Drink"), QString());
+    const core::Product tea(QStringLiteral("p1"), QStringLiteral("Tea"), testmoney::kip(95000), QStringLiteral("Drink"), QString());
     data::SaleRequest request;
     request.lines = {core::CartItem(
             tea, QStringLiteral("M"), QString(), {}, 1, base::Money::fromDouble(95000, lak))};
@@ -409,7 +410,7 @@ TEST_F(SalesWorkbookExport, ReportsWorkbookAndShiftAgreeToTheKip)
     const auto kip = [&lak](qint64 units) { return base::Money::ofUnits(units, lak); };
     // A whole stored line, as an older device kept it: its total and cost with fractions.
     const auto salesLine = [&lak](const char *id, const char *name, qint64 qty, double total, double cost) {
-        core::Product p(QString::fromUtf8(id), QString::fromUtf8(name), 0, QStringLiteral("Drink"), QString());
+        core::Product p(QString::fromUtf8(id), QString::fromUtf8(name), testmoney::kip(0), QStringLiteral("Drink"), QString());
         Json line = core::CartItem(
                 p, QStringLiteral("Normal"), QString(), {}, qty, base::Money::fromDouble(0, lak))
                             .toJson();
@@ -449,7 +450,7 @@ TEST_F(SalesWorkbookExport, ReportsWorkbookAndShiftAgreeToTheKip)
     baht["paidForeignAmount"] = 100;
     store(QStringLiteral("e-baht"), baht);
     data::BackDatedSale late;
-    const core::Product cake(QStringLiteral("p2"), QStringLiteral("Cake"), 12500, QStringLiteral("Food"), QString());
+    const core::Product cake(QStringLiteral("p2"), QStringLiteral("Cake"), testmoney::kip(12500), QStringLiteral("Food"), QString());
     late.items = {
             core::CartItem(cake, QString(), QString(), {}, 2, base::Money::fromDouble(25000, lak))};
     late.when = QDateTime(QDate(2026, 3, 5), QTime(14, 0));

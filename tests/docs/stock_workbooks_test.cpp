@@ -1,4 +1,5 @@
 #include "docs/excel_service.h"
+#include "support/money_values.h"
 
 #include "base/clock.h"
 #include "base/error.h"
@@ -32,7 +33,7 @@ core::Product stockProduct(const char *name, bool track, qint64 stock, double co
     p.trackStock = track;
     p.stock = stock;
     p.cost = core::UnitCost(cost);
-    p.priceM = 2000;
+    p.priceM = testmoney::kip(2000);
     p.lowStockThreshold = low;
     return p;
 }

@@ -32,7 +32,7 @@ using namespace cupstest;
 
 core::CartItem billLine(const QString &id, const QString &name, double price, qint64 qty)
 {
-    return core::CartItem(core::Product(id, name, price, u"Food"_s, QString()), u"Normal"_s,
+    return core::CartItem(core::Product(id, name, testmoney::money(price, "LAK"), u"Food"_s, QString()), u"Normal"_s,
             QString(), {}, qty, base::Money::fromDouble(price * double(qty), testmoney::lak));
 }
 

@@ -23,7 +23,7 @@ using namespace Qt::StringLiterals;
 
 core::HoldTicket ticketOne()
 {
-    core::Product p(u"p1"_s, u"Phone screen"_s, 450000, u"Service"_s, QString());
+    core::Product p(u"p1"_s, u"Phone screen"_s, testmoney::kip(450000), u"Service"_s, QString());
     core::HoldForm::Inputs in;
     in.cart = {core::CartItem(p, QString(), QString(), {}, 1,
             base::Money::fromDouble(450000, core::ShopCurrency::kip))};

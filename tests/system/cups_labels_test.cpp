@@ -3,6 +3,7 @@
 // catalogue's print, and a batch of parcel labels on A4.
 
 #include "core/print/bluetooth_print_service.h"
+#include "support/money_values.h"
 #include "core/print/pages/shipping_label_print.h"
 #include "support/loopback_printer.h"
 #include "ui/labels/brand_catalog_screen.h"
@@ -64,7 +65,7 @@ protected:
     // The label page with one product ticked, `count` labels of it, sent to `destination`.
     void printFromTheLabelPage(int count, const char *destination)
     {
-        core::Product p(u"tea"_s, u"Tea"_s, 12000, u"Drink"_s, QString());
+        core::Product p(u"tea"_s, u"Tea"_s, testmoney::kip(12000), u"Drink"_s, QString());
         shop->catalogue().saveProduct(p);
         auto *screen = new ui::LabelPrintScreen({*shop, printingServices}, {{u"Drink"_s, u"ເຄື່ອງດື່ມ"_s}});
         root->navigator()->push(screen);
@@ -115,7 +116,7 @@ TEST_F(CupsLabels, CatalogPrintsAsItsOwnA4Job)
 {
     QList<core::Product> products;
     for (int i = 0; i < 3; ++i) {
-        core::Product p(u"p%1"_s.arg(i), u"Item %1"_s.arg(i), 2500, u"Food"_s, QString());
+        core::Product p(u"p%1"_s.arg(i), u"Item %1"_s.arg(i), testmoney::kip(2500), u"Food"_s, QString());
         p.brand = i < 2 ? u"Acme"_s : QString();
         products << p;
     }

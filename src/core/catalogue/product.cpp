@@ -4,6 +4,9 @@
 #include "core/common/field_reader.h"
 #include "core/common/record_docs.h"
 #include "core/catalogue/variants/variant_axes.h"
+#include "core/money/shop_currency.h"
+
+#include <cmath>
 
 namespace core {
 
@@ -42,26 +45,38 @@ base::Json writeMap(const TextMap &map)
     return out;
 }
 
-Product read(const base::Json &map, Source source, const QString &docId)
+// A stored price as money in `currency`, rounded once; a whole figure (nearly every one, and
+// the zero of a size not offered) is taken as it is, without the decimal rounding's cost, which
+// a catalogue of thousands pays four times a product.
+base::Money storedProductPrice(double figure, const QString &currency)
+{
+    if (figure == std::trunc(figure) && std::fabs(figure) <= double(base::Money::kMaxUnits)
+            && base::Money::decimals(currency) == 0)
+        return base::Money::ofUnits(qint64(figure), currency);
+    return shopMoney(figure, currency);
+}
+
+Product read(const base::Json &map, Source source, const QString &docId, const QString &currency)
 {
     const FieldReader r(map);
     Product p;
+    const auto money = [&](std::string_view key) { return storedProductPrice(r.real(key), currency); };
     if (source == Source::StoredMap) {
         p.id = r.requiredText("id");
         p.name = r.requiredText("name");
-        p.priceM = r.requiredReal("priceM");
+        p.priceM = storedProductPrice(r.requiredReal("priceM"), currency);
         p.category = r.requiredText("category");
         p.image = r.requiredText("image");
     } else {
         p.id = docId;
         p.name = r.text("name");
-        p.priceM = r.real("priceM");
+        p.priceM = money("priceM");
         p.category = r.text("category", QStringLiteral("Drink"));
         p.image = r.text("image");
     }
-    p.priceL = r.real("priceL");
+    p.priceL = money("priceL");
     p.cost = UnitCost(r.real("cost"));
-    p.priceS = r.real("priceS");
+    p.priceS = money("priceS");
     p.isCheese = r.flag("isCheese");
     p.isAvailable = r.flag("isAvailable", true);
     p.trackStock = r.flag("trackStock");
@@ -83,7 +98,7 @@ Product read(const base::Json &map, Source source, const QString &docId)
         for (const auto &[k, v] : specs->items())
             p.specs.insert(base::toQ(k), FieldReader::textOf(v));
     }
-    p.wholesalePrice = r.real("wholesalePrice");
+    p.wholesalePrice = money("wholesalePrice");
     p.priceCurrency = r.anyText("priceCurrency", QStringLiteral("LAK"));
     p.priceForeign = UnitCost(r.real("priceForeign"));
     p.costForeign = UnitCost(r.real("costForeign"));
@@ -96,15 +111,15 @@ Product read(const base::Json &map, Source source, const QString &docId)
 
 } // namespace
 
-Product Product::fromJson(const base::Json &map)
+Product Product::fromJson(const base::Json &map, const QString &currency)
 {
-    return read(map, Source::StoredMap, {});
+    return read(map, Source::StoredMap, {}, currency);
 }
 
-Product Product::fromFirestore(const QString &docId, const base::Json &data)
+Product Product::fromFirestore(const QString &docId, const base::Json &data, const QString &currency)
 {
     requireDocData(data, QStringLiteral("product"), docId);
-    return read(data, Source::Document, docIdOf(docId));
+    return read(data, Source::Document, docIdOf(docId), currency);
 }
 
 base::Json Product::toJson() const
@@ -112,9 +127,9 @@ base::Json Product::toJson() const
     base::Json out = base::Json::object();
     out["id"] = base::toStd(id);
     out["name"] = base::toStd(name);
-    out["priceM"] = base::jReal(priceM);
-    out["priceL"] = base::jReal(priceL);
-    out["priceS"] = base::jReal(priceS);
+    out["priceM"] = base::jReal(priceM.toDouble());
+    out["priceL"] = base::jReal(priceL.toDouble());
+    out["priceS"] = base::jReal(priceS.toDouble());
     out["cost"] = base::jReal(cost.perUnit());
     out["category"] = base::toStd(category);
     out["isCheese"] = isCheese;
@@ -136,7 +151,7 @@ base::Json Product::toJson() const
     out["unit"] = base::toStd(unit);
     out["recipe"] = writeList(recipe);
     out["specs"] = writeMap(specs);
-    out["wholesalePrice"] = base::jReal(wholesalePrice);
+    out["wholesalePrice"] = base::jReal(wholesalePrice.toDouble());
     out["priceCurrency"] = base::toStd(priceCurrency);
     out["priceForeign"] = base::jReal(priceForeign.perUnit());
     if (costForeign.isPositive())
@@ -192,14 +207,14 @@ Product Product::withId(const QString &newId) const
 {
     base::Json map = toJson();
     map["id"] = base::toStd(newId);
-    return fromJson(map);
+    return fromJson(map, priceM.currency());
 }
 
-double Product::priceForSize(const QString &size) const
+base::Money Product::priceForSize(const QString &size) const
 {
-    if (size == u"S" && priceS > 0)
+    if (size == u"S" && priceS.isPositive())
         return priceS;
-    if (size == u"L" && priceL > 0)
+    if (size == u"L" && priceL.isPositive())
         return priceL;
     return priceM;
 }

@@ -4,9 +4,12 @@
 // carries, what stock counts refer to. toJson() is the stored form: the repository keeps it
 // as the product's raw JSON, and other devices read it back with fromJson(). A product is not
 // changed after construction by convention; copyWith() and withId() make changed copies.
-// Nothing here rounds a price, cost or quantity. Value type; any thread.
+// The prices are money in the currency the product was decoded in (the shop's): a stored
+// fractional price reads as the money it shows, rounded once; costs and quantities are kept as
+// stored. Value type; any thread.
 
 #include "base/json.h"
+#include "base/money.h"
 #include "core/common/ordered_map.h"
 #include "core/catalogue/product_unit.h"
 #include "core/catalogue/product_variant.h"
@@ -26,10 +29,10 @@ struct Product
     QString name;
     QString category; // the category's stored value ("Drink", "Topping", ...)
     QString image; // empty, a web address, an "assets" path or a "data:image" URL
-    double priceM = 0; // the price of size M, or the only price
-    double priceL = 0; // 0: size L not offered
+    base::Money priceM; // the price of size M, or the only price
+    base::Money priceL; // 0: size L not offered
     UnitCost cost; // per stock unit, in the shop's currency
-    double priceS = 0; // 0: size S not offered
+    base::Money priceS; // 0: size S not offered
     bool isCheese = false;
     bool isAvailable = true;
     bool trackStock = false;
@@ -48,7 +51,7 @@ struct Product
     QString unit;
     QList<RecipeLine> recipe;
     TextMap specs;
-    double wholesalePrice = 0;
+    base::Money wholesalePrice; // 0 when none
     QString priceCurrency = QStringLiteral("LAK"); // "LAK", "THB", "USD" or "CNY"
     UnitCost priceForeign; // per piece, in priceCurrency; a rate, 35.5 baht stays 35.5
     UnitCost costForeign; // per stock unit, in priceCurrency; 0 when none
@@ -56,7 +59,7 @@ struct Product
     TextMap variantAxes; // keys "a", "b"
 
     Product() = default;
-    Product(QString id, QString name, double priceM, QString category, QString image)
+    Product(QString id, QString name, base::Money priceM, QString category, QString image)
         : id(std::move(id))
         , name(std::move(name))
         , category(std::move(category))
@@ -64,16 +67,18 @@ struct Product
         , priceM(priceM)
     { }
 
-    // Reads a stored product map; DecodeError when id, name, category or image is not a
-    // text, priceM is not a number, or any other key holds a value of the wrong kind.
-    static Product fromJson(const base::Json &map);
+    // Reads a stored product map, its sized and wholesale prices as money in `currency`, the
+    // shop's; DecodeError when id, name, category or image is not a text,
+    // priceM is not a number, or any other key holds a value of the wrong kind;
+    // base::MoneyOverflow when a price is past what money holds.
+    static Product fromJson(const base::Json &map, const QString &currency);
     // Reads a document of the shop's product collection: the id is the document's, missing
-    // name, price and category take "", 0 and "Drink"; only wrong kinds and a document
-    // without data are refused.
-    static Product fromFirestore(const QString &docId, const base::Json &data);
-    static Product fromDoc(const QString &docId, const base::Json &data)
+    // name, price and category take "", 0 and "Drink"; only wrong kinds, a price past what
+    // money holds and a document without data are refused.
+    static Product fromFirestore(const QString &docId, const base::Json &data, const QString &currency);
+    static Product fromDoc(const QString &docId, const base::Json &data, const QString &currency)
     {
-        return fromFirestore(docId, data);
+        return fromFirestore(docId, data, currency);
     }
     base::Json toJson() const;
 
@@ -81,7 +86,7 @@ struct Product
     struct Changes
     {
         std::optional<QString> name{}, image{};
-        std::optional<double> priceM{}, priceS{}, priceL{};
+        std::optional<base::Money> priceM{}, priceS{}, priceL{};
         std::optional<UnitCost> cost{};
         std::optional<QString> category{};
         std::optional<bool> isCheese{}, isAvailable{}, trackStock{};
@@ -94,7 +99,7 @@ struct Product
         std::optional<qint64> warrantyMonths{};
         std::optional<QString> deviceType{}, brand{};
         std::optional<TextMap> specs{};
-        std::optional<double> wholesalePrice{};
+        std::optional<base::Money> wholesalePrice{};
         std::optional<QString> priceCurrency{};
         std::optional<UnitCost> priceForeign{};
         std::optional<UnitCost> costForeign{};
@@ -107,7 +112,8 @@ struct Product
     // The product written and read back under another id: every list and map a fresh copy.
     Product withId(const QString &newId) const;
 
-    double priceForSize(const QString &size) const;
+    // The price of size "S" or "L" when offered, else priceM.
+    base::Money priceForSize(const QString &size) const;
     // With variants, the sum of their positive stocks; otherwise `stock`.
     double sellableStock() const;
     bool lowStock() const;

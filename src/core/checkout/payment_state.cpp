@@ -87,7 +87,7 @@ double PaymentState::wholesaleOf(const CartItem &line)
             if (v.label() == line.variantLabel && v.wholesale > 0)
                 return v.wholesale;
     }
-    return line.product.wholesalePrice;
+    return line.product.wholesalePrice.toDouble();
 }
 
 bool PaymentState::hasWholesale() const

@@ -45,7 +45,7 @@ bool addScannedProduct(
         Cart &cart, const Product &product, const StockGate &gate, const QString &currency)
 {
     CartItem line(product, QStringLiteral("Normal"), QString(), {}, 1,
-            base::Money::fromDouble(product.priceM, currency));
+            shopMoney(product.priceM.toDouble(), currency));
     if (product.trackStock && product.variants.isEmpty()) {
         const qint64 wanted = cart.heldUnits(product.id) + 1;
         if (product.stock < wanted && gate && gate(product.name, product.stock))
@@ -56,7 +56,8 @@ bool addScannedProduct(
         if (l.product.id == product.id && l.size == QStringLiteral("Normal") && l.toppings.isEmpty()
                 && l.note.isEmpty()) {
             l.quantity += 1;
-            l.totalPrice = shopMoney(product.priceM * double(l.quantity), l.totalPrice.currency());
+            l.totalPrice = shopMoney(product.priceM.toDouble(), l.totalPrice.currency())
+                                   .times(double(l.quantity));
             cart.replace(std::move(lines));
             return true;
         }

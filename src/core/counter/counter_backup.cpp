@@ -65,7 +65,7 @@ RestoredLists decodeBackup(const QByteArray &bytes, const QString &currency, con
         throw base::DecodeError(u"ໄຟລ໌ສຳຮອງບໍ່ຖືກຕ້ອງ: ຕ້ອງເປັນອອບເຈັກ JSON"_s);
     RestoredLists out;
     out.products = readList<Product>(*file, "products",
-            [](const base::Json &m) { return Product::fromJson(m); });
+            [&currency](const base::Json &m) { return Product::fromJson(m, currency); });
     out.sales = readList<Order>(*file, "sales",
             [&currency, &clock](const base::Json &m) { return Order::fromJson(m, currency, clock); });
     out.expenses = readList<Expense>(*file, "expenses",

@@ -22,7 +22,7 @@ void priceBlock(const Product &p, const QList<CategoryDef> &categories, ProductC
         double stock = 0;
         for (const ProductVariant &v : p.variants)
             stock += v.stock;
-        card.price = productAmountText(p, shopMoney(p.priceM, currency));
+        card.price = productAmountText(p, shopMoney(p.priceM.toDouble(), currency));
         card.priceDetail = QString::number(p.variants.size()) + QStringLiteral(" ໄຊ/ສີ · ເຫຼືອ ")
                 + quantityText(stock);
         return;
@@ -43,14 +43,12 @@ void priceBlock(const Product &p, const QList<CategoryDef> &categories, ProductC
         return;
     }
     const TextMap names = sizeNamesOf(p, categories);
-    if (p.priceS > 0) {
+    if (p.priceS.isPositive()) {
         card.priceDetail = names.value(QStringLiteral("S")) + QStringLiteral(": ")
-                + shopMoney(p.priceS, currency).format() + QStringLiteral(" · ")
-                + names.value(QStringLiteral("L")) + QStringLiteral(": ")
-                + shopMoney(p.priceL, currency).format();
-    } else if (p.priceL > 0) {
-        card.priceDetail = names.value(QStringLiteral("L")) + QStringLiteral(": ")
-                + shopMoney(p.priceL, currency).format();
+                + p.priceS.format() + QStringLiteral(" · ")
+                + names.value(QStringLiteral("L")) + QStringLiteral(": ") + p.priceL.format();
+    } else if (p.priceL.isPositive()) {
+        card.priceDetail = names.value(QStringLiteral("L")) + QStringLiteral(": ") + p.priceL.format();
     }
 }
 
@@ -86,7 +84,7 @@ ProductCard productCard(const Product &p, const CardContext &context, const QStr
 TextMap sizeNamesOf(const Product &product, const std::optional<CategoryDef> &category)
 {
     const TextMap categoryNames = category ? category->sizeNames() : TextMap();
-    const SizeMode mode = product.priceS > 0 ? SizeMode::ThreeSizes : SizeMode::TwoSizes;
+    const SizeMode mode = product.priceS.isPositive() ? SizeMode::ThreeSizes : SizeMode::TwoSizes;
     TextMap names;
     for (const QString &code : sizeCodes())
         names.insert(code, sizeName(code, categoryNames, product.sizeNames, mode));

@@ -74,10 +74,10 @@ QString onlineAddressOf(const base::Json &order)
     return parts.join(QStringLiteral(", "));
 }
 
-Product onlineSubstituteProduct(const base::Json &line)
+Product onlineSubstituteProduct(const base::Json &line, const QString &currency)
 {
-    Product p(base::jAnyText(line, "productId"), base::jAnyText(line, "name"), onlineRealOf(line, "price"),
-            QStringLiteral("Online"), QString());
+    Product p(base::jAnyText(line, "productId"), base::jAnyText(line, "name"),
+            shopMoney(onlineRealOf(line, "price"), currency), QStringLiteral("Online"), QString());
     return p;
 }
 
@@ -94,7 +94,7 @@ QList<CartItem> onlineCartOf(
         const QString productId = base::jAnyText(line, "productId");
         const qint64 qty = onlineQtyOf(line);
         std::optional<Product> found = lookup ? lookup(productId) : std::nullopt;
-        Product product = found ? std::move(*found) : onlineSubstituteProduct(line);
+        Product product = found ? std::move(*found) : onlineSubstituteProduct(line, currency);
         const base::Json *variant = base::jFind(line, "variant");
         QString label = variant && variant->is_object() ? base::jAnyText(*variant, "label") : QString();
         if (!label.isEmpty()) {

@@ -34,8 +34,8 @@ int variantIndex(const Product &product, const QString &label);
 QString onlineAddressOf(const base::Json &order);
 
 // The product a line names that the catalogue does not hold: sold at the line's price in
-// category "Online", never stored and never stock-tracked.
-Product onlineSubstituteProduct(const base::Json &line);
+// category "Online", never stored and never stock-tracked; the price as money in `currency`.
+Product onlineSubstituteProduct(const base::Json &line, const QString &currency);
 
 using ProductLookup = std::function<std::optional<Product>(const QString &id)>;
 // The order's lines as cart lines; a variant line carries its variant's own label.

@@ -235,7 +235,7 @@ std::function<void()> costUpdater(const std::vector<CostEntry> &entries,
                 continue;
             Json stored = p->toJson();
             stored["cost"] = base::jReal(base::roundHalfAway(next));
-            save(Product::fromJson(stored));
+            save(Product::fromJson(stored, p->priceM.currency()));
         }
     };
 }

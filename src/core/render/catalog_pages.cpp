@@ -72,7 +72,7 @@ CatalogStep productRowStep(const Product &product, const QString &currency)
         }
     }
     row->price =
-            catalogText(shopMoney(product.priceM, currency).format() + QLatin1Char(' ') + ccySign(currency),
+            catalogText(shopMoney(product.priceM.toDouble(), currency).format() + QLatin1Char(' ') + ccySign(currency),
                     kCatOrange, 24, 700, Qt::AlignRight, 320);
     const QString foreign = catalogForeignPrice(product.priceForeign, product.priceCurrency);
     if (!foreign.isEmpty()) {

@@ -198,9 +198,9 @@ QString ccySym(const QString &code)
 QString linePrice(const CartItem &line)
 {
     const Product &p = line.product;
-    if (p.priceCurrency == u"THB" && p.priceForeign.isPositive() && p.priceM > 0)
+    if (p.priceCurrency == u"THB" && p.priceForeign.isPositive() && p.priceM.isPositive())
         return nfThb(BahtAmount::fromDouble(
-                       line.totalPrice.toDouble() * p.priceForeign.perUnit() / p.priceM))
+                       line.totalPrice.toDouble() * p.priceForeign.perUnit() / p.priceM.toDouble()))
                 + QStringLiteral(" ບາດ");
     return nf(line.totalPrice);
 }

@@ -1,5 +1,6 @@
 #include "core/sale/add_on.h"
 
+#include "core/money/shop_currency.h"
 #include "core/sale/sale_route.h"
 
 namespace core {
@@ -26,7 +27,7 @@ QList<CartItem> addOnLines(const CartItem &line, const AddOnPick &pick, const QS
         if (product.image.startsWith(u"data:"))
             product.image.clear();
         CartItem item(std::move(product), QStringLiteral("Normal"), QString(), {}, pick.qty,
-                base::Money::fromDouble(p.priceM * double(pick.qty), currency));
+                shopMoney(p.priceM.toDouble(), currency).times(double(pick.qty)));
         item.note = pick.note.trimmed();
         item.addOnTo = line.product.name;
         item.addOnCat = line.product.category;

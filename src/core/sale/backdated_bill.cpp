@@ -78,7 +78,7 @@ QDateTime pickedWhen(QDate date, std::optional<QTime> time, const QDateTime &whe
 CartItem lineFor(const Product &product, qint64 quantity, const QString &currency)
 {
     CartItem line(product, QStringLiteral("Normal"), QString(), {}, quantity,
-            shopMoney(double(quantity) * product.priceM, currency));
+            shopMoney(product.priceM.toDouble(), currency).times(double(quantity)));
     line.unitQty = 1;
     return line;
 }
@@ -88,8 +88,8 @@ void addProduct(QList<CartItem> &lines, const Product &product, const QString &c
     for (CartItem &line : lines) {
         if (line.product.id == product.id) {
             line.quantity += 1;
-            line.totalPrice = shopMoney(
-                    double(line.quantity) * line.product.priceM, line.totalPrice.currency());
+            line.totalPrice = shopMoney(line.product.priceM.toDouble(), line.totalPrice.currency())
+                                      .times(double(line.quantity));
             return;
         }
     }
@@ -107,12 +107,13 @@ void bump(QList<CartItem> &lines, int index, int step)
         return;
     }
     line.quantity = quantity;
-    line.totalPrice = shopMoney(double(quantity) * line.product.priceM, line.totalPrice.currency());
+    line.totalPrice =
+            shopMoney(line.product.priceM.toDouble(), line.totalPrice.currency()).times(double(quantity));
 }
 
 CartItem lumpSumLine(const base::Money &total, UnitCost cost)
 {
-    Product p(lumpSumProductId(), lumpSumProductName(), total.toDouble(), QStringLiteral("Other"),
+    Product p(lumpSumProductId(), lumpSumProductName(), total, QStringLiteral("Other"),
             QString());
     p.cost = cost;
     return lineFor(p, 1, total.currency());

@@ -113,9 +113,9 @@ CartThbPart Cart::thbPart() const
     for (const CartItem &l : _lines) {
         const Product &p = l.product;
         if (p.priceCurrency == QStringLiteral("THB") && p.priceForeign.isPositive()
-                && p.priceM > 0) {
+                && p.priceM.isPositive()) {
             part.kip += l.totalPrice;
-            part.baht += l.totalPrice.toDouble() * p.priceForeign.perUnit() / p.priceM;
+            part.baht += l.totalPrice.toDouble() * p.priceForeign.perUnit() / p.priceM.toDouble();
         }
     }
     return part;

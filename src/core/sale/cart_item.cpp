@@ -41,12 +41,12 @@ CartItem CartItem::fromJson(const base::Json &map, const QString &currency)
     for (const base::Json &t : *toppings) {
         if (!t.is_object())
             FieldReader::fail("toppings", "list of maps", &t);
-        tops << Product::fromJson(t);
+        tops << Product::fromJson(t, currency);
     }
     if (!r.has("quantity"))
         FieldReader::fail("quantity", "integer", nullptr);
 
-    CartItem item(Product::fromJson(*product), r.requiredText("size"), r.requiredText("ice"),
+    CartItem item(Product::fromJson(*product, currency), r.requiredText("size"), r.requiredText("ice"),
             std::move(tops), r.integer("quantity"),
             shopMoney(r.requiredReal("totalPrice"), currency));
     item.note = r.text("note");

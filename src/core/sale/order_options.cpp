@@ -2,6 +2,7 @@
 
 #include "base/money.h"
 #include "core/catalogue/categories/category_kind.h"
+#include "core/money/shop_currency.h"
 #include "core/sale/sale_route.h"
 
 namespace core {
@@ -30,10 +31,10 @@ bool OrderOptions::isSpicy() const
 QStringList OrderOptions::sizeCodes() const
 {
     QStringList codes;
-    if (_product.priceS > 0)
+    if (_product.priceS.isPositive())
         codes << QStringLiteral("S");
     codes << QStringLiteral("M");
-    if (_product.priceL > 0)
+    if (_product.priceL.isPositive())
         codes << QStringLiteral("L");
     return codes;
 }
@@ -47,7 +48,7 @@ QString OrderOptions::sizeLabel(const QString &code) const
 QString OrderOptions::sizeChipText(const QString &code, const QString &currency) const
 {
     // Only priced sizes have a chip (sizeCodes()).
-    const base::Money price = base::Money::fromDouble(_product.priceForSize(code), currency);
+    const base::Money price = shopMoney(_product.priceForSize(code).toDouble(), currency);
     return sizeLabel(code) + QStringLiteral(" (") + price.format() + u')';
 }
 
@@ -92,10 +93,10 @@ void OrderOptions::toggleTopping(const Product &topping)
 
 UnitCost OrderOptions::unitPrice() const
 {
-    double perPiece = _product.priceForSize(_size);
+    base::Money perPiece = _product.priceForSize(_size);
     for (const Product &t : _selected)
         perPiece += t.priceM;
-    return UnitCost(perPiece);
+    return UnitCost(perPiece.toDouble());
 }
 
 CartItem OrderOptions::line(const QString &currency) const

@@ -29,7 +29,7 @@ public:
     const QString &kind() const { return _kind; }
     bool isDrink() const;
     bool isSpicy() const;
-    bool hasSizes() const { return _product.priceL > 0 || _product.priceS > 0; }
+    bool hasSizes() const { return _product.priceL.isPositive() || _product.priceS.isPositive(); }
     // The size chips in order: "S" when priced, "M", "L" when priced.
     QStringList sizeCodes() const;
     // The shop's name for a size code, trimmed, else the code itself.

@@ -1,6 +1,7 @@
 #include "core/sale/sale_route.h"
 
 #include "core/catalogue/categories/category_kind.h"
+#include "core/money/shop_currency.h"
 
 namespace core {
 
@@ -43,8 +44,8 @@ SaleRoute saleRoute(const Product &product, const QString &kind, const QList<Pro
         return SaleRoute::Unit;
     if (product.category == toppingCategory)
         return SaleRoute::Straight;
-    if (kind == CatKind::drink || kind == CatKind::spicy || product.priceL > 0
-            || product.priceS > 0)
+    if (kind == CatKind::drink || kind == CatKind::spicy || product.priceL.isPositive()
+            || product.priceS.isPositive())
         return SaleRoute::Options;
     for (const Product &p : products)
         if (p.category == toppingCategory && !p.isIngredient && suitsKind(p, kind))
@@ -55,16 +56,16 @@ SaleRoute saleRoute(const Product &product, const QString &kind, const QList<Pro
 CartItem straightLine(const Product &product, const QString &currency)
 {
     return CartItem(product, QStringLiteral("Normal"), QString(), {}, 1,
-            base::Money::fromDouble(product.priceM, currency));
+            shopMoney(product.priceM.toDouble(), currency));
 }
 
 CartItem variantLine(const Product &product, const ProductVariant &variant, const QString &currency,
         qint64 quantity)
 {
     CartItem line(product, variant.label(), QString(), {}, quantity,
-            base::Money::fromDouble(
-                    (variant.price > 0 ? variant.price : product.priceM) * double(quantity),
-                    currency));
+            (variant.price > 0 ? shopMoney(variant.price, currency)
+                                : shopMoney(product.priceM.toDouble(), currency))
+                    .times(double(quantity)));
     line.variantLabel = variant.label();
     return line;
 }

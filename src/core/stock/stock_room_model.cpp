@@ -38,10 +38,11 @@ QString stockRoomErrorText(std::exception_ptr error)
 
 } // namespace
 
-StockRoomModel::StockRoomModel(
-        QString shopId, StockRoomSource &source, const base::Clock &clock, QObject *parent)
+StockRoomModel::StockRoomModel(QString shopId, StockRoomSource &source, const base::Clock &clock,
+        QString currency, QObject *parent)
     : QObject(parent)
     , _shopId(std::move(shopId))
+    , _currency(std::move(currency))
     , _clock(clock)
     , _categories(defaultCategories())
 {
@@ -111,7 +112,7 @@ const QList<Product> &StockRoomModel::allProducts() const
 
 void StockRoomModel::onProducts(const QuerySnapshot &snapshot)
 {
-    _products = productsOf(snapshot);
+    _products = productsOf(snapshot, _currency);
     _productError.reset();
     Q_EMIT productsChanged();
 }

@@ -59,9 +59,10 @@ public:
     static constexpr int movementLimit = 300;
     static QString defaultShopName() { return QStringLiteral("Vexlo Plondi"); }
 
-    // `source`, `clock` borrowed, outliving the model; the live lists start at once.
+    // `source`, `clock` borrowed, outliving the model; the live lists start at once. Products
+    // are read with their prices in `currency`, the shop's.
     StockRoomModel(QString shopId, StockRoomSource &source, const base::Clock &clock,
-            QObject *parent = nullptr);
+            QString currency, QObject *parent = nullptr);
     ~StockRoomModel() override;
 
     const QString &shopId() const { return _shopId; }
@@ -107,6 +108,7 @@ private:
     void onProducts(const QuerySnapshot &snapshot);
 
     QString _shopId;
+    QString _currency;
     const base::Clock &_clock;
     QList<CategoryDef> _categories;
     QString _shopName = defaultShopName();

@@ -55,7 +55,7 @@ bool listingVisible(const base::Json &listing, bool listAll)
 
 bool listableProduct(const Product &product)
 {
-    return product.category != QLatin1String("Topping") && !product.isIngredient && product.priceM > 0;
+    return product.category != QLatin1String("Topping") && !product.isIngredient && product.priceM.isPositive();
 }
 
 std::optional<QString> listingPreviewError(const QString &link)
@@ -184,12 +184,12 @@ ProductPost ListingDraft::post(const Product &product, const QString &shopLink,
         const QString &shopName, QRgb brand, qint64 nowMs, std::optional<QByteArray> photo,
         const QString &currency) const
 {
-    const qint64 normal = qint64(product.priceM);
+    const qint64 normal = qint64(product.priceM.toDouble());
     const bool running = flash && !validateFlash(flash, normal, currency) && nowMs >= flash->startMs
             && nowMs < flash->endMs;
     ProductPost p;
     p.name = product.name;
-    const base::Money price = shopMoney(product.priceM, currency);
+    const base::Money price = shopMoney(product.priceM.toDouble(), currency);
     // The flash and earlier prices are typed as whole amounts of the currency.
     p.price = running ? base::Money::fromDouble(double(flash->price), currency) : price;
     base::Money compare = base::Money::fromDouble(double(listingDigits(compareText)), currency);

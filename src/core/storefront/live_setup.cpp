@@ -64,7 +64,7 @@ QString livePickerSubtitle(const Product &product, const QString &currency)
                 left += v.stock;
         return QString::number(product.variants.size()) + QStringLiteral(" ແບບ · ເຫຼືອ ") + QString::number(left);
     }
-    QString out = liveMoney(qint64(base::roundHalfAway(product.priceM)), currency);
+    QString out = liveMoney(qint64(product.priceM.toDouble()), currency);
     if (product.trackStock)
         out += QStringLiteral(" · ເຫຼືອ ") + QString::number(product.stock);
     return out;
@@ -76,7 +76,7 @@ LiveRow LiveRow::of(const Product &product, int variant)
     r.product = product;
     r.variant = variant >= 0 && variant < product.variants.size() ? variant : -1;
     const ProductVariant *v = r.variant >= 0 ? &product.variants[r.variant] : nullptr;
-    r.price = QString::number(qint64(base::roundHalfAway(v && v->price > 0 ? v->price : product.priceM)));
+    r.price = QString::number(qint64(v && v->price > 0 ? base::roundHalfAway(v->price) : product.priceM.toDouble()));
     const qint64 qty = r.counted() ? std::max<qint64>(1, qint64(r.stock())) : 1;
     r.qty = QString::number(qty);
     return r;

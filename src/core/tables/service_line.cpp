@@ -13,7 +13,7 @@ CartItem serviceLine(const QString &key, const QString &name, const base::Money 
 {
     // Product's defaults are the service product's: available, no stock tracking, threshold
     // 5, add-ons for "all", base currency, every price and count but priceM zero.
-    Product product(QStringLiteral("svc_") + key, name, price.toDouble(), QStringLiteral("Service"), QString());
+    Product product(QStringLiteral("svc_") + key, name, price, QStringLiteral("Service"), QString());
     CartItem line(std::move(product), QStringLiteral("Normal"), QString(), {}, 1, price);
     line.note = note;
     return line;

@@ -72,7 +72,7 @@ QList<core::LabelItem> LabelCodeBook::ensureAndBuild(const QList<core::Product> 
                 shopCodes.insert(c);
         };
         for (const core::Product &p :
-                _repo.catalogue().loadProducts(PosRepository::Ingredients::Include)) {
+                _repo.catalogue().loadProducts(currency, PosRepository::Ingredients::Include)) {
             note(p.barcode);
             for (const core::ProductVariant &v : p.variants)
                 note(v.barcode);
@@ -92,7 +92,7 @@ QList<core::LabelItem> LabelCodeBook::ensureAndBuild(const QList<core::Product> 
         }
         StoredLabelCodes winners;
         for (const core::LabelCodeUpdate &u : std::as_const(plan.updates)) {
-            std::optional<core::Product> stored = _repo.catalogue().productById(u.productId);
+            std::optional<core::Product> stored = _repo.catalogue().productById(u.productId, currency);
             if (!stored)
                 continue; // deleted meanwhile: its lines still print with the made codes
             bool changed = false;

@@ -34,7 +34,7 @@ QCoro::Task<QList<core::VarAgg>> VariantSalesReader::load(
     const core::DocumentReference shop = _docs->collection(QStringLiteral("shops")).doc(shopId);
     const core::QuerySnapshot products = co_await shop.collection(QStringLiteral("products")).get();
     core::VariantSalesTally tally;
-    tally.addCatalogue(core::productsOf(products));
+    tally.addCatalogue(core::productsOf(products, currency));
 
     // Over the device's own store the period's orders are read from the store's rows, one at
     // a time and without the orders that add nothing (the tally skips voided, open and

@@ -133,7 +133,9 @@ void RepoFsBackend::_writeProduct(PosRepository &repo, const QString &id, const 
             ? stockIncrement->get<double>()
             : 0.0;
     // Whoever increments the stock through the document store adds its movement itself.
-    repo.catalogue().saveProduct(core::Product::fromFirestore(id, m), stockChange, {},
+    // The prices' currency (the one the cache holds) changes no stored number.
+    repo.catalogue().saveProduct(core::Product::fromFirestore(id, m, repo.catalogue().decodedCurrency()),
+            stockChange, {},
             {QString(), QString(), RepositoryCatalogue::StockNote::Movement::ByCaller});
 }
 
@@ -262,7 +264,8 @@ std::optional<core::FsDoc> RepoFsBackend::get(const QStringList &documentPath)
             return core::FsDoc{id, _cleanOrder(std::move(*o))};
         return std::nullopt;
     case Kind::Products:
-        if (const std::optional<core::Product> p = repo.catalogue().productById(id))
+        if (const std::optional<core::Product> p =
+                        repo.catalogue().productById(id, repo.catalogue().decodedCurrency()))
             return core::FsDoc{id, p->toJson()};
         return std::nullopt;
     case Kind::Docs:
@@ -378,7 +381,8 @@ std::vector<core::FsDoc> RepoFsBackend::list(const QStringList &collectionPath,
     }
     case Kind::Products:
         for (const core::Product &p :
-                repo.catalogue().loadProducts(PosRepository::Ingredients::Include))
+                repo.catalogue().loadProducts(
+                     repo.catalogue().decodedCurrency(), PosRepository::Ingredients::Include))
             out.push_back({p.id, p.toJson()});
         break;
     case Kind::Docs: {
@@ -425,7 +429,7 @@ QString RepoFsBackend::newId(const QStringList &collectionPath, const std::optio
         if (!given.isEmpty()) {
             const bool held = loc.kind == Kind::Orders
                     ? repo.orders().orderExists(given)
-                    : repo.catalogue().productById(given).has_value();
+                    : repo.catalogue().productById(given, repo.catalogue().decodedCurrency()).has_value();
             if (!held)
                 return given;
         }

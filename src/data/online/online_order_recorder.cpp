@@ -17,7 +17,8 @@ OnlineOrderRecorder::OnlineOrderRecorder(PosRepository &repository, const base::
 QList<core::CartItem> OnlineOrderRecorder::cartOf(const base::Json &order, const QString &currency)
 {
     return core::onlineCartOf(
-            order, [this](const QString &id) { return _repo.catalogue().productById(id); }, currency);
+            order, [this, &currency](const QString &id) { return _repo.catalogue().productById(id, currency); },
+            currency);
 }
 
 void OnlineOrderRecorder::applyStock(const core::CartItem &line, qint64 delta, const QString &reason,

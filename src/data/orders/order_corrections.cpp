@@ -112,7 +112,8 @@ qint64 OrderCorrections::applyEdit(
     for (core::Product &p : lists->products) {
         if (!stock.touched().contains(p.id))
             continue;
-        if (std::optional<core::Product> stored = _repo.catalogue().productById(p.id))
+        if (std::optional<core::Product> stored =
+                        _repo.catalogue().productById(p.id, edited.finalAmount.currency()))
             p = std::move(*stored);
     }
     for (core::Member &m : lists->members) {

@@ -3,6 +3,7 @@
 #include "core/catalogue/category_def.h"
 #include "core/catalogue/product.h"
 #include "core/money/baht_convert_plan.h"
+#include "core/money/shop_currency.h"
 #include "data/store/pos_repository.h"
 
 #include <algorithm>
@@ -16,15 +17,16 @@ template <class Change>
 int rewriteProducts(PosRepository &repo, const Change &change)
 {
     int written = 0;
-    for (const core::Product &p :
-            repo.catalogue().loadProducts(PosRepository::Ingredients::Include)) {
+    // The prices' currency (the one the cache holds) changes no stored number.
+    const QString currency = repo.catalogue().decodedCurrency();
+    for (const core::Product &p : repo.catalogue().loadProducts(currency, PosRepository::Ingredients::Include)) {
         base::Json stored = p.toJson();
         const std::optional<base::Json> fields = change(stored);
         if (!fields)
             continue;
         for (auto it = fields->begin(); it != fields->end(); ++it)
             stored[it.key()] = it.value();
-        repo.catalogue().saveProduct(core::Product::fromJson(stored));
+        repo.catalogue().saveProduct(core::Product::fromJson(stored, currency));
         ++written;
     }
     return written;
@@ -60,8 +62,8 @@ ShopConfigBook::ShopConfigBook(PosRepository &repo)
 QList<base::Json> ShopConfigBook::productDocs()
 {
     QList<base::Json> out;
-    for (const core::Product &p :
-            _repo.catalogue().loadProducts(PosRepository::Ingredients::Include))
+    for (const core::Product &p : _repo.catalogue().loadProducts(
+                 _repo.catalogue().decodedCurrency(), PosRepository::Ingredients::Include))
         out.append(p.toJson());
     return out;
 }
@@ -112,7 +114,7 @@ int ShopConfigBook::seedCarWash()
             core::Product p;
             p.name = QString::fromUtf8(s.name);
             p.category = QString::fromLatin1(s.category);
-            p.priceM = double(s.kip);
+            p.priceM = core::shopMoney(double(s.kip), core::ShopCurrency::kip);
             p.trackStock = false;
             p.isAvailable = true;
             p.lowStockThreshold = 5;

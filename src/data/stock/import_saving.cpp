@@ -30,7 +30,7 @@ ImportSaving::ImportSaving(PosRepository &repo)
 QList<core::Product> ImportSaving::storedProducts()
 {
     const std::vector<core::Product> all =
-            _repo.catalogue().loadProducts(PosRepository::Ingredients::Include);
+            _repo.catalogue().loadProducts(_repo.catalogue().decodedCurrency(), PosRepository::Ingredients::Include);
     return QList<core::Product>(all.cbegin(), all.cend());
 }
 
@@ -78,17 +78,17 @@ ImportSaving::ProductResult ImportSaving::saveProducts(
             }
             if (r->existingId && counts.policy == DuplicatePolicy::Update) {
                 const std::optional<core::Product> stored =
-                        _repo.catalogue().productById(*r->existingId);
+                        _repo.catalogue().productById(*r->existingId, r->price.currency());
                 if (!stored)
                     throw ImportSaveError(r->rowNo, QStringLiteral("ບໍ່ພົບສິນຄ້າທີ່ຈະແກ້ໄຂ"));
                 core::Product p = *stored;
                 p.name = r->name;
                 p.category = r->category;
-                p.priceM = r->price.toDouble();
+                p.priceM = r->price;
                 if (has("priceL"))
-                    p.priceL = r->priceL.toDouble();
+                    p.priceL = r->priceL;
                 if (has("priceS"))
-                    p.priceS = r->priceS.toDouble();
+                    p.priceS = r->priceS;
                 if (has("cost"))
                     p.cost = r->cost;
                 if (has("trackStock"))
@@ -109,9 +109,9 @@ ImportSaving::ProductResult ImportSaving::saveProducts(
                 ++counts.updated;
                 continue;
             }
-            core::Product p(QString(), r->name, r->price.toDouble(), r->category, QString());
-            p.priceL = r->priceL.toDouble();
-            p.priceS = r->priceS.toDouble();
+            core::Product p(QString(), r->name, r->price, r->category, QString());
+            p.priceL = r->priceL;
+            p.priceS = r->priceS;
             p.cost = r->cost;
             p.trackStock = r->trackStock;
             p.stock = r->trackStock ? double(r->stock) : 0.0;

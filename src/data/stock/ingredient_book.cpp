@@ -16,7 +16,7 @@ namespace {
 
 core::Product storedIngredient(PosRepository &repo, const QString &id)
 {
-    std::optional<core::Product> p = repo.catalogue().productById(id);
+    std::optional<core::Product> p = repo.catalogue().productById(id, repo.catalogue().decodedCurrency());
     if (!p)
         throw base::Error(QStringLiteral("ບໍ່ພົບວັດຖຸດິບນີ້"), QStringLiteral("ingredient %1 is gone").arg(id));
     return *p;
@@ -49,13 +49,13 @@ IngredientBook::IngredientBook(PosRepository &repo, QString user)
 QList<core::Product> IngredientBook::products()
 {
     const std::vector<core::Product> all =
-            _repo.catalogue().loadProducts(PosRepository::Ingredients::Include);
+            _repo.catalogue().loadProducts(_repo.catalogue().decodedCurrency(), PosRepository::Ingredients::Include);
     return QList<core::Product>(all.begin(), all.end());
 }
 
 QString IngredientBook::add(const Form &form)
 {
-    core::Product p(QString(), form.name.trimmed(), 0, QStringLiteral("ingredient"), QString());
+    core::Product p(QString(), form.name.trimmed(), base::Money(), QStringLiteral("ingredient"), QString());
     p.unit = form.unit.trimmed();
     p.stock = double(form.stock);
     p.cost = form.cost;

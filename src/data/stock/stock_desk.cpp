@@ -24,7 +24,8 @@ StockDesk::StockDesk(PosRepository &repo, const base::Clock &clock)
 
 core::Product StockDesk::storedOrThrow(const QString &productId) const
 {
-    std::optional<core::Product> stored = _repo.catalogue().productById(productId);
+    std::optional<core::Product> stored =
+            _repo.catalogue().productById(productId, _repo.catalogue().decodedCurrency());
     if (!stored)
         throw base::Error(QStringLiteral("ບໍ່ພົບສິນຄ້າ (ອາດຖືກລຶບແລ້ວ)"),
                 QStringLiteral("stock change of a product the store does not hold: ") + productId);

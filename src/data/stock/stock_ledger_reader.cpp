@@ -6,6 +6,7 @@
 #include "core/docstore/backend/fs_values.h"
 #include "core/docstore/firebase_firestore.h"
 #include "core/docstore/query/query_snapshot.h"
+#include "core/money/shop_currency.h"
 #include "core/stock/stock_ledger_view.h"
 #include "data/docstore/repo_fs_backend.h"
 #include "data/store/pos_repository.h"
@@ -81,7 +82,9 @@ std::optional<core::StockLedgerResult> ledgerFromStore(PosRepository &repo,
             || !local_core::DocumentsStore::comparesAsUtf16(end.get_ref<const std::string &>()))
         return std::nullopt;
 
-    std::vector<core::Product> stored = repo.catalogue().loadProducts(PosRepository::Ingredients::Include);
+    // The ledger uses no price: the products are read as the cache holds them.
+    std::vector<core::Product> stored = repo.catalogue().loadProducts(
+            repo.catalogue().decodedCurrency(), PosRepository::Ingredients::Include);
     std::vector<size_t> byId(stored.size());
     for (size_t i = 0; i < byId.size(); ++i)
         byId[i] = i;
@@ -158,7 +161,8 @@ QCoro::Task<core::StockLedgerResult> StockLedgerReader::load(
     const core::DocumentReference shop = _docs->collection(QStringLiteral("shops")).doc(shopId);
     auto productsRead = shop.collection(QStringLiteral("products")).get();
     const core::QuerySnapshot productDocs = co_await productsRead;
-    const QList<core::Product> products = core::productsOf(productDocs);
+    // The ledger uses no price, so the prices' currency does not matter here.
+    const QList<core::Product> products = core::productsOf(productDocs, core::ShopCurrency::kip);
 
     const core::LedgerQueryBounds bounds = core::ledgerQueryBounds(range);
     core::Query::Where within;

@@ -32,6 +32,7 @@ struct CatalogueRows
         std::optional<std::optional<core::Product>> cached;
     };
     QString shopId;
+    QString currency; // the prices are decoded as money in it, the shop's
     int revision = -1; // the store's products revision when read
     // This device's warehouse stock of managed products, by id.
     std::shared_ptr<const std::map<QString, qint64>> stocks;
@@ -41,6 +42,7 @@ struct CatalogueRows
 struct DecodedCatalogue
 {
     QString shopId;
+    QString currency;
     int revision = -1;
     std::vector<CatalogueUpdate> updates; // one per row, in order
     // What was decoded now (before the columns' overlay), for the cache; none inside for a

@@ -5,6 +5,7 @@
 #include "base/log.h"
 #include "core/catalogue/product.h"
 #include "core/docstore/backend/fs_values.h"
+#include "core/money/shop_currency.h"
 #include "data/audit/audit_log.h"
 #include "data/images/net_image_cache.h"
 #include "data/store/pos_repository.h"
@@ -61,16 +62,30 @@ void overlayText(QString &field, QString value)
         field = std::move(value);
 }
 
+// The price column as money in `currency`, where it differs from the decoded price (a product
+// decoded from its row read the same column); a figure past what money holds keeps the price.
+void overlayPrice(base::Money &price, const Json &row, const QString &currency)
+{
+    const double column = columnReal(row, "price_m");
+    if (column == price.toDouble() && price.currency() == currency)
+        return;
+    try {
+        price = core::shopMoney(column, currency);
+    } catch (const base::MoneyOverflow &) {
+    }
+}
+
 // The column values of a products row, which win over the stored JSON; a managed product
 // shows this device's warehouse stock.
-void overlayColumns(core::Product &p, const Json &row, const std::map<QString, qint64> &stocks)
+void overlayColumns(core::Product &p, const Json &row, const std::map<QString, qint64> &stocks,
+        const QString &currency)
 {
     overlayText(p.id, columnText(row, "id"));
     overlayText(p.name, columnText(row, "name"));
     overlayText(p.category, columnText(row, "category"));
     p.cost = core::UnitCost(columnReal(row, "cost"));
     overlayText(p.barcode, columnText(row, "barcode"));
-    p.priceM = columnReal(row, "price_m");
+    overlayPrice(p.priceM, row, currency);
     const auto warehouse = stocks.find(p.id);
     p.stock = warehouse != stocks.end() ? double(warehouse->second) : columnReal(row, "stock");
     p.lowStockThreshold = columnInt(row, "low_stock");
@@ -115,9 +130,11 @@ qint64 inventoryQuantity(const Json &doc)
     return std::isfinite(v) ? qint64(std::trunc(v)) : 0;
 }
 
-// A product from its row's columns over its stored JSON; none, with why, when it cannot be
-// read. Pure: decodeCatalogueRows runs it on a worker thread.
-std::optional<core::Product> productOfRow(const Json &row, const Json &raw, QString *why)
+// A product from its row's columns over its stored JSON, its prices as money in `currency`;
+// none, with why, when it cannot be read (a price past what money holds included). Pure:
+// decodeCatalogueRows runs it on a worker thread.
+std::optional<core::Product> productOfRow(
+        const Json &row, const Json &raw, const QString &currency, QString *why)
 {
     const QString id = columnText(row, "id");
     Json m = raw.is_object() ? raw : Json::object();
@@ -135,12 +152,17 @@ std::optional<core::Product> productOfRow(const Json &row, const Json &raw, QStr
     // A product built from its columns alone has no image; the stored form needs the key.
     if (!m.contains("image") || m["image"].is_null())
         m["image"] = "";
-    try {
-        return core::Product::fromJson(m);
-    } catch (const base::DecodeError &e) {
+    const auto failed = [why](const base::Error &e) {
         if (why)
             *why = e.detail().isEmpty() ? e.message() : e.detail();
         return std::nullopt;
+    };
+    try {
+        return core::Product::fromJson(m, currency);
+    } catch (const base::DecodeError &e) {
+        return failed(e);
+    } catch (const base::MoneyOverflow &e) {
+        return failed(e);
     }
 }
 
@@ -150,6 +172,7 @@ DecodedCatalogue decodeCatalogueRows(CatalogueRows rows)
 {
     DecodedCatalogue out;
     out.shopId = std::move(rows.shopId);
+    out.currency = rows.currency;
     out.revision = rows.revision;
     out.updates.reserve(rows.rows.size());
     static const std::map<QString, qint64> kNoStocks;
@@ -162,13 +185,13 @@ DecodedCatalogue decodeCatalogueRows(CatalogueRows rows)
                 p = std::move(*r.cached);
             } else {
                 QString why;
-                p = productOfRow(*r.row, decodeRaw(*r.row), &why);
+                p = productOfRow(*r.row, decodeRaw(*r.row), rows.currency, &why);
                 out.decoded.emplace_back(r.id, p);
                 if (!p)
                     out.unreadable.emplace_back(r.id, why);
             }
             if (p) {
-                overlayColumns(*p, *r.row, stocks);
+                overlayColumns(*p, *r.row, stocks, rows.currency);
                 u.now = CatalogueEntry{std::move(*p), columnInt(*r.row, "sort_order")};
             }
         }
@@ -212,10 +235,11 @@ std::map<QString, qint64> RepositoryCatalogue::branchStocks()
     return out;
 }
 
-std::optional<core::Product> RepositoryCatalogue::decodeProduct(const Json &row, const Json &raw)
+std::optional<core::Product> RepositoryCatalogue::decodeProduct(
+        const Json &row, const Json &raw, const QString &currency)
 {
     QString why;
-    std::optional<core::Product> p = productOfRow(row, raw, &why);
+    std::optional<core::Product> p = productOfRow(row, raw, currency, &why);
     if (!p) {
         // Invariant 5: one product written wrongly (by an older device, say) must not take
         // the whole catalogue down with it.
@@ -226,23 +250,29 @@ std::optional<core::Product> RepositoryCatalogue::decodeProduct(const Json &row,
     return p;
 }
 
-std::optional<core::Product> RepositoryCatalogue::productFrom(
-        const Json &row, const Json &raw, const std::map<QString, qint64> &stocks)
+std::optional<core::Product> RepositoryCatalogue::productFrom(const Json &row, const Json &raw,
+        const std::map<QString, qint64> &stocks, const QString &currency)
 {
-    std::optional<core::Product> p = decodeProduct(row, raw);
+    std::optional<core::Product> p = decodeProduct(row, raw, currency);
     if (p)
-        overlayColumns(*p, row, stocks);
+        overlayColumns(*p, row, stocks, currency);
     return p;
 }
 
-std::optional<core::Product> RepositoryCatalogue::toProduct(const Json &row)
+std::optional<core::Product> RepositoryCatalogue::toProduct(const Json &row, const QString &currency)
 {
-    return productFrom(row, decodeRaw(row), branchStocks());
+    return productFrom(row, decodeRaw(row), branchStocks(), currency);
 }
 
-void RepositoryCatalogue::refreshProductCache()
+void RepositoryCatalogue::refreshProductCache(const QString &currency)
 {
     local_core::LocalDb &store = localDb();
+    if (productCache().currency != currency) {
+        // Decoded in another currency: every product is decoded again in this one.
+        productCache().products.clear();
+        productCache().reportedBad.clear();
+        productCache().currency = currency;
+    }
     const int revision = store.productsRevision();
     if (revision == productCache().revision)
         return;
@@ -263,10 +293,11 @@ void RepositoryCatalogue::refreshProductCache()
     productCache().revision = revision;
 }
 
-std::vector<CatalogueEntry> RepositoryCatalogue::loadCatalogue(Ingredients ingredients)
+std::vector<CatalogueEntry> RepositoryCatalogue::loadCatalogue(
+        const QString &currency, Ingredients ingredients)
 {
     local_core::LocalDb &store = localDb();
-    refreshProductCache();
+    refreshProductCache(currency);
     const QString prefix = shopId() + QLatin1Char('/');
     // The list query leaves the stored JSON out; the JSON is read only for products not
     // decoded yet: row by row for a few, in one pass over the shop for many.
@@ -281,11 +312,12 @@ std::vector<CatalogueEntry> RepositoryCatalogue::loadCatalogue(Ingredients ingre
     if (missing.size() > 64 && missing.size() * 4 > rows.size()) {
         for (const Json &row : store.catalogue().products(shopId(), ingredients))
             productCache().products[prefix + columnText(row, "id")] =
-                    decodeProduct(row, decodeRaw(row));
+                    decodeProduct(row, decodeRaw(row), currency);
     } else {
         for (const QString &id : missing) {
             if (const std::optional<Json> row = store.catalogue().productRow(shopId(), id))
-                productCache().products[prefix + id] = decodeProduct(*row, decodeRaw(*row));
+                productCache().products[prefix + id] =
+                        decodeProduct(*row, decodeRaw(*row), currency);
         }
     }
     const std::map<QString, qint64> stocks = branchStocks();
@@ -295,18 +327,19 @@ std::vector<CatalogueEntry> RepositoryCatalogue::loadCatalogue(Ingredients ingre
         const auto cached = productCache().products.find(prefix + columnText(row, "id"));
         std::optional<core::Product> p = cached != productCache().products.end()
                 ? cached->second
-                : decodeProduct(row, Json::object());
+                : decodeProduct(row, Json::object(), currency);
         if (!p)
             continue;
-        overlayColumns(*p, row, stocks);
+        overlayColumns(*p, row, stocks, currency);
         out.push_back({std::move(*p), columnInt(row, "sort_order")});
     }
     return out;
 }
 
-std::vector<core::Product> RepositoryCatalogue::loadProducts(Ingredients ingredients)
+std::vector<core::Product> RepositoryCatalogue::loadProducts(
+        const QString &currency, Ingredients ingredients)
 {
-    std::vector<CatalogueEntry> entries = loadCatalogue(ingredients);
+    std::vector<CatalogueEntry> entries = loadCatalogue(currency, ingredients);
     std::vector<core::Product> out;
     out.reserve(entries.size());
     for (CatalogueEntry &e : entries)
@@ -315,20 +348,21 @@ std::vector<core::Product> RepositoryCatalogue::loadProducts(Ingredients ingredi
 }
 
 std::vector<CatalogueUpdate> RepositoryCatalogue::productsByIds(
-        const QStringList &ids, Ingredients ingredients)
+        const QStringList &ids, const QString &currency, Ingredients ingredients)
 {
     if (ids.isEmpty())
         return {};
-    return keepDecoded(decodeCatalogueRows(readCatalogueRows(ids, ingredients)));
+    return keepDecoded(decodeCatalogueRows(readCatalogueRows(ids, currency, ingredients)));
 }
 
 CatalogueRows RepositoryCatalogue::readCatalogueRows(
-        const QStringList &ids, Ingredients ingredients)
+        const QStringList &ids, const QString &currency, Ingredients ingredients)
 {
     local_core::LocalDb &store = localDb();
-    refreshProductCache();
+    refreshProductCache(currency);
     CatalogueRows out;
     out.shopId = shopId();
+    out.currency = currency;
     out.revision = productCache().revision;
     if (ids.isEmpty())
         return out;
@@ -356,9 +390,9 @@ CatalogueRows RepositoryCatalogue::readCatalogueRows(
 
 std::vector<CatalogueUpdate> RepositoryCatalogue::keepDecoded(DecodedCatalogue decoded)
 {
-    if (decoded.shopId != shopId())
+    if (decoded.shopId != shopId() || decoded.currency != productCache().currency)
         return std::move(decoded.updates);
-    refreshProductCache();
+    refreshProductCache(decoded.currency);
     const QString prefix = shopId() + QLatin1Char('/');
     for (const auto &[id, why] : decoded.unreadable) {
         // Invariant 5, as decodeProduct logs it.
@@ -397,12 +431,18 @@ quint64 RepositoryCatalogue::catalogueReads() const
     return localDb().catalogue().catalogueReads();
 }
 
-std::optional<core::Product> RepositoryCatalogue::productById(const QString &id)
+QString RepositoryCatalogue::decodedCurrency() const
+{
+    const QString &held = productCache().currency;
+    return held.isEmpty() ? core::ShopCurrency::kip : held;
+}
+
+std::optional<core::Product> RepositoryCatalogue::productById(const QString &id, const QString &currency)
 {
     const std::optional<Json> row = localDb().catalogue().productRow(shopId(), id);
     if (!row)
         return std::nullopt;
-    return toProduct(*row);
+    return toProduct(*row, currency);
 }
 
 RepositoryCatalogue::VariantStockChanges RepositoryCatalogue::variantStockChanges(
@@ -443,8 +483,9 @@ void RepositoryCatalogue::saveProduct(const core::Product &given, double stockCh
     local_core::LocalDb &store = localDb();
     const std::optional<Json> row = store.catalogue().productRow(shopId(), given.id);
     const std::optional<core::Product> before =
-            row && ((audit() && audit()->enabled()) || !given.variants.isEmpty()) ? toProduct(*row)
-                                                                                  : std::nullopt;
+            row && ((audit() && audit()->enabled()) || !given.variants.isEmpty())
+            ? toProduct(*row, given.priceM.currency())
+            : std::nullopt;
     // Variant stock as stored, moved only by what was asked; a variant new to the product
     // starts from its stock as one change from zero.
     core::Product p = given;
@@ -485,7 +526,7 @@ void RepositoryCatalogue::saveProduct(const core::Product &given, double stockCh
     lp.id = p.id;
     lp.name = p.name;
     lp.category = p.category;
-    lp.priceM = p.priceM;
+    lp.priceM = p.priceM.toDouble();
     lp.cost = p.cost.perUnit();
     lp.stock = stored + stockMoved;
     lp.lowStock = p.lowStockThreshold;
@@ -502,7 +543,8 @@ void RepositoryCatalogue::saveProduct(const core::Product &given, double stockCh
     // newer copy on the server (another device's edit meanwhile), instead of overwriting it.
     std::optional<Json> held;
     if (row) {
-        if (const std::optional<core::Product> stored = before ? before : toProduct(*row)) {
+        if (const std::optional<core::Product> stored =
+                        before ? before : toProduct(*row, given.priceM.currency())) {
             held = core::encodeFsMap(stored->toJson());
             held->erase("stock");
         }
@@ -549,7 +591,7 @@ void RepositoryCatalogue::deleteProduct(const QString &id)
 {
     local_core::LocalDb &store = localDb();
     if (AuditLog *log = audit(); log && log->enabled()) {
-        if (const std::optional<core::Product> p = productById(id))
+        if (const std::optional<core::Product> p = productById(id, decodedCurrency()))
             log->record(QStringLiteral("delete"), QStringLiteral("product"), id, p->name);
     }
     store.atomically([&] { // invariant 2
@@ -578,7 +620,8 @@ bool RepositoryStock::adjustVariantStock(const QString &productId, const QString
     if (productId.isEmpty())
         return false;
     if (delta == 0) {
-        const std::optional<core::Product> p = repo().catalogue().productById(productId);
+        const std::optional<core::Product> p =
+                repo().catalogue().productById(productId, repo().catalogue().decodedCurrency());
         return p && std::any_of(p->variants.cbegin(), p->variants.cend(),
                             [&](const core::ProductVariant &v) { return v.label() == variantLabel; });
     }
@@ -611,7 +654,7 @@ void RepositoryStock::logStockMove(const StockMove &move)
 QStringList RepositoryCatalogue::productImageUrls(const QStringList &ids)
 {
     QStringList urls;
-    for (const CatalogueUpdate &u : productsByIds(ids, Ingredients::Include)) {
+    for (const CatalogueUpdate &u : productsByIds(ids, decodedCurrency(), Ingredients::Include)) {
         if (u.now && u.now->product.image.startsWith(QLatin1String("http")))
             urls << u.now->product.image;
     }
@@ -632,7 +675,7 @@ QCoro::Task<int> RepositoryCatalogue::prefetchImages()
         co_return 0;
     QStringList urls;
     try {
-        for (const core::Product &p : loadProducts(Ingredients::Include)) {
+        for (const core::Product &p : loadProducts(decodedCurrency(), Ingredients::Include)) {
             if (p.image.startsWith(QLatin1String("http")))
                 urls << p.image;
         }

@@ -23,6 +23,8 @@ struct ProductCache
     // and a cache miss at every level of each.
     std::unordered_map<QString, std::optional<core::Product>> products;
     int revision = -1;
+    // The currency `products` hold their prices in; a read in another one starts them over.
+    QString currency;
     // Products already logged as unreadable under the current revision (invariant 5 of
     // data/store/repository_catalogue.h).
     std::set<QString> reportedBad;

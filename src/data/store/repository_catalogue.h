@@ -55,24 +55,31 @@ public:
         : RepositoryArea(repo)
     { }
 
-    // Products carry this device's warehouse stock when the shop keeps warehouses.
-    std::vector<core::Product> loadProducts(Ingredients ingredients = Ingredients::Exclude);
-    std::optional<core::Product> productById(const QString &id);
+    // Products carry this device's warehouse stock when the shop keeps warehouses. Every read
+    // decodes the prices as money in `currency`, the shop's (core::Product::fromJson); a
+    // product whose price is past what money holds is unreadable (invariant 5).
+    std::vector<core::Product> loadProducts(
+            const QString &currency, Ingredients ingredients = Ingredients::Exclude);
+    std::optional<core::Product> productById(const QString &id, const QString &currency);
     // The same list with each product's place in the store's order.
-    std::vector<CatalogueEntry> loadCatalogue(Ingredients ingredients = Ingredients::Exclude);
+    std::vector<CatalogueEntry> loadCatalogue(
+            const QString &currency, Ingredients ingredients = Ingredients::Exclude);
     // What the listed products are now, one update per distinct id, read row by row: the
     // change stream names the products a write touched, and a list applies just those.
-    std::vector<CatalogueUpdate> productsByIds(
-            const QStringList &ids, Ingredients ingredients = Ingredients::Exclude);
+    std::vector<CatalogueUpdate> productsByIds(const QStringList &ids, const QString &currency,
+            Ingredients ingredients = Ingredients::Exclude);
     // The rows productsByIds would decode, read on this thread; decodeCatalogueRows decodes
     // them on any thread, and keepDecoded hands back the updates, keeping what was decoded
     // in the cache while no product was written since the read.
-    CatalogueRows readCatalogueRows(
-            const QStringList &ids, Ingredients ingredients = Ingredients::Exclude);
+    CatalogueRows readCatalogueRows(const QStringList &ids, const QString &currency,
+            Ingredients ingredients = Ingredients::Exclude);
     std::vector<CatalogueUpdate> keepDecoded(DecodedCatalogue decoded);
     // The id, name and barcode of every product, ingredients included, in loadProducts'
     // order, without decoding any (local_core::CatalogueStore::productKeys).
     std::vector<local_core::ProductKeys> productKeys();
+    // The currency the cached products were last decoded in (kip before any read): reads that
+    // use no price (names, pictures, variant labels) take it and keep the cache as it is.
+    QString decodedCurrency() const;
     // The ids of loadCatalogue's products, in its order, without decoding any.
     QStringList catalogueIds(Ingredients ingredients = Ingredients::Exclude);
     // How many products the server had when this shop's first pull began, while that pull
@@ -118,12 +125,14 @@ public:
     std::map<QString, qint64> branchStocks();
 
 private:
-    std::optional<core::Product> decodeProduct(const base::Json &row, const base::Json &raw);
-    std::optional<core::Product> productFrom(
-            const base::Json &row, const base::Json &raw, const std::map<QString, qint64> &stocks);
-    std::optional<core::Product> toProduct(const base::Json &row);
-    // Drops the decoded products whose revision rose since the cache was filled.
-    void refreshProductCache();
+    std::optional<core::Product> decodeProduct(
+            const base::Json &row, const base::Json &raw, const QString &currency);
+    std::optional<core::Product> productFrom(const base::Json &row, const base::Json &raw,
+            const std::map<QString, qint64> &stocks, const QString &currency);
+    std::optional<core::Product> toProduct(const base::Json &row, const QString &currency);
+    // Drops the decoded products whose revision rose since the cache was filled, and every
+    // one when they were decoded in another currency than `currency`.
+    void refreshProductCache(const QString &currency);
 };
 
 } // namespace data

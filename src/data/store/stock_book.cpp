@@ -148,7 +148,8 @@ bool StockBook::applyRecipeStock(const core::CartItem &line, qint64 delta, const
 bool StockBook::adjustVariantStock(const QString &productId, const QString &variantLabel,
         qint64 delta, const QString &productName, const QString &reason)
 {
-    const std::optional<core::Product> product = _repo.catalogue().productById(productId);
+    const std::optional<core::Product> product =
+            _repo.catalogue().productById(productId, _repo.catalogue().decodedCurrency());
     if (!product)
         return false;
     for (const core::ProductVariant &v : product->variants) {

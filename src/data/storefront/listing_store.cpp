@@ -15,10 +15,10 @@ ListingStore::ListingStore(PosRepository &repository)
     : _repo(repository)
 { }
 
-QList<core::Product> ListingStore::listableProducts()
+QList<core::Product> ListingStore::listableProducts(const QString &currency)
 {
     QList<core::Product> out;
-    for (core::Product &p : _repo.catalogue().loadProducts())
+    for (core::Product &p : _repo.catalogue().loadProducts(currency))
         if (core::listableProduct(p))
             out.append(std::move(p));
     return out;

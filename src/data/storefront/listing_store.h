@@ -21,7 +21,8 @@ class ListingStore
 public:
     explicit ListingStore(PosRepository &repository);
 
-    QList<core::Product> listableProducts();
+    // Prices as money in `currency`, the shop's.
+    QList<core::Product> listableProducts(const QString &currency);
     base::Json listing(const QString &productId);
     void setVisible(const QString &productId, bool visible);
     void save(const QString &productId, const base::Json &values);

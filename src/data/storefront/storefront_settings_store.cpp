@@ -34,7 +34,7 @@ base::Json StorefrontSettingsStore::shopConfig()
 
 std::vector<core::Product> StorefrontSettingsStore::products()
 {
-    return _repo.catalogue().loadProducts();
+    return _repo.catalogue().loadProducts(_repo.catalogue().decodedCurrency());
 }
 
 base::Json StorefrontSettingsStore::save(base::Json sf, const QStringList &fieldTexts)

@@ -32,6 +32,8 @@ public:
     // The stored document; an empty one when there is none.
     core::StorefrontConfig load();
     base::Json shopConfig();
+    // Which products are offered and their names; the prices as last decoded
+    // (RepositoryCatalogue::decodedCurrency).
     std::vector<core::Product> products();
 
     // Puts the settings' ten field texts into `sf` and merges it into the stored document.

@@ -199,7 +199,7 @@ void BackdatedSaleModel::reloadProducts()
     // The bill is written by then: a catalogue that cannot be read again keeps the list it
     // had rather than turning a saved bill into a reported failure.
     try {
-        _products = _repo->catalogue().loadProducts();
+        _products = _repo->catalogue().loadProducts(_currency);
     } catch (const std::exception &e) {
         base::logLine(
                 QStringLiteral("BackdatedSale: products not read again: ") + base::errorText(e));
@@ -218,7 +218,7 @@ QString BackdatedSaleModel::moneyWithWord(const base::Money &amount) const
 
 QString BackdatedSaleModel::priceWithWord(const core::Product &product) const
 {
-    return moneyWithWord(core::shopMoney(product.priceM, _currency));
+    return moneyWithWord(core::shopMoney(product.priceM.toDouble(), _currency));
 }
 
 QString BackdatedSaleModel::voidedMessage()

@@ -71,7 +71,7 @@ AddOnSheet::AddOnSheet(core::CartItem line, QList<core::Product> choices, QStrin
         QLabel *box = row->addLabel(materialGlyph(u"check_box_outline_blank"_s), u"accent"_s);
         box->setFont(materialFont(22));
         row->addLabel(p.name, u"strong"_s, 1);
-        row->addLabel(u"+"_s + core::shopMoney(p.priceM, _line.totalPrice.currency()).format(), u"accent"_s);
+        row->addLabel(u"+"_s + core::shopMoney(p.priceM.toDouble(), _line.totalPrice.currency()).format(), u"accent"_s);
         connect(row, &QPushButton::clicked, this, [this, id = p.id] {
             if (_picked.contains(id))
                 _picked.remove(id);
@@ -157,7 +157,7 @@ void AddOnSheet::refresh()
     const QString &currency = _line.totalPrice.currency();
     base::Money perPiece = base::Money::ofUnits(0, currency);
     for (const core::Product &p : sel)
-        perPiece += core::shopMoney(p.priceM, currency);
+        perPiece += core::shopMoney(p.priceM.toDouble(), currency);
     _send->setText(u"ສົ່ງເຂົ້າຄົວ · +"_s + perPiece.times(double(_qty)).format() + u' ' + core::ccyWord(currency));
     _send->setEnabled(true);
 }

@@ -121,7 +121,7 @@ bool CounterLists::startBatch()
     QElapsedTimer took;
     took.start();
     try {
-        rows = _repo.catalogue().readCatalogueRows(ids);
+        rows = _repo.catalogue().readCatalogueRows(ids, _finance.code());
     } catch (const std::exception &e) {
         // What could not be read stays as it was; the next change or reload brings it.
         base::logLine(QStringLiteral("counter: products not applied: ") + base::errorText(e));
@@ -222,7 +222,7 @@ void CounterLists::decodeSome(int most)
             // The rest of a whole load: in the store's order, appended as it comes.
             const QStringList ids = _loadQueue.mid(0, most);
             _loadQueue.remove(0, ids.size());
-            for (data::CatalogueUpdate &u : _repo.catalogue().productsByIds(ids))
+            for (data::CatalogueUpdate &u : _repo.catalogue().productsByIds(ids, _finance.code()))
                 if (u.now)
                     _loaded.push_back(std::move(*u.now));
             return;
@@ -233,7 +233,7 @@ void CounterLists::decodeSome(int most)
             ids << *it;
             it = _pendingIds.erase(it);
         }
-        for (data::CatalogueUpdate &u : _repo.catalogue().productsByIds(ids))
+        for (data::CatalogueUpdate &u : _repo.catalogue().productsByIds(ids, _finance.code()))
             _decoded.push_back(std::move(u));
     } catch (const std::exception &e) {
         // What could not be read stays as it was; the next change or reload brings it.
@@ -285,7 +285,7 @@ void CounterLists::reloadProducts()
     const QStringList first = _loadQueue.mid(0, kFirstScreen);
     _loadQueue.remove(0, first.size());
     std::vector<data::CatalogueEntry> shown;
-    for (data::CatalogueUpdate &u : _repo.catalogue().productsByIds(first))
+    for (data::CatalogueUpdate &u : _repo.catalogue().productsByIds(first, _finance.code()))
         if (u.now)
             shown.push_back(std::move(*u.now));
     if (_loadQueue.isEmpty()) {

@@ -482,7 +482,7 @@ void CounterModel::reloadIngredients()
     try {
         // Its own query: ingredients are a handful of rows beside a catalogue of thousands.
         for (core::Product &p :
-                _repo.catalogue().loadProducts(data::PosRepository::Ingredients::Only))
+                _repo.catalogue().loadProducts(_lists.finance().code(), data::PosRepository::Ingredients::Only))
             ingredients.append(std::move(p));
     } catch (const std::exception &) {
         return; // the warning keeps its last list

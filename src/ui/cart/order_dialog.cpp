@@ -139,7 +139,7 @@ OrderDialog::OrderDialog(core::Product product, const QList<core::Product> &topp
             tile->setObjectName(u"orderTopping%1"_s.arg(i));
             tile->setCheckable(true);
             tile->addLabel(topping.name, u"strong"_s);
-            tile->addLabel(u"+"_s + core::shopMoney(topping.priceM, _currency).format(), u"accent"_s);
+            tile->addLabel(u"+"_s + core::shopMoney(topping.priceM.toDouble(), _currency).format(), u"accent"_s);
             connect(tile, &QPushButton::clicked, this, [this, topping] {
                 _options.toggleTopping(topping);
                 refresh();

@@ -79,9 +79,9 @@ QWidget *tile(const core::ExpiryEntry &entry, core::ExpiryGroup group, QWidget *
 } // namespace
 
 ExpiryScreen::ExpiryScreen(const QString &shopId, core::ProductWatchSource &products,
-        const base::Clock &clock, QWidget *parent)
+        const base::Clock &clock, const QString &currency, QWidget *parent)
     : QWidget(parent)
-    , _model(new core::ExpiryOverviewModel(shopId, products, clock, this))
+    , _model(new core::ExpiryOverviewModel(shopId, products, clock, currency, this))
 {
     setObjectName(QStringLiteral("expiry-screen"));
     auto *layout = new QVBoxLayout(this);

@@ -25,9 +25,9 @@ class ExpiryScreen : public QWidget
 {
     Q_OBJECT
 public:
-    // `products` (borrowed) starts the live product list.
+    // `products` (borrowed) starts the live product list, read in `currency`, the shop's.
     ExpiryScreen(const QString &shopId, core::ProductWatchSource &products, const base::Clock &clock,
-            QWidget *parent = nullptr);
+            const QString &currency, QWidget *parent = nullptr);
     ~ExpiryScreen() override;
 
     core::ExpiryOverviewModel &model() { return *_model; }

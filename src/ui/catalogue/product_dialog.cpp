@@ -798,7 +798,14 @@ void ProductDialog::save()
     if (isFinished())
         return;
     const qint64 now = _services.nowMicros ? _services.nowMicros() : systemMicros();
-    std::optional<core::Product> made = _form.save(now);
+    std::optional<core::Product> made;
+    try {
+        made = _form.save(now);
+    } catch (const base::MoneyOverflow &e) {
+        // A typed price past what money holds: the dialog stays open to mend it.
+        showMessageBar(this, e.message(), MessageKind::Error, 4000);
+        return;
+    }
     if (!made)
         return; // a new product without a name: nothing to save, nothing to say
     _product = std::move(made);

@@ -141,7 +141,7 @@ QWidget *AddProductPicker::row(const core::Product &product, QWidget *parent)
     name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 2); // at most two lines
     layout->addWidget(name, 1);
     auto *price =
-            new QLabel(core::shopMoney(product.priceM, _currency).format() + u' ' + core::ccySign(_currency), button);
+            new QLabel(core::shopMoney(product.priceM.toDouble(), _currency).format() + u' ' + core::ccySign(_currency), button);
     kit::setRole(price, u"accent"_s);
     layout->addWidget(price);
     auto *plus = new QLabel(button);

@@ -263,7 +263,7 @@ void DisplayProductPicker::refilter(const QString &search)
     list->clear();
     for (int row : std::as_const(_rows)) {
         const core::Product &p = _catalogue[row];
-        list->addItem(p.name + u"    "_s + core::shopMoney(p.priceM, _currency).format());
+        list->addItem(p.name + u"    "_s + core::shopMoney(p.priceM.toDouble(), _currency).format());
     }
 }
 

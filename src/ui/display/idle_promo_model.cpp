@@ -75,7 +75,7 @@ QString IdlePromoModel::productName(const Json &entry)
 Json IdlePromoModel::productEntry(const core::Product &product)
 {
     const bool usable = product.image.startsWith(u"data:"_s) || product.image.startsWith(u"http"_s);
-    return Json{{"n", base::toStd(product.name)}, {"p", product.priceM},
+    return Json{{"n", base::toStd(product.name)}, {"p", product.priceM.toDouble()},
             {"img", usable ? base::toStd(product.image) : std::string()}};
 }
 

@@ -122,7 +122,7 @@ VariantPicker::VariantPicker(core::Product product, const core::Cart &cart, bool
             }
             tile->addLabel(v.label(), u"strong"_s);
             tile->addLabel(core::productAmountText(
-                                   p, core::shopMoney(v.price > 0 ? v.price : p.priceM, _currency)),
+                                   p, core::shopMoney(v.price > 0 ? v.price : p.priceM.toDouble(), _currency)),
                     u"accent"_s);
             tile->addLabel(v.stock < 1 ? u"ໝົດ"_s : u"ເຫຼືອ "_s + core::quantityText(v.stock),
                     v.stock < 1 ? u"stockOut"_s : u"success"_s, 0,

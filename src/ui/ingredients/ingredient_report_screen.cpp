@@ -126,7 +126,7 @@ void IngredientReportScreen::rebuild()
         anyMenu = true;
         // A portion's cost and price as shown, and the profit between the two.
         const base::Money cost = core::portionCost(menu, ingredients).of(1, _currency);
-        const base::Money price = core::shopMoney(menu.priceM, _currency);
+        const base::Money price = core::shopMoney(menu.priceM.toDouble(), _currency);
         const base::Money profit = price - cost;
         auto *row = new QWidget(page);
         row->setObjectName(QStringLiteral("ingredientReportMenu"));

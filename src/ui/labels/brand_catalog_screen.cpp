@@ -232,7 +232,7 @@ QWidget *BrandCatalogScreen::makeTile(const core::Product &p, QWidget *parent)
         text->addWidget(l);
     }
     auto *priceRow = new QHBoxLayout;
-    priceRow->addWidget(kit::namedLabel(core::shopMoney(p.priceM, _s.printing.currency()).format() + QStringLiteral(" ")
+    priceRow->addWidget(kit::namedLabel(core::shopMoney(p.priceM.toDouble(), _s.printing.currency()).format() + QStringLiteral(" ")
                     + core::ccySign(_s.printing.currency()),
             "catalogTilePrice", tile, "accentTitle"));
     if (const QString foreign = core::catalogForeignPrice(p.priceForeign, p.priceCurrency); !foreign.isEmpty())

@@ -20,7 +20,8 @@ LabelPrintModel::LabelPrintModel(data::PosRepository &repo, QList<core::Category
 void LabelPrintModel::reload()
 {
     _byId.clear();
-    for (const core::Product &p : _repo.catalogue().loadProducts())
+    // The labels' prices are made money in the shop's currency where the labels are built.
+    for (const core::Product &p : _repo.catalogue().loadProducts(_repo.catalogue().decodedCurrency()))
         _byId.insert(p.id, p);
     Q_EMIT changed();
 }

@@ -188,7 +188,7 @@ QCoro::Task<> quickPurchase(QPointer<QWidget> screen, QPointer<PurchasingModel> 
     auto e = std::make_shared<LinesEditor>();
     e->currency = model->currency();
     e->products = byName(purchasableProducts(
-            repo->catalogue().loadProducts(data::PosRepository::Ingredients::Include)));
+            repo->catalogue().loadProducts(model->currency(), data::PosRepository::Ingredients::Include)));
     if (suppliers.empty() || e->products.empty()) {
         showMessageBar(screen, QStringLiteral("ຕ້ອງມີຜູ້ສະໜອງ ແລະສິນຄ້າທີ່ນັບສະຕັອກກ່ອນ"));
         co_return;
@@ -328,7 +328,8 @@ QCoro::Task<> quickPurchase(QPointer<QWidget> screen, QPointer<PurchasingModel> 
         entries.push_back({text(l, "productId"), double(whole(l, "quantity")),
                 core::UnitCost(double(whole(l, "unitCost")))});
     std::function<void()> writeCosts = costUpdater(
-            entries, [repo](const QString &id) { return repo->catalogue().productById(id); },
+            entries,
+            [repo, currency = e->currency](const QString &id) { return repo->catalogue().productById(id, currency); },
             [repo](const Product &p) { repo->catalogue().saveProduct(p); });
     auto posting = model->post(QStringLiteral("purchase.quick"), *sent, std::move(writeCosts));
     co_await posting;
@@ -344,7 +345,7 @@ QCoro::Task<> purchaseOrderForm(QPointer<QWidget> screen, QPointer<PurchasingMod
     auto e = std::make_shared<LinesEditor>();
     e->currency = model->currency();
     e->products = purchasableProducts(
-            repo->catalogue().loadProducts(data::PosRepository::Ingredients::Include));
+            repo->catalogue().loadProducts(model->currency(), data::PosRepository::Ingredients::Include));
     if (suppliers.empty() || e->products.empty()) {
         showMessageBar(screen, QStringLiteral("ຕ້ອງມີຜູ້ສະໜອງ ແລະ ສິນຄ້ານັບສະຕັອກທົ່ວໄປທີ່ຊິງແລ້ວ"));
         co_return;

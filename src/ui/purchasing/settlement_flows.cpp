@@ -100,7 +100,9 @@ QCoro::Task<> receiveOrder(PurchasingFlows f, Json order)
     data::PosRepository *repo = f.repo;
     std::function<void()> writeCosts = costUpdater(
             receiptCostEntries(order, lines),
-            [repo](const QString &id) { return repo->catalogue().productById(id); },
+            [repo, currency = f.model->currency()](const QString &id) {
+                return repo->catalogue().productById(id, currency);
+            },
             [repo](const core::Product &p) { repo->catalogue().saveProduct(p); });
     auto posting = settlePost(f, QStringLiteral("receipt.create"), receiptBody(order, std::move(lines), warehouseId),
                                std::move(writeCosts));

@@ -120,7 +120,7 @@ QCoro::Task<> openLots(PurchasingFlows f)
     if (!f.alive() || !f.repo)
         co_return;
     const std::vector<core::Product> products = openableProducts(
-            f.repo->catalogue().loadProducts(data::PosRepository::Ingredients::Include),
+            f.repo->catalogue().loadProducts(f.model->currency(), data::PosRepository::Ingredients::Include),
             f.model->records());
     if (products.empty()) {
         showMessageBar(f.screen, kNothingToOpen);

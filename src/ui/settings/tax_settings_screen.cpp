@@ -276,7 +276,7 @@ void TaxSettingsScreen::pickExempt()
 {
     std::vector<core::Product> products;
     try {
-        products = _shop.catalogue().loadProducts();
+        products = _shop.catalogue().loadProducts(_finance.code());
     } catch (const std::exception &e) {
         showErrorDialog(this, QStringLiteral("ໂຫຼດສິນຄ້າບໍ່ໄດ້"), e);
         return;

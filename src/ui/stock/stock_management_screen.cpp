@@ -96,7 +96,7 @@ StockManagementScreen::StockManagementScreen(
     , _shopId(shopId)
     , _services(services)
     , _actions(std::move(actions))
-    , _model(new core::StockRoomModel(shopId, services.source, services.clock, this))
+    , _model(new core::StockRoomModel(shopId, services.source, services.clock, services.finance.code(), this))
     , _rights(core::StockRoomRights::of(_services.perms))
 {
     setObjectName(QStringLiteral("stock-screen"));

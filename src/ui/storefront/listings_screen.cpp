@@ -78,7 +78,7 @@ ListingsScreen::ListingsScreen(ListingContext context, QString currency, QWidget
     , _currency(std::move(currency))
 {
     setObjectName(QStringLiteral("listingsScreen"));
-    _products = _context.store->listableProducts();
+    _products = _context.store->listableProducts(_currency);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     PageBar bar = makePageBar(this, QStringLiteral("listingsBack"), QString());
@@ -215,7 +215,7 @@ ListingEditor::ListingEditor(
     const auto now = [clock] { return clock->nowMs(); };
     QPointer<ListingEditor> self(this);
     column->addWidget(new FlashEditor(
-            qint64(_product.priceM), _draft.flash,
+            qint64(_product.priceM.toDouble()), _draft.flash,
             [self](const std::optional<core::FlashSale> &sale) {
                 if (self)
                     self->_draft.flash = sale;
@@ -240,7 +240,7 @@ ListingEditor::ListingEditor(
     _compare->setValidator(new core::ThousandsFormatter(core::ThousandsFormatter::Decimals::Whole, _compare));
     column->addWidget(_compare);
     auto *priceNote = new QLabel(QStringLiteral("ລາຄາຂາຍ ")
-                    + core::postMoney(core::shopMoney(_product.priceM, _currency))
+                    + core::postMoney(core::shopMoney(_product.priceM.toDouble(), _currency))
                     + QLatin1Char(' ') + core::ccyWord(_currency)
                     + QStringLiteral(" · ໃສ່ລາຄາເກົ່າທີ່ສູງກວ່າ ໜ້າຮ້ານຈະຂີດຂ້າ ແລະ ຂຶ້ນ -%"),
             content);
@@ -409,7 +409,7 @@ bool ListingEditor::save()
     if (_closed)
         return false;
     pull();
-    if (const auto problem = _draft.saveProblem(qint64(_product.priceM), _currency)) {
+    if (const auto problem = _draft.saveProblem(qint64(_product.priceM.toDouble()), _currency)) {
         _lastMessage = *problem;
         showMessageBar(this, *problem, MessageKind::Error, 3000);
         return false;

@@ -207,7 +207,7 @@ std::vector<core::Product> StorefrontSettingsModel::linkableProducts() const
 {
     std::vector<core::Product> out;
     for (const core::Product &p : _products)
-        if (p.category.trimmed() != QLatin1String("Topping") && !p.isIngredient && p.priceM > 0)
+        if (p.category.trimmed() != QLatin1String("Topping") && !p.isIngredient && p.priceM.isPositive())
             out.push_back(p);
     return out;
 }

@@ -1,6 +1,7 @@
 // Colour words, the grouping of products by expiry and the tally of sales by variant.
 
 #include "base/clock.h"
+#include "support/money_values.h"
 #include "core/catalogue/lists/expiry_overview.h"
 #include "core/catalogue/variants/color_names.h"
 #include "core/docstore/backend/memory_fs_backend.h"
@@ -18,13 +19,13 @@ namespace {
 
 Product dated(const QString &id, const QString &expiry, bool track = false, qint64 stock = 0)
 {
-    Product p(id, u"P "_s + id, 1000, u"Food"_s, QString());
+    Product p(id, u"P "_s + id, testmoney::kip(1000), u"Food"_s, QString());
     return p.copyWith({.trackStock = track, .stock = stock, .expiryDate = expiry});
 }
 
 Product withVariants(const QString &id, const QString &name, QList<ProductVariant> variants)
 {
-    Product p(id, name, 1000, u"Clothes"_s, QString());
+    Product p(id, name, testmoney::kip(1000), u"Clothes"_s, QString());
     return p.copyWith({.variants = std::move(variants)});
 }
 
@@ -118,7 +119,7 @@ TEST(ExpiryOverviewModel, FollowsTheLiveCatalogueAndSkipsUnreadableDocuments)
     testsupport::run(products.doc(u"bad"_s).set(base::Json{{"name", 5}, {"expiryDate", "2025-01-01"}}));
 
     FacadeProductWatch watch(firestore);
-    ExpiryOverviewModel model(u"s1"_s, watch, clock);
+    ExpiryOverviewModel model(u"s1"_s, watch, clock, testmoney::lak);
     EXPECT_TRUE(model.isLoading());
     ASSERT_TRUE(testsupport::spinUntil([&] { return !model.isLoading(); }));
     ASSERT_EQ(model.groups().normal.size(), 1);

@@ -10,12 +10,12 @@ namespace {
 
 using testmoney::lak;
 
-Product labelProduct(const QString &id, double priceM = 10000)
+Product labelProduct(const QString &id, double priceM = 10000, const QString &currency = lak)
 {
     Product p;
     p.id = id;
     p.name = "ເສື້ອ " + id;
-    p.priceM = priceM;
+    p.priceM = base::Money::fromDouble(priceM, currency);
     return p;
 }
 
@@ -134,7 +134,7 @@ TEST(LabelItems, PricesAreTheMoneyTheLabelShows)
     // keeps its cents.
     const auto shown = [](double price, const QString &currency) {
         const LabelPlan plan =
-                planLabelItems({labelProduct("p", price)}, LabelCopyMode::One, 0, currency);
+                planLabelItems({labelProduct("p", price, currency)}, LabelCopyMode::One, 0, currency);
         return labelPrintData(plan.items).value(0).price;
     };
     EXPECT_EQ(shown(12500.5, lak), "12,501");

@@ -19,7 +19,7 @@ using testmoney::lak;
 
 Product pricedIn(const char *ccy, double foreign, double priceM = 15000)
 {
-    Product p("p", "n", priceM, "c", "");
+    Product p("p", "n", testmoney::money(priceM, "LAK"), "c", "");
     p.priceCurrency = ccy;
     p.priceForeign = core::UnitCost(foreign);
     return p;

@@ -2,6 +2,7 @@
 // saves, prices in foreign currencies, device details and the switch from sizes to variants.
 
 #include "base/prefs.h"
+#include "support/money_values.h"
 #include "core/catalogue/form/device_details.h"
 #include "core/catalogue/form/product_form.h"
 #include "core/catalogue/form/product_specs.h"
@@ -41,7 +42,7 @@ ProductForm addForm(const QString &category = u"Food"_s)
 
 Product existing()
 {
-    Product p(u"p1"_s, u"ເຂົ້າຜັດ"_s, 25000, u"Food"_s, QString());
+    Product p(u"p1"_s, u"ເຂົ້າຜັດ"_s, testmoney::kip(25000), u"Food"_s, QString());
     p.stock = 40;
     p.lowStockThreshold = 3;
     return p;
@@ -71,9 +72,9 @@ TEST(ProductFormOpening, DrinkOpensInTwoSizesAndSavesItsDefaults)
     EXPECT_EQ(f.priceLText, u"20,000"_s);
     EXPECT_EQ(f.warrantyText, u"12"_s);
     const Product p = saved(f);
-    EXPECT_EQ(p.priceM, 15000);
-    EXPECT_EQ(p.priceL, 20000);
-    EXPECT_EQ(p.priceS, 0);
+    EXPECT_EQ(p.priceM.toDouble(), 15000);
+    EXPECT_EQ(p.priceL.toDouble(), 20000);
+    EXPECT_EQ(p.priceS.toDouble(), 0);
     EXPECT_EQ(p.lowStockThreshold, 5);
     EXPECT_TRUE(p.isAvailable);
     EXPECT_TRUE(p.sizeNames.isEmpty());
@@ -114,8 +115,8 @@ TEST(ProductFormOpening, EditInfersTheMode)
     };
     const Case cases[] = {
             {"plain", [](Product &) {}, "single"},
-            {"large only", [](Product &p) { p.priceL = 30000; }, "ml"},
-            {"small", [](Product &p) { p.priceS = 20000; }, "sml"},
+            {"large only", [](Product &p) { p.priceL = testmoney::kip(30000); }, "ml"},
+            {"small", [](Product &p) { p.priceS = testmoney::kip(20000); }, "sml"},
             {"units", [](Product &p) { p.units = {ProductUnit(u"ແພັກ"_s, 1000, 6, {})}; }, "units"},
             {"variants",
                     [](Product &p) {
@@ -240,7 +241,7 @@ TEST(ProductFormSave, WhatEachModeLeaves)
     p = saved(f);
     EXPECT_TRUE(p.sizeNames.isEmpty());
     EXPECT_EQ(p.variantAxes.value(u"a"_s), u"ລົດ"_s);
-    EXPECT_EQ(p.priceL, 0); // the two-size flag went with the mode
+    EXPECT_EQ(p.priceL.toDouble(), 0); // the two-size flag went with the mode
 
     f.chooseMode(u"it"_s);
     f.trackStock = false;
@@ -278,13 +279,13 @@ TEST(ProductFormChanges, ListsGoWithTheirMode)
 TEST(ProductFormChanges, TwoSizeFlagOfAnEditedProduct)
 {
     Product p = existing();
-    p.priceL = 30000;
+    p.priceL = testmoney::kip(30000);
     p.units = {ProductUnit(u"ແພັກ"_s, 60000, 6, {})};
     ProductForm f = ProductForm::forEdit(p, shopCategories);
     EXPECT_EQ(f.saleMode(), u"units"_s);
-    EXPECT_EQ(saved(f).priceL, 30000); // kept until a mode change
+    EXPECT_EQ(saved(f).priceL.toDouble(), 30000); // kept until a mode change
     f.chooseMode(u"units"_s);
-    EXPECT_EQ(saved(f).priceL, 0);
+    EXPECT_EQ(saved(f).priceL.toDouble(), 0);
 }
 
 TEST(ProductFormChanges, PriceLabelsFollowTheModeAndSizeNames)
@@ -341,14 +342,21 @@ TEST(ProductFormChanges, ExpiryPickerBounds)
 
 // --- Currency -----------------------------------------------------------------------------------
 
-TEST(ProductFormCurrency, KipAmountsAreStoredUnrounded)
+TEST(ProductFormCurrency, KipPricesAreStoredAsTheMoneyTheyMake)
 {
     ProductForm f = addForm(u"Drink"_s);
     f.priceMText = u"12,345.5"_s;
     f.priceLText = u"20,000.4"_s;
     const Product p = saved(f);
-    EXPECT_DOUBLE_EQ(p.priceM, 12345.5);
-    EXPECT_DOUBLE_EQ(p.priceL, 20000.4);
+    EXPECT_EQ(p.priceM, testmoney::kip(12346)); // rounded once, half away from zero
+    EXPECT_EQ(p.priceL, testmoney::kip(20000));
+    // A typed price past what money holds is refused, not stored.
+    for (QString *field : {&f.priceMText, &f.priceLText, &f.wholesaleText}) {
+        const QString kept = *field;
+        *field = u"90,000,000,000,000,000"_s;
+        EXPECT_THROW(saved(f), base::MoneyOverflow);
+        *field = kept;
+    }
     EXPECT_EQ(p.priceForeign.perUnit(), 0);
     EXPECT_EQ(p.costForeign.perUnit(), 0);
 }
@@ -370,13 +378,13 @@ TEST(ProductFormCurrency, BahtAtTheDeviceRate)
     EXPECT_EQ(f.costLabel(), u"ຕົ້ນທຶນ (THB)"_s);
     EXPECT_EQ(f.rateNote(), u" ລາຄາເປັນ THB (1 THB = 613 ກີບ)"_s);
     const Product p = saved(f);
-    EXPECT_DOUBLE_EQ(p.priceM, 21437.5);
+    EXPECT_EQ(p.priceM, testmoney::kip(21438)); // 21437.5
     EXPECT_DOUBLE_EQ(p.priceForeign.perUnit(), 35);
-    EXPECT_DOUBLE_EQ(p.priceS, 18681); // 18681.25
-    EXPECT_DOUBLE_EQ(p.priceL, 24500);
+    EXPECT_DOUBLE_EQ(p.priceS.toDouble(), 18681); // 18681.25
+    EXPECT_DOUBLE_EQ(p.priceL.toDouble(), 24500);
     EXPECT_DOUBLE_EQ(p.cost.perUnit(), 12250);
     EXPECT_DOUBLE_EQ(p.costForeign.perUnit(), 20);
-    EXPECT_DOUBLE_EQ(p.wholesalePrice, 20396); // 20396.25
+    EXPECT_DOUBLE_EQ(p.wholesalePrice.toDouble(), 20396); // 20396.25
     EXPECT_EQ(p.units[0].price, 0);
     EXPECT_EQ(p.units[1].price, -2);
     EXPECT_DOUBLE_EQ(p.units[2].price, 919); // 918.75
@@ -409,11 +417,11 @@ Product dollarProduct()
     Product p = existing();
     p.priceCurrency = u"USD"_s;
     p.priceForeign = core::UnitCost(2.5);
-    p.priceM = 53750;
-    p.priceL = 64500;
+    p.priceM = testmoney::kip(53750);
+    p.priceL = testmoney::kip(64500);
     p.cost = core::UnitCost(21500);
     p.costForeign = core::UnitCost(1);
-    p.wholesalePrice = 43000;
+    p.wholesalePrice = testmoney::kip(43000);
     p.units = {ProductUnit(u"ແພັກ"_s, 129000, 6, {})};
     return p;
 }
@@ -447,8 +455,8 @@ TEST(ProductFormCurrency, SaveUsesTheRateOfTheMoment)
     ProductForm f = ProductForm::forEdit(dollarProduct(), shopCategories);
     f.loadRates(ratesPrefs(true, 0, 22000, 0));
     const Product p = saved(f);
-    EXPECT_DOUBLE_EQ(p.priceM, 55000);
-    EXPECT_DOUBLE_EQ(p.priceL, 66000);
+    EXPECT_DOUBLE_EQ(p.priceM.toDouble(), 55000);
+    EXPECT_DOUBLE_EQ(p.priceL.toDouble(), 66000);
     EXPECT_DOUBLE_EQ(p.cost.perUnit(), 22000);
     EXPECT_DOUBLE_EQ(p.units[0].price, 132000);
 }
@@ -456,16 +464,16 @@ TEST(ProductFormCurrency, SaveUsesTheRateOfTheMoment)
 TEST(ProductFormCurrency, WithoutARateTheProductsOwnRatioKeepsItsAmounts)
 {
     Product p = dollarProduct();
-    p.priceL = 64000; // shows as 2.98: not exact in dollars
+    p.priceL = testmoney::kip(64000); // shows as 2.98: not exact in dollars
     ProductForm f = ProductForm::forEdit(p, shopCategories);
     f.loadRates(ratesPrefs(false, 0, 0, 0));
     EXPECT_FALSE(f.showsCurrencyRow());
     EXPECT_EQ(f.priceLText, u"2.98"_s);
     Product out = saved(f);
-    EXPECT_DOUBLE_EQ(out.priceM, 53750);
-    EXPECT_DOUBLE_EQ(out.priceL, 64000);
+    EXPECT_DOUBLE_EQ(out.priceM.toDouble(), 53750);
+    EXPECT_DOUBLE_EQ(out.priceL.toDouble(), 64000);
     EXPECT_DOUBLE_EQ(out.cost.perUnit(), 21500);
-    EXPECT_DOUBLE_EQ(out.wholesalePrice, 43000);
+    EXPECT_DOUBLE_EQ(out.wholesalePrice.toDouble(), 43000);
     EXPECT_DOUBLE_EQ(out.units[0].price, 129000);
     EXPECT_EQ(out.priceCurrency, u"USD"_s);
     EXPECT_DOUBLE_EQ(out.priceForeign.perUnit(), 2.5);
@@ -473,8 +481,8 @@ TEST(ProductFormCurrency, WithoutARateTheProductsOwnRatioKeepsItsAmounts)
     f.priceMText = u"3"_s;
     f.priceLText = u"4"_s;
     out = saved(f);
-    EXPECT_DOUBLE_EQ(out.priceM, 64500);
-    EXPECT_DOUBLE_EQ(out.priceL, 86000);
+    EXPECT_DOUBLE_EQ(out.priceM.toDouble(), 64500);
+    EXPECT_DOUBLE_EQ(out.priceL.toDouble(), 86000);
 }
 
 // --- Devices ------------------------------------------------------------------------------------
@@ -613,7 +621,7 @@ TEST(SizesToVariants, FormMovesToVariantsAndConvertsAtSave)
     const Product p = saved(f);
     EXPECT_DOUBLE_EQ(p.variants[2].price, 12250);
     EXPECT_EQ(p.variants[0].size, u"ນ້ອຍ"_s);
-    EXPECT_EQ(p.priceL, 0);
+    EXPECT_EQ(p.priceL.toDouble(), 0);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // quantities, size names and pack-unit rows.
 
 #include "core/catalogue/form/recipe_rules.h"
+#include "support/money_values.h"
 #include "core/catalogue/form/sale_mode.h"
 #include "core/catalogue/form/size_names_choice.h"
 #include "core/catalogue/form/unit_rows.h"
@@ -77,7 +78,7 @@ TEST(RecipeRules, QuantityDefaultsScopesAndStockLine)
     EXPECT_EQ(recipeScopeOptions(true).size(), 4);
     EXPECT_EQ(recipeScopeOptions(true)[1].label, u"ສະເພາະ S"_s);
 
-    Product milk(u"milk"_s, u"ນົມ"_s, 0, u"Ing"_s, QString());
+    Product milk(u"milk"_s, u"ນົມ"_s, testmoney::kip(0), u"Ing"_s, QString());
     milk.unit = u"ml"_s;
     milk.stock = 900;
     EXPECT_EQ(recipeStockText({milk}, u"milk"_s), u"ml  ·  ຄົງເຫຼືອ 900"_s);

@@ -1,4 +1,5 @@
 #include "core/catalogue/product.h"
+#include "support/money_values.h"
 
 #include "core/catalogue/form/product_specs.h"
 #include "core/catalogue/variants/variant_axes.h"
@@ -21,7 +22,7 @@ Json minimalMap()
 
 Product withVariantStocks(std::initializer_list<qint64> stocks)
 {
-    Product p("p", "Shirt", 100, "Clothes", "");
+    Product p("p", "Shirt", testmoney::kip(100), "Clothes", "");
     for (qint64 s : stocks)
         p.variants << ProductVariant("M", "Red", s, "", 0, 0);
     return p;
@@ -31,7 +32,7 @@ Product withVariantStocks(std::initializer_list<qint64> stocks)
 
 TEST(Product, WritesFixedKeyOrderAndNumberKinds)
 {
-    const Product p = Product::fromJson(minimalMap());
+    const Product p = Product::fromJson(minimalMap(), testmoney::lak);
     EXPECT_EQ(base::dumpJson(p.toJson()),
             QByteArray(
                     R"({"id":"p1","name":"ກາເຟ","priceM":15000.0,"priceL":0.0,"priceS":0.0,)"
@@ -57,7 +58,7 @@ TEST(Product, FullRoundTripIsByteExact)
             R"("qtyS":0.0,"sizeScope":"both"}],"specs":{"RAM":"8GB","ຈໍ":"6.1"},"wholesalePrice":2400000.0,)"
             R"("priceCurrency":"THB","priceForeign":2500.0,"costForeign":2000.0,"sizeNames":{"S":"ນ້ອຍ"},)"
             R"("variantAxes":{"a":"ຄວາມຈຸ","b":"ສີ"}})";
-    EXPECT_EQ(base::dumpJson(Product::fromJson(base::parseJson(text)).toJson()), text);
+    EXPECT_EQ(base::dumpJson(Product::fromJson(base::parseJson(text), testmoney::lak).toJson()), text);
 }
 
 TEST(Product, KeepsUnitCostsBelowTheUnitAndPricesTheirQuantity)
@@ -68,7 +69,7 @@ TEST(Product, KeepsUnitCostsBelowTheUnitAndPricesTheirQuantity)
     m["cost"] = 75.5;
     m["priceCurrency"] = "THB";
     m["costForeign"] = 0.25;
-    const Product p = Product::fromJson(m);
+    const Product p = Product::fromJson(m, testmoney::lak);
     EXPECT_DOUBLE_EQ(p.cost.perUnit(), 75.5);
     EXPECT_DOUBLE_EQ(p.costForeign.perUnit(), 0.25);
     const Json out = p.toJson();
@@ -86,10 +87,10 @@ TEST(Product, KeepsAForeignPriceBelowTheBahtAndShowsAndSellsItAsBefore)
     m["priceM"] = 10650;
     m["priceCurrency"] = "THB";
     m["priceForeign"] = 35.5;
-    const Product p = Product::fromJson(m);
+    const Product p = Product::fromJson(m, testmoney::lak);
     EXPECT_DOUBLE_EQ(p.priceForeign.perUnit(), 35.5);
     EXPECT_DOUBLE_EQ(p.toJson().at("priceForeign").get<double>(), 35.5);
-    EXPECT_EQ(base::dumpJson(Product::fromJson(p.toJson()).toJson()), base::dumpJson(p.toJson()));
+    EXPECT_EQ(base::dumpJson(Product::fromJson(p.toJson(), testmoney::lak).toJson()), base::dumpJson(p.toJson()));
     EXPECT_EQ(catalogForeignPrice(p.priceForeign, p.priceCurrency), QStringLiteral("35.50 THB"));
 
     Cart cart;
@@ -107,7 +108,7 @@ TEST(Product, ShowsAStoredFractionalPriceOnTheCardAsTheMoneyItIs)
     m["priceS"] = 9000.4;
     m["priceL"] = 15000.5;
     m["sizeNames"] = Json{{"S", "S"}, {"L", "L"}};
-    const Product p = Product::fromJson(m);
+    const Product p = Product::fromJson(m, testmoney::lak);
     const base::ManualClock clock{1750000000000};
     const QList<Product> ingredients;
     const QList<CategoryDef> categories;
@@ -117,13 +118,73 @@ TEST(Product, ShowsAStoredFractionalPriceOnTheCardAsTheMoneyItIs)
     EXPECT_EQ(card.priceDetail, QStringLiteral("S: 9,000 · L: 15,001"));
 }
 
+TEST(Product, ReadsItsPricesAsMoneyInTheShopsCurrencyRoundedOnce)
+{
+    struct Case
+    {
+        const char *currency;
+        double stored;
+        qint64 units;
+    };
+    const Case cases[] = {{"LAK", 12500.5, 12501}, {"LAK", 9000.4, 9000}, {"THB", 35.5, 36},
+            {"THB", -0.5, -1}, {"LAK", 2500000, 2500000}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.currency) + " " + std::to_string(c.stored));
+        const QString currency = QString::fromLatin1(c.currency);
+        const base::Money expected = base::Money::ofUnits(c.units, currency);
+        Json m = minimalMap();
+        for (const char *key : {"priceM", "priceS", "priceL", "wholesalePrice"})
+            m[key] = c.stored;
+        for (const Product &p : {Product::fromJson(m, currency), Product::fromDoc("p1", m, currency)}) {
+            for (const base::Money &price : {p.priceM, p.priceS, p.priceL, p.wholesalePrice}) {
+                EXPECT_EQ(price, expected);
+                EXPECT_EQ(price.currency(), currency);
+            }
+            // Written back as the money read.
+            for (const char *key : {"priceM", "priceS", "priceL", "wholesalePrice"})
+                EXPECT_EQ(p.toJson().at(key).get<double>(), double(c.units)) << key;
+            EXPECT_EQ(p.withId(QStringLiteral("p9")).priceL.currency(), currency);
+        }
+    }
+}
+
+TEST(Product, PricesForSizesFallBackToTheMainPrice)
+{
+    Product p("p", "Tea", testmoney::kip(10000), "Drink", "");
+    EXPECT_EQ(p.priceForSize("S"), testmoney::kip(10000));
+    EXPECT_EQ(p.priceForSize("L"), testmoney::kip(10000));
+    p.priceS = testmoney::kip(8000);
+    p.priceL = testmoney::kip(12000);
+    EXPECT_EQ(p.priceForSize("S"), testmoney::kip(8000));
+    EXPECT_EQ(p.priceForSize("M"), testmoney::kip(10000));
+    EXPECT_EQ(p.priceForSize("L"), testmoney::kip(12000));
+    EXPECT_EQ(p.priceForSize("Normal"), testmoney::kip(10000));
+}
+
+TEST(Product, APricePastWhatMoneyHoldsIsRefused)
+{
+    for (const char *key : {"priceM", "priceS", "priceL", "wholesalePrice"}) {
+        for (const double stored : {1e300, -9007199254740993.0}) {
+            SCOPED_TRACE(std::string(key) + " " + std::to_string(stored));
+            Json m = minimalMap();
+            m[key] = stored;
+            EXPECT_THROW(Product::fromJson(m, testmoney::lak), base::MoneyOverflow);
+            EXPECT_THROW(Product::fromDoc("p1", m, testmoney::lak), base::MoneyOverflow);
+        }
+    }
+    // The largest amount money holds still reads.
+    Json m = minimalMap();
+    m["priceM"] = double(base::Money::kMaxUnits);
+    EXPECT_EQ(Product::fromJson(m, testmoney::lak).priceM.units(), base::Money::kMaxUnits);
+}
+
 TEST(Product, ReadsSnakeCaseTwinsAndLenientKinds)
 {
     const Json m = Json::parse(R"({"id":"p","name":"n","price_m":12000,"category":"Food","image":"",
         "low_stock_threshold":7.9,"stock":-2.7,"track_stock":true,"device_type":5,"price_currency":null,
         "units":[1,"x",{"qty":2.0}],"variants":"bad","specs":{"a":null,"b":3},"variant_axes":[1]})");
-    const Product p = Product::fromJson(m);
-    EXPECT_DOUBLE_EQ(p.priceM, 12000.0);
+    const Product p = Product::fromJson(m, testmoney::lak);
+    EXPECT_DOUBLE_EQ(p.priceM.toDouble(), 12000.0);
     EXPECT_EQ(p.lowStockThreshold, 7);
     EXPECT_DOUBLE_EQ(p.stock, -2.7); // a recipe may leave a fraction: kept
     EXPECT_TRUE(p.trackStock);
@@ -170,20 +231,20 @@ TEST(Product, RefusesMissingRequiredAndWrongKinds)
             m.erase(c.key);
         else
             m[c.key] = c.value;
-        EXPECT_THROW(Product::fromJson(m), base::DecodeError);
+        EXPECT_THROW(Product::fromJson(m, testmoney::lak), base::DecodeError);
     }
 }
 
 TEST(Product, FromDocumentUsesDocIdAndDefaults)
 {
     const Product p =
-            Product::fromFirestore("shops/s1/products/abc", Json::parse(R"({"id":"ignored"})"));
+            Product::fromFirestore("shops/s1/products/abc", Json::parse(R"({"id":"ignored"})"), testmoney::lak);
     EXPECT_EQ(p.id, QStringLiteral("abc"));
     EXPECT_EQ(p.name, QString());
-    EXPECT_EQ(p.priceM, 0.0);
+    EXPECT_EQ(p.priceM.toDouble(), 0.0);
     EXPECT_EQ(p.category, QStringLiteral("Drink"));
-    EXPECT_THROW(Product::fromDoc("abc", Json()), base::DecodeError);
-    EXPECT_THROW(Product::fromDoc("abc", Json::parse(R"({"name":3})")), base::DecodeError);
+    EXPECT_THROW(Product::fromDoc("abc", Json(), testmoney::lak), base::DecodeError);
+    EXPECT_THROW(Product::fromDoc("abc", Json::parse(R"({"name":3})"), testmoney::lak), base::DecodeError);
 }
 
 TEST(Product, SizeNamesAndAxesAreWrittenOnlyWhenSet)
@@ -191,7 +252,7 @@ TEST(Product, SizeNamesAndAxesAreWrittenOnlyWhenSet)
     Json m = minimalMap();
     m["sizeNames"] = Json::parse(R"({"S":"ນ້ອຍຫຼາຍໆໆໆໆໆໆໆໆໆໆ","M":"  ","L":250,"XL":"x"})");
     m["variantAxes"] = Json::parse(R"({"b":" ຮຸ່ນຂອງເຄື່ອງໃຫມ່ທີ່ຍາວກວ່າຊາວຕົວອັກສອນ ","a":""})");
-    const Product p = Product::fromJson(m);
+    const Product p = Product::fromJson(m, testmoney::lak);
     EXPECT_EQ(p.sizeNames.keys(), (QStringList{"S", "L"}));
     EXPECT_EQ(p.sizeNames.value("S").size(), 12);
     EXPECT_EQ(p.sizeNames.value("L"), QStringLiteral("250"));
@@ -205,13 +266,13 @@ TEST(Product, SizeNamesAndAxesAreWrittenOnlyWhenSet)
 
 TEST(Product, PriceForSize)
 {
-    Product p("p", "Tea", 15000.0, "Drink", "");
-    EXPECT_DOUBLE_EQ(p.priceForSize("S"), 15000.0);
-    p.priceS = 12000;
-    p.priceL = 18000;
-    EXPECT_DOUBLE_EQ(p.priceForSize("S"), 12000.0);
-    EXPECT_DOUBLE_EQ(p.priceForSize("L"), 18000.0);
-    EXPECT_DOUBLE_EQ(p.priceForSize("Normal"), 15000.0);
+    Product p("p", "Tea", testmoney::kip(15000), "Drink", "");
+    EXPECT_DOUBLE_EQ(p.priceForSize("S").toDouble(), 15000.0);
+    p.priceS = testmoney::kip(12000);
+    p.priceL = testmoney::kip(18000);
+    EXPECT_DOUBLE_EQ(p.priceForSize("S").toDouble(), 12000.0);
+    EXPECT_DOUBLE_EQ(p.priceForSize("L").toDouble(), 18000.0);
+    EXPECT_DOUBLE_EQ(p.priceForSize("Normal").toDouble(), 15000.0);
 }
 
 TEST(Product, StockGetters)
@@ -221,7 +282,7 @@ TEST(Product, StockGetters)
     EXPECT_TRUE(withVariantStocks({0, -2}).soldOut());
     EXPECT_TRUE(withVariantStocks({2}).lowStock());
 
-    Product untracked("p", "n", 1, "c", "");
+    Product untracked("p", "n", testmoney::kip(1), "c", "");
     untracked.stock = -5;
     EXPECT_FALSE(untracked.soldOut());
     EXPECT_FALSE(untracked.lowStock());
@@ -237,7 +298,7 @@ TEST(Product, StockGetters)
 
 TEST(Product, CopyWithKeepsIdAndThresholdAndWithIdMakesFreshCopy)
 {
-    Product p = Product::fromJson(minimalMap());
+    Product p = Product::fromJson(minimalMap(), testmoney::lak);
     p.lowStockThreshold = 9;
     const Product c =
             p.copyWith({.name = QStringLiteral("Tea"), .stock = 4, .specs = TextMap{{"RAM", "4"}}});
@@ -246,7 +307,7 @@ TEST(Product, CopyWithKeepsIdAndThresholdAndWithIdMakesFreshCopy)
     EXPECT_EQ(c.name, QStringLiteral("Tea"));
     EXPECT_EQ(c.stock, 4);
     EXPECT_EQ(c.specs.value("RAM"), QStringLiteral("4"));
-    EXPECT_DOUBLE_EQ(c.priceM, 15000.0);
+    EXPECT_DOUBLE_EQ(c.priceM.toDouble(), 15000.0);
 
     const Product w = c.withId("p9");
     EXPECT_EQ(w.id, QStringLiteral("p9"));
@@ -302,7 +363,7 @@ TEST(VariantAxes, LabelsAndPicking)
 
 TEST(ProductSpecs, TypeOrderFirstOlderNamesMergedBlanksDropped)
 {
-    Product phone("p", "Phone", 1, "Phone", "");
+    Product phone("p", "Phone", testmoney::kip(1), "Phone", "");
     phone.deviceType = "phone";
     phone.specs.insert("ຈອ", "6.1\"");
     phone.specs.insert("RAM", "8GB");
@@ -315,7 +376,7 @@ TEST(ProductSpecs, TypeOrderFirstOlderNamesMergedBlanksDropped)
     EXPECT_EQ(specs[2], qMakePair(QStringLiteral("Extra"), QStringLiteral("yes")));
 
     // A later key that normalises onto an earlier one replaces its value in place.
-    Product other("p", "x", 1, "c", "");
+    Product other("p", "x", testmoney::kip(1), "c", "");
     other.specs.insert("ຣາຢລະເອີຢດ", "old");
     other.specs.insert("A", "a");
     other.specs.insert("ລາຍລະອຽດ", "new");

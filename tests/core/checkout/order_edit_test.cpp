@@ -11,7 +11,7 @@ namespace {
 
 CartItem editLine(const char *id, double unit, qint64 qty, QString size = QStringLiteral("M"))
 {
-    return CartItem(Product(id, id, unit, "Food", ""), size, "", {}, qty,
+    return CartItem(Product(id, id, testmoney::money(unit, "LAK"), "Food", ""), size, "", {}, qty,
             base::Money::fromDouble(unit * double(qty), ShopCurrency::kip));
 }
 
@@ -125,11 +125,11 @@ TEST(OrderEdit, WorksOnCopiesAndKeepsTheOrdersOtherFields)
 
 TEST(OrderEditPicker, OffersNoToppingsNorIngredientsAndSearchesNamesAndBarcodes)
 {
-    Product latte("latte", "Iced Latte", 25000, "Drink", "");
+    Product latte("latte", "Iced Latte", testmoney::kip(25000), "Drink", "");
     latte.barcode = QStringLiteral("8850001");
-    Product rice("rice", "ເຂົ້າຜັດ", 30000, "Food", "");
-    Product pearl("pearl", "Pearl", 5000, "Topping", "");
-    Product sugar("sugar", "Sugar", 0, "Food", "");
+    Product rice("rice", "ເຂົ້າຜັດ", testmoney::kip(30000), "Food", "");
+    Product pearl("pearl", "Pearl", testmoney::kip(5000), "Topping", "");
+    Product sugar("sugar", "Sugar", testmoney::kip(0), "Food", "");
     sugar.isIngredient = true;
     const QList<Product> offered = addableProducts({latte, pearl, rice, sugar});
     ASSERT_EQ(offered.size(), 2);

@@ -18,7 +18,7 @@ namespace {
 CartItem payLine(
         const char *id, qint64 qty, double total, const QString &currency = ShopCurrency::kip)
 {
-    return CartItem(Product(id, id, total / double(qty), "Drink", ""), "M", "", {}, qty,
+    return CartItem(Product(id, id, testmoney::money(total / double(qty), "LAK"), "Drink", ""), "M", "", {}, qty,
             base::Money::fromDouble(total, currency));
 }
 
@@ -198,13 +198,13 @@ TEST_F(PaymentStateTest, WholesalePrices)
     CartItem shirt = payLine("shirt", 3, 30000);
     shirt.product.variants = {ProductVariant("L", "Red", 5, "", 0, 0),
             ProductVariant("L", "Blue", 5, "", 0, 8000)};
-    shirt.product.wholesalePrice = 9000;
+    shirt.product.wholesalePrice = testmoney::kip(9000);
     shirt.variantLabel = "L · Blue";
     CartItem pack = payLine("water", 2, 50000);
     pack.unitQty = 6;
-    pack.product.wholesalePrice = 4000; // 2 x 6 x 4,000 = 48,000
+    pack.product.wholesalePrice = testmoney::kip(4000); // 2 x 6 x 4,000 = 48,000
     CartItem cheap = payLine("gum", 1, 1000);
-    cheap.product.wholesalePrice = 2000; // above the sale price: no discount
+    cheap.product.wholesalePrice = testmoney::kip(2000); // above the sale price: no discount
     PaymentState s = state({shirt, pack, cheap});
     EXPECT_TRUE(s.hasWholesale());
     EXPECT_DOUBLE_EQ(PaymentState::wholesaleOf(shirt), 8000);

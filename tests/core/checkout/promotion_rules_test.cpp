@@ -1,4 +1,5 @@
 #include "base/clock.h"
+#include "support/money_values.h"
 #include "core/checkout/promotion_draft.h"
 #include "core/checkout/promotion_summary.h"
 #include "support/money_values.h"
@@ -69,7 +70,7 @@ TEST(PromotionStatus, FollowsTheEngineDayBoundsAndTheSwitch)
 
 TEST(PromoSummary, ReadsKindTargetDatesAndExtras)
 {
-    const QList<Product> products{Product("cola", "ໂຄລາ", 10000, "Drink", "")};
+    const QList<Product> products{Product("cola", "ໂຄລາ", testmoney::kip(10000), "Drink", "")};
     const QDate start(2026, 1, 1), end(2026, 1, 31);
     struct Case
     {

@@ -33,7 +33,7 @@ Promotion promo(const QString &type, double value, const QString &target = {})
 
 CartItem promoLine(const char *productId, qint64 qty, double total)
 {
-    return CartItem(Product(productId, productId, total / double(qty), "Drink", ""), "M", "", {},
+    return CartItem(Product(productId, productId, testmoney::money(total / double(qty), "LAK"), "Drink", ""), "M", "", {},
             qty, base::Money::fromDouble(total, ShopCurrency::kip));
 }
 

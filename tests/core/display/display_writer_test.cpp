@@ -165,7 +165,7 @@ TEST(CustomerDisplay, PaymentDialogDocumentHasCurrencyAndServerTime)
 
 TEST(CustomerDisplay, LineTextsOfEachWriter)
 {
-    CartItem item(Product("p1", "ກາເຟ", 15000, "Drink", ""), "L", "", {}, 2,
+    CartItem item(Product("p1", "ກາເຟ", testmoney::kip(15000), "Drink", ""), "L", "", {}, 2,
             base::Money::fromDouble(30000, ShopCurrency::kip));
     item.variantLabel = QStringLiteral("ແດງ");
     EXPECT_EQ(DisplayLine::fromCartItem(item, DisplaySource::Counter).text,

@@ -25,7 +25,7 @@ HoldTicket ticket(qint64 no, const char *name, const char *phone = "", const cha
 HoldForm form(double total, std::optional<QString> shift = QStringLiteral("sh1"),
         std::optional<HoldTicket> existing = {})
 {
-    CartItem line(Product("p1", "Screen", total, "Service", ""), "M", "", {}, 1,
+    CartItem line(Product("p1", "Screen", testmoney::money(total, "LAK"), "Service", ""), "M", "", {}, 1,
             base::Money::fromDouble(total, ShopCurrency::kip));
     return HoldForm(
             {{line}, line.totalPrice, "Noy", "b1", std::move(shift), std::move(existing), "repair", {}});
@@ -211,12 +211,12 @@ TEST(HoldShare, MessageAndPrintData)
     EXPECT_EQ(holdPrintJobName(t), "Vexlo_R-0001");
     EXPECT_EQ(holdImageName(t), "R-0001.png");
 
-    CartItem phone(Product("p", "Phone", 45000, "Service", ""), "", "", {}, 3,
+    CartItem phone(Product("p", "Phone", testmoney::kip(45000), "Service", ""), "", "", {}, 3,
             base::Money::fromDouble(45000, ShopCurrency::kip));
     phone.variantLabel = "128GB · Black";
     phone.imei = "3569";
     phone.note = "cracked";
-    CartItem free(Product("q", "Check", 0, "Service", ""), "", "", {}, 0,
+    CartItem free(Product("q", "Check", testmoney::kip(0), "Service", ""), "", "", {}, 0,
             base::Money::fromDouble(5000, ShopCurrency::kip));
     t.items = {phone.toJson(), free.toJson()};
     t.kind = "preorder";

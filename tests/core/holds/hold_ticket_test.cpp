@@ -127,9 +127,9 @@ TEST(HoldTicket, IdsAndStatusLinks)
 
 TEST(HoldTicket, CartLinesWithoutInlineImages)
 {
-    CartItem line(Product("p1", "Cake", 150000, "Food", "data:image/png;base64,AAAA"), "M", "",
-            {Product("t1", "Candle", 5000, "Topping", "data:image/png;base64,BBBB"),
-                    Product("t2", "Card", 3000, "Topping", "https://img.example/card.png")},
+    CartItem line(Product("p1", "Cake", testmoney::kip(150000), "Food", "data:image/png;base64,AAAA"), "M", "",
+            {Product("t1", "Candle", testmoney::kip(5000), "Topping", "data:image/png;base64,BBBB"),
+                    Product("t2", "Card", testmoney::kip(3000), "Topping", "https://img.example/card.png")},
             1, base::Money::fromDouble(158000, ShopCurrency::kip));
     const QList<base::Json> items = holdItemsFromCart({line});
     ASSERT_EQ(items.size(), 1);

@@ -2,6 +2,7 @@
 // with the buyer's record from the one index, confirmation shortages and bulk runs.
 
 #include "core/online/online_orders_view.h"
+#include "support/money_values.h"
 
 #include "core/catalogue/product.h"
 #include "core/catalogue/product_variant.h"
@@ -111,12 +112,12 @@ TEST(OnlineOrdersView, BuyerIndexAgreesWithAScanLeavingTheCardOut)
 
 TEST(OnlineOrdersView, ShortagesInItemOrder)
 {
-    core::Product shirt(QStringLiteral("p1"), QStringLiteral("Shirt"), 100, QStringLiteral("c"), {});
+    core::Product shirt(QStringLiteral("p1"), QStringLiteral("Shirt"), testmoney::kip(100), QStringLiteral("c"), {});
     shirt.variants = {core::ProductVariant(QStringLiteral("M"), QStringLiteral("Red"), 1, {}, 100, 0)};
-    core::Product cup(QStringLiteral("p2"), QStringLiteral("Cup"), 100, QStringLiteral("c"), {});
+    core::Product cup(QStringLiteral("p2"), QStringLiteral("Cup"), testmoney::kip(100), QStringLiteral("c"), {});
     cup.trackStock = true;
     cup.stock = 2;
-    core::Product loose(QStringLiteral("p3"), QStringLiteral("Loose"), 100, QStringLiteral("c"), {});
+    core::Product loose(QStringLiteral("p3"), QStringLiteral("Loose"), testmoney::kip(100), QStringLiteral("c"), {});
     loose.stock = -5; // not tracked
     auto line = [](const core::Product &p, qint64 qty, const char *label = "") {
         core::CartItem item;

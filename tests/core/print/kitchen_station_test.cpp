@@ -1,4 +1,5 @@
 #include "core/print/relay/kitchen_station.h"
+#include "support/money_values.h"
 
 #include "base/log.h"
 #include "base/random.h"
@@ -35,7 +36,7 @@ using testsupport::run;
 // One order line as the order's JSON form holds it.
 Json line(const char *name, const char *category, const char *addOnCat = nullptr)
 {
-    core::CartItem item(core::Product(QString::fromUtf8(name), QString::fromUtf8(name), 1000,
+    core::CartItem item(core::Product(QString::fromUtf8(name), QString::fromUtf8(name), testmoney::kip(1000),
                                 QString::fromUtf8(category), {}),
             QStringLiteral("Normal"), QStringLiteral("Normal"), {}, 1,
             base::Money::fromDouble(1000, core::ShopCurrency::kip));

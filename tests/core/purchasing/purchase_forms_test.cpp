@@ -49,7 +49,7 @@ TEST(PurchaseForms, FormChecksRequiredFieldsFirstThenWholeNumbers)
 
 core::Product product(const char *id, const char *name, bool track = true)
 {
-    core::Product p(QString::fromLatin1(id), QString::fromLatin1(name), 1000, QString(), QString());
+    core::Product p(QString::fromLatin1(id), QString::fromLatin1(name), testmoney::kip(1000), QString(), QString());
     p.trackStock = track;
     return p;
 }

@@ -2,6 +2,7 @@
 // lots.
 
 #include "core/purchasing/stock_home.h"
+#include "support/money_values.h"
 
 #include <gtest/gtest.h>
 
@@ -96,7 +97,7 @@ TEST(StockHome, StockSectionsTransfersAndQuickReceive)
 TEST(StockHome, OpeningStockIntoLots)
 {
     auto product = [](const char *id, double stock) {
-        core::Product p(QString::fromLatin1(id), QString::fromLatin1(id), 100, QString(), QString());
+        core::Product p(QString::fromLatin1(id), QString::fromLatin1(id), testmoney::kip(100), QString(), QString());
         p.trackStock = true;
         p.stock = stock;
         return p;

@@ -25,7 +25,7 @@ Product catProduct(const QString &name, double price = 10000, double foreign = 0
     Product p;
     p.id = name;
     p.name = name;
-    p.priceM = price;
+    p.priceM = testmoney::money(price, "LAK");
     p.priceForeign = core::UnitCost(foreign);
     p.priceCurrency = code;
     return p;

@@ -17,7 +17,7 @@ namespace {
 
 Product product(const QString &id, const QString &name, double price, const QString &category = "Food")
 {
-    return Product(id, name, price, category, "");
+    return Product(id, name, testmoney::money(price, "LAK"), category, "");
 }
 
 CartItem line(const Product &p, qint64 qty, double total)

@@ -1,4 +1,5 @@
 #include "core/render/receipt_kit.h"
+#include "support/money_values.h"
 
 #include "base/lao_text.h"
 #include "core/common/image_png.h"
@@ -164,14 +165,14 @@ TEST(ReceiptKit, MoneyFormats)
 
 TEST(ReceiptKit, LinePriceInBahtOnlyWithBothPrices)
 {
-    Product p("b", "Beer", 30000, "Drink", "");
+    Product p("b", "Beer", testmoney::kip(30000), "Drink", "");
     p.priceCurrency = "THB";
     p.priceForeign = core::UnitCost(100);
     const CartItem line(
             p, "Normal", "", {}, 2, base::Money::fromDouble(60000, QStringLiteral("LAK")));
     EXPECT_EQ(linePrice(line), "200 ບາດ");
     CartItem noKipPrice = line;
-    noKipPrice.product.priceM = 0;
+    noKipPrice.product.priceM = testmoney::kip(0);
     EXPECT_EQ(linePrice(noKipPrice), "60,000");
 }
 

@@ -55,11 +55,11 @@ Order kitchenOrder()
     o.id = "INV-9";
     o.orderType = "Take-away";
     o.date = DateTime::fromQDateTime(QDateTime(QDate(2025, 3, 1), QTime(18, 7)));
-    CartItem a(Product("a", "ເຝີ", 30000, "Food", ""), "L", "", {}, 2,
+    CartItem a(Product("a", "ເຝີ", testmoney::kip(30000), "Food", ""), "L", "", {}, 2,
             base::Money::fromDouble(60000, QStringLiteral("LAK")));
     a.note = "ບໍ່ໃສ່ຜັກ";
     o.items = {a,
-            CartItem(Product("b", "ນ້ຳ", 5000, "Drink", ""), "Normal", "", {}, 1,
+            CartItem(Product("b", "ນ້ຳ", testmoney::kip(5000), "Drink", ""), "Normal", "", {}, 1,
                     base::Money::fromDouble(5000, QStringLiteral("LAK")))};
     return o;
 }

@@ -18,7 +18,7 @@ QDateTime at(int day, int hour, int minute)
 
 core::Product billProduct(const char *id, const char *name, double price, const char *barcode = "")
 {
-    core::Product p(QString::fromLatin1(id), QString::fromUtf8(name), price, QStringLiteral("Food"),
+    core::Product p(QString::fromLatin1(id), QString::fromUtf8(name), testmoney::money(price, "LAK"), QStringLiteral("Food"),
             QString());
     p.barcode = QString::fromLatin1(barcode);
     return p;
@@ -80,7 +80,7 @@ TEST(BackdatedBill, DatesTheBillNoLaterThanNow)
 TEST(BackdatedBill, LinesFollowTheProductPrice)
 {
     core::Product water = billProduct("w", "Water", 5000);
-    water.priceL = 9000; // sizes play no part: the bill is at priceM
+    water.priceL = testmoney::kip(9000); // sizes play no part: the bill is at priceM
     QList<core::CartItem> lines;
     bd::addProduct(lines, water, core::ShopCurrency::kip);
     bd::addProduct(lines, billProduct("r", "Rice", 12000), core::ShopCurrency::kip);
@@ -117,7 +117,7 @@ TEST(BackdatedBill, ALumpSumIsOneLineOfItsOwnProduct)
     EXPECT_EQ(line.product.id, QStringLiteral("manual-backdated"));
     EXPECT_EQ(line.product.name, QStringLiteral("ຂາຍລວມ (ຍ້ອນຫຼັງ)"));
     EXPECT_EQ(line.product.category, QStringLiteral("Other"));
-    EXPECT_EQ(line.product.priceM, 1250000);
+    EXPECT_EQ(line.product.priceM.toDouble(), 1250000);
     EXPECT_EQ(line.product.cost.perUnit(), 0);
     EXPECT_FALSE(line.product.trackStock);
     EXPECT_EQ(line.quantity, 1);

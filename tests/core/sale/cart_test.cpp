@@ -1,4 +1,5 @@
 #include "core/counter/barcode_lookup.h"
+#include "support/money_values.h"
 #include "core/sale/cart.h"
 #include "core/sale/product_search.h"
 #include "core/sale/scan_wedge.h"
@@ -14,7 +15,7 @@ namespace {
 
 Product product(const char *id, double price, bool tracked = false, qint64 stock = 0)
 {
-    Product p(id, id, price, "Drink", "");
+    Product p(id, id, testmoney::money(price, "LAK"), "Drink", "");
     p.trackStock = tracked;
     p.stock = stock;
     return p;
@@ -22,7 +23,7 @@ Product product(const char *id, double price, bool tracked = false, qint64 stock
 
 CartItem tap(const Product &p, const char *note = "")
 {
-    CartItem l(p, "M", "", {}, 1, base::Money::fromDouble(p.priceM, ShopCurrency::kip));
+    CartItem l(p, "M", "", {}, 1, p.priceM);
     l.note = note;
     return l;
 }

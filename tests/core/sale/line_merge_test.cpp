@@ -1,4 +1,5 @@
 #include "core/sale/line_merge.h"
+#include "support/money_values.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@ namespace {
 
 Product mergeProduct(const char *id)
 {
-    return Product(id, id, 150, "Drink", "");
+    return Product(id, id, testmoney::kip(150), "Drink", "");
 }
 
 CartItem line(qint64 qty, double total, const char *note = "")

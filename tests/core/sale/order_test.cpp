@@ -20,7 +20,7 @@ namespace {
 
 Product coffee()
 {
-    return Product("p1", "ກາເຟ", 15000.0, "Drink", "");
+    return Product("p1", "ກາເຟ", testmoney::kip(15000), "Drink", "");
 }
 
 CartItem orderLine(qint64 qty = 2, double total = 30000.0)

@@ -1,4 +1,5 @@
 #include "core/counter/product_card.h"
+#include "support/money_values.h"
 
 #include "base/clock.h"
 #include "core/money/shop_currency.h"
@@ -13,7 +14,7 @@ namespace {
 
 Product cardProduct(const char *id, double price, bool tracked = false, qint64 stock = 0)
 {
-    Product p(id, id, price, "Drink", "");
+    Product p(id, id, testmoney::money(price, "LAK"), "Drink", "");
     p.trackStock = tracked;
     p.stock = stock;
     return p;
@@ -119,9 +120,9 @@ TEST_F(ProductCardTest, PriceBlockAndSpecs)
     Product cable = cardProduct("cable", 50000, true, 4);
     cable.deviceType = "accessory";
     Product tea = cardProduct("tea", 15000);
-    tea.priceS = 15000;
+    tea.priceS = testmoney::kip(15000);
     Product coffee = cardProduct("coffee", 15000);
-    coffee.priceL = 20000;
+    coffee.priceL = testmoney::kip(20000);
     struct Case
     {
         const char *name;

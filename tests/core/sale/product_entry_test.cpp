@@ -1,4 +1,5 @@
 #include "core/counter/barcode_lookup.h"
+#include "support/money_values.h"
 #include "core/money/shop_currency.h"
 #include "core/sale/add_on.h"
 #include "core/sale/order_options.h"
@@ -13,7 +14,7 @@ namespace {
 
 Product entryProduct(const char *id, double price, const char *category = "Food")
 {
-    return Product(id, id, price, category, "");
+    return Product(id, id, testmoney::money(price, "LAK"), category, "");
 }
 
 Product topping(const char *id, double price, const char *forKind, bool ingredient = false)
@@ -55,14 +56,14 @@ TEST(ProductEntry, RoutesInOrder)
     phone.variants = {ProductVariant("128GB", "ດຳ", 2, "", 0, 0)};
     Product cable = entryProduct("cable", 50000, "Drink");
     cable.deviceType = "accessory";
-    cable.priceL = 60000;
+    cable.priceL = testmoney::kip(60000);
     Product shirt = entryProduct("shirt", 90000);
     shirt.variants = {ProductVariant("L", "", 1, "", 0, 0)};
     shirt.units = {ProductUnit("Pack", 250000, 3, "")};
     Product water = entryProduct("water", 5000);
     water.units = {ProductUnit("Pack", 25000, 6, "")};
     Product sized = entryProduct("noodle", 30000);
-    sized.priceL = 35000;
+    sized.priceL = testmoney::kip(35000);
     const Product soap = entryProduct("soap", 10000, "Household");
     const Product extra = topping("cheese", 5000, "all");
 
@@ -239,8 +240,8 @@ TEST(ProductEntry, OptionsMakeTheLine)
     EXPECT_EQ(tam.line(ShopCurrency::kip).note, "ບໍ່ໃສ່ຜັກ, ເຜັດ: ເຜັດຫຼາຍ");
 
     Product coffee = entryProduct("coffee", 15000, "Coffee");
-    coffee.priceS = 12000;
-    coffee.priceL = 18000;
+    coffee.priceS = testmoney::kip(12000);
+    coffee.priceL = testmoney::kip(18000);
     OrderOptions sized(coffee, {}, QString("drink"),
             {{"S", "  "}, {"M", "ຈອກກາງ"}});
     EXPECT_EQ(sized.sizeCodes(), (QStringList{"S", "M", "L"}));
@@ -250,7 +251,7 @@ TEST(ProductEntry, OptionsMakeTheLine)
     sized.setSize("S");
     EXPECT_DOUBLE_EQ(sized.line(ShopCurrency::kip).totalPrice.toDouble(), 12000);
     EXPECT_TRUE(sized.line(ShopCurrency::kip).sizeLabel.isEmpty());
-    coffee.priceS = 0;
+    coffee.priceS = testmoney::kip(0);
     OrderOptions ml(coffee, {}, QString("drink"), {});
     EXPECT_EQ(ml.sizeCodes(), (QStringList{"M", "L"}));
     ml.setSize("S"); // a hidden size prices as M

@@ -1,4 +1,5 @@
 #include "core/sheet/import_rows.h"
+#include "support/money_values.h"
 #include "core/sheet/sheet_cells.h"
 
 #include <gtest/gtest.h>
@@ -63,8 +64,8 @@ TEST(ImportRows, ProductCellsAndChecks)
 
 TEST(ImportRows, ProductSheetsDuplicatesAndMatches)
 {
-    core::Product coffee(u"p1"_s, u"Coffee"_s, 1, u"Drink"_s, QString());
-    core::Product tea(u"p2"_s, u"Tea"_s, 1, u"Drink"_s, QString());
+    core::Product coffee(u"p1"_s, u"Coffee"_s, testmoney::kip(1), u"Drink"_s, QString());
+    core::Product tea(u"p2"_s, u"Tea"_s, testmoney::kip(1), u"Drink"_s, QString());
     tea.barcode = u"885"_s;
     const core::ImportLookup stored = core::ImportLookup::of({coffee, tea});
     const core::SheetTable guide = sheet({{u"ຄຳແນະນຳ"_s}, {u"ໃສ່ຊື່ ແລະ ລາຄາ"_s}});
@@ -95,8 +96,8 @@ TEST(ImportRows, ProductSheetsDuplicatesAndMatches)
 
 TEST(ImportRows, StockCountRows)
 {
-    core::Product tea(u"tea"_s, u"Tea"_s, 1, u"Drink"_s, QString());
-    core::Product shirt(u"shirt"_s, u"Shirt"_s, 1, u"Wear"_s, QString());
+    core::Product tea(u"tea"_s, u"Tea"_s, testmoney::kip(1), u"Drink"_s, QString());
+    core::Product shirt(u"shirt"_s, u"Shirt"_s, testmoney::kip(1), u"Wear"_s, QString());
     shirt.variants = {core::ProductVariant(u"M"_s, QString(), 3, QString(), 0, 0)};
     const QHash<QString, core::Product> stored = {{tea.id, tea}, {shirt.id, shirt}};
     const core::SheetTable s = sheet({

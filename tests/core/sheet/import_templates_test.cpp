@@ -3,6 +3,7 @@
 // (sheetTables), including its bound on rows and wide sheets.
 
 #include "core/sheet/import_rows.h"
+#include "support/money_values.h"
 #include "core/sheet/import_templates.h"
 #include "core/sheet/sheet_import.h"
 #include "docs/workbook_check.h"
@@ -22,7 +23,7 @@ QByteArray encodedTemplate(const core::WorkbookWriter &book)
 
 core::Product templateProduct(const char *id, double stock, QList<double> variantStocks = {})
 {
-    core::Product p(QString::fromLatin1(id), u"P "_s + QString::fromLatin1(id), 1000, u"Food"_s, QString());
+    core::Product p(QString::fromLatin1(id), u"P "_s + QString::fromLatin1(id), testmoney::kip(1000), u"Food"_s, QString());
     p.stock = stock;
     for (double s : variantStocks)
         p.variants.append(core::ProductVariant(u"M"_s, QString(), s, QString(), 0, 0));

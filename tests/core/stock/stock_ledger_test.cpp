@@ -1,4 +1,5 @@
 #include "core/stock/stock_breakdown.h"
+#include "support/money_values.h"
 #include "core/stock/stock_ledger.h"
 
 #include "base/error.h"
@@ -30,7 +31,7 @@ core::StockMoveEntry mv(const QString &id, qint64 q, const QString &reason, int 
 
 core::Product tracked(const QString &id, const QString &name, double stock, double cost = 0)
 {
-    core::Product p(id, name, 1000, u"Food"_s, QString());
+    core::Product p(id, name, testmoney::kip(1000), u"Food"_s, QString());
     p.trackStock = true;
     p.stock = decltype(p.stock)(stock);
     p.cost = core::UnitCost(cost);
@@ -118,11 +119,11 @@ TEST(StockLedger, OpeningComesFromTheFirstMovementElseIsEstimated)
 
 TEST(StockLedger, RowsKeysNamesAndOrder)
 {
-    core::Product withVariants(u"v"_s, u"Shirt"_s, 100, u"Wear"_s, QString());
+    core::Product withVariants(u"v"_s, u"Shirt"_s, testmoney::kip(100), u"Wear"_s, QString());
     withVariants.stock = 99; // not used: the variants hold the stock
     withVariants.variants = {core::ProductVariant(u"M"_s, u"Red"_s, 3, QString(), 0, 0),
             core::ProductVariant(u"L"_s, u"Red"_s, 4, QString(), 0, 0)};
-    core::Product untracked(u"u"_s, u"Untracked"_s, 100, u"Food"_s, QString());
+    core::Product untracked(u"u"_s, u"Untracked"_s, testmoney::kip(100), u"Food"_s, QString());
     core::Product ingredient = tracked(u"i"_s, u"Milk"_s, 10);
     ingredient.isIngredient = true;
     const QList<core::Product> products = {tracked(u"z"_s, u"Zed"_s, 7, 2), withVariants, untracked,

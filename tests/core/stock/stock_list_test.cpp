@@ -1,6 +1,7 @@
 // The stock room's filters, order, summary, low-stock list and movement narrowing.
 
 #include "base/clock.h"
+#include "support/money_values.h"
 #include "core/stock/stock_list.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@ namespace {
 
 core::Product stockItem(const QString &id, const QString &name, bool track, double stock, qint64 threshold = 5)
 {
-    core::Product p(id, name, 1000, u"Drink"_s, {});
+    core::Product p(id, name, testmoney::kip(1000), u"Drink"_s, {});
     p.trackStock = track;
     p.stock = stock;
     p.lowStockThreshold = threshold;

@@ -14,7 +14,7 @@ using testmoney::lak;
 
 core::Product listingProduct(double price = 20000)
 {
-    return core::Product(QStringLiteral("P/1"), QStringLiteral("ເສື້ອ"), price, QStringLiteral("Other"),
+    return core::Product(QStringLiteral("P/1"), QStringLiteral("ເສື້ອ"), testmoney::money(price, "LAK"), QStringLiteral("Other"),
             QStringLiteral("https://img/p1.png"));
 }
 

@@ -1,4 +1,5 @@
 #include "core/storefront/live_setup.h"
+#include "support/money_values.h"
 
 #include "core/money/shop_currency.h"
 
@@ -8,7 +9,7 @@ namespace {
 
 core::Product liveShirt()
 {
-    core::Product p(QStringLiteral("p1"), QStringLiteral("ເສື້ອ"), 50000, QStringLiteral("Other"), QString());
+    core::Product p(QStringLiteral("p1"), QStringLiteral("ເສື້ອ"), testmoney::kip(50000), QStringLiteral("Other"), QString());
     for (const auto &[size, stock, price] : {std::tuple{"S", 3.0, 45000.5}, std::tuple{"M", 0.0, 0.0}, std::tuple{"L", -1.0, 0.0}}) {
         core::ProductVariant v;
         v.size = QString::fromLatin1(size);
@@ -24,9 +25,9 @@ core::Product liveShirt()
 
 TEST(LiveSetup, PickerSearchPreselectAndRows)
 {
-    core::Product cup(QStringLiteral("p2"), QStringLiteral("Cup KEO"), 1000, QStringLiteral("Other"), QString());
+    core::Product cup(QStringLiteral("p2"), QStringLiteral("Cup KEO"), testmoney::kip(1000), QStringLiteral("Other"), QString());
     cup.barcode = QStringLiteral("885");
-    core::Product topping(QStringLiteral("t"), QStringLiteral("x"), 1, QStringLiteral("Topping"), QString());
+    core::Product topping(QStringLiteral("t"), QStringLiteral("x"), testmoney::kip(1), QStringLiteral("Topping"), QString());
     const QList<core::Product> offered = core::liveProducts({liveShirt(), cup, topping});
     EXPECT_EQ(offered.size(), 2);
     EXPECT_EQ(core::livePickerMatches(offered, QStringLiteral(" keo ")).size(), 1);

@@ -1,4 +1,5 @@
 #include "core/storefront/storefront_template.h"
+#include "support/money_values.h"
 
 #include <gtest/gtest.h>
 
@@ -26,10 +27,10 @@ TEST(StoreTemplates, WhichTemplateAndWhoUsesACover)
 TEST(StoreTemplates, CategoriesTheirLabelsAndPictures)
 {
     std::vector<core::Product> products{
-            core::Product(QStringLiteral("1"), QStringLiteral("a"), 1, QStringLiteral(" Drinks"), QStringLiteral("/local.png")),
-            core::Product(QStringLiteral("2"), QStringLiteral("b"), 1, QStringLiteral("Drinks "), QStringLiteral("https://img/b.png")),
-            core::Product(QStringLiteral("3"), QStringLiteral("c"), 1, QStringLiteral("  "), QStringLiteral("https://img/c.png")),
-            core::Product(QStringLiteral("4"), QStringLiteral("d"), 1, QStringLiteral("Food"), QString()),
+            core::Product(QStringLiteral("1"), QStringLiteral("a"), testmoney::kip(1), QStringLiteral(" Drinks"), QStringLiteral("/local.png")),
+            core::Product(QStringLiteral("2"), QStringLiteral("b"), testmoney::kip(1), QStringLiteral("Drinks "), QStringLiteral("https://img/b.png")),
+            core::Product(QStringLiteral("3"), QStringLiteral("c"), testmoney::kip(1), QStringLiteral("  "), QStringLiteral("https://img/c.png")),
+            core::Product(QStringLiteral("4"), QStringLiteral("d"), testmoney::kip(1), QStringLiteral("Food"), QString()),
     };
     const Json config{{"categories", Json::array({Json{{"value", "Drinks"}, {"label", "ເຄື່ອງດື່ມ"}},
                                              Json{{"value", "Food"}, {"label", ""}}})}};

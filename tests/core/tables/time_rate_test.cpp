@@ -1,4 +1,5 @@
 #include "core/tables/time_rate.h"
+#include "support/money_values.h"
 
 #include "core/money/shop_currency.h"
 #include "core/tables/service_line.h"
@@ -141,7 +142,7 @@ TEST(ServiceLine, Lines)
 {
     const CartItem one = serviceLine("table:VIP 3", "ຄ່າ VIP 3", shopMoney(50000, ShopCurrency::kip), "ໝາຍເຫດ");
     EXPECT_EQ(base::dumpJson(one.product.toJson()),
-            base::dumpJson(Product("svc_table:VIP 3", "ຄ່າ VIP 3", 50000, "Service", "").toJson()));
+            base::dumpJson(Product("svc_table:VIP 3", "ຄ່າ VIP 3", testmoney::kip(50000), "Service", "").toJson()));
     EXPECT_EQ(one.product.priceCurrency, "LAK");
     EXPECT_EQ(one.product.toppingFor, "all");
     EXPECT_EQ(one.product.lowStockThreshold, 5);
@@ -156,7 +157,7 @@ TEST(ServiceLine, Lines)
     const CartItem counted = serviceLineQty("ticket:adult", "ປີ້", shopMoney(20000, ShopCurrency::kip), 3);
     EXPECT_EQ(counted.quantity, 3);
     EXPECT_EQ(counted.totalPrice.toDouble(), 60000);
-    EXPECT_EQ(counted.product.priceM, 60000);
+    EXPECT_EQ(counted.product.priceM.toDouble(), 60000);
 }
 
 TEST(ServiceLine, ChargeNameAndMoney)

@@ -17,7 +17,7 @@ namespace {
 
 CartItem lineOf(const char *productId, double total)
 {
-    return CartItem(Product(productId, productId, total, "Food", ""), "Normal", "", {}, 1,
+    return CartItem(Product(productId, productId, testmoney::money(total, "LAK"), "Food", ""), "Normal", "", {}, 1,
             base::Money::fromDouble(total, ShopCurrency::kip));
 }
 

@@ -1,4 +1,5 @@
 #include "data/audit/audit_log.h"
+#include "support/money_values.h"
 
 #include "base/clock.h"
 #include "base/prefs.h"
@@ -519,7 +520,7 @@ TEST(AuditProductChanges, UnitsAndVariantsComparedByName)
 TEST_F(AuditLogTest, TypedProductsRecordLikeTheirStoredForm)
 {
     configure(QStringLiteral("http://127.0.0.1:1"));
-    core::Product before(QStringLiteral("p1"), QStringLiteral("Tea"), 15000.0,
+    core::Product before(QStringLiteral("p1"), QStringLiteral("Tea"), testmoney::kip(15000),
             QStringLiteral("Drink"), QString());
     before.trackStock = true;
     before.stock = 4;

@@ -39,7 +39,7 @@ TEST_F(LabelCodeBookTest, BlankVariantCodesAreStoredOnceKeepingEverythingElse)
     ASSERT_EQ(lines.size(), 2); // the variant at stock 0 gets a code but no label
     EXPECT_EQ(lines[0].code, QStringLiteral("A1"));
     EXPECT_EQ(lines[1].copies, 4);
-    const core::Product stored = *shop->catalogue().productById(QStringLiteral("shirt"));
+    const core::Product stored = *shop->catalogue().productById(QStringLiteral("shirt"), testmoney::lak);
     ASSERT_EQ(stored.variants.size(), 3);
     EXPECT_EQ(stored.variants[1].barcode, core::madeLabelCode(QStringLiteral("shirt"), 1));
     EXPECT_TRUE(stored.variants[1].barcode.endsWith(QStringLiteral("01")));
@@ -70,8 +70,8 @@ TEST_F(LabelCodeBookTest, MadeCodesAvoidTheShopsCodesAndNeverOverwriteAStoredOne
     ASSERT_EQ(lines.size(), 1);
     EXPECT_EQ(lines[0].copies, 3);
     EXPECT_NE(lines[0].code, other.barcode);
-    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("rice"))->barcode, lines[0].code);
-    EXPECT_DOUBLE_EQ(shop->catalogue().productById(QStringLiteral("rice"))->stock, 3);
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("rice"), testmoney::lak)->barcode, lines[0].code);
+    EXPECT_DOUBLE_EQ(shop->catalogue().productById(QStringLiteral("rice"), testmoney::lak)->stock, 3);
 
     // A code stored since the caller read the product is kept.
     core::Product salt = tracked("salt", "Salt", 1);
@@ -80,7 +80,7 @@ TEST_F(LabelCodeBookTest, MadeCodesAvoidTheShopsCodesAndNeverOverwriteAStoredOne
     edited.barcode = QStringLiteral("885123");
     shop->catalogue().saveProduct(edited);
     data::LabelCodeBook(*shop).ensureAndBuild({salt}, Mode::One, 0, testmoney::lak);
-    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("salt"))->barcode,
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("salt"), testmoney::lak)->barcode,
             QStringLiteral("885123"));
 }
 
@@ -130,7 +130,7 @@ TEST_F(LabelCodeBookTest, LinesCarryTheCodeStoredMeanwhile)
                 data::LabelCodeBook(*shop).ensureAndBuild({c.read}, Mode::One, 0, testmoney::lak);
         ASSERT_EQ(lines.size(), 1);
         EXPECT_EQ(lines[0].code, c.expected);
-        EXPECT_EQ(codesOf(*shop->catalogue().productById(c.read.id)), codesOf(c.stored));
+        EXPECT_EQ(codesOf(*shop->catalogue().productById(c.read.id, testmoney::lak)), codesOf(c.stored));
     }
 
     // A variant added elsewhere at the line's place: the line never takes another variant's code.

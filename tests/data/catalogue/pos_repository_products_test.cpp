@@ -1,6 +1,7 @@
 // Products, warehouse stock, stock changes and shop documents through the repository.
 
 #include "core/catalogue/product.h"
+#include "support/money_values.h"
 #include "data/audit/audit_log.h"
 #include "data/images/net_image_cache.h"
 #include "local_core/store/catalogue_store.h"
@@ -22,7 +23,7 @@ using namespace Qt::StringLiterals;
 
 core::Product product(const char *id, const char *name, qint64 stock, bool track = true)
 {
-    core::Product p(QString::fromUtf8(id), QString::fromUtf8(name), 15000, QStringLiteral("Drink"),
+    core::Product p(QString::fromUtf8(id), QString::fromUtf8(name), testmoney::kip(15000), QStringLiteral("Drink"),
             QString());
     p.stock = stock;
     p.trackStock = track;
@@ -81,7 +82,7 @@ TEST_F(RepoProducts, SavingNeverSetsStockOnlyMovesItByTheChangeAsked)
 
     // Only the price changed: the stock stays as stored, nothing of it travels.
     core::Product repriced = product("p1", "Latte", 10);
-    repriced.priceM = 30000;
+    repriced.priceM = testmoney::kip(30000);
     shop->catalogue().saveProduct(repriced);
     EXPECT_EQ(jobs(), QStringList{QStringLiteral("doc_put s1/products/p1")});
     EXPECT_EQ(shop->stock().storedStock(QStringLiteral("p1"))->stock, 6.75);
@@ -126,7 +127,7 @@ TEST_F(RepoProducts, VariantsKeepTheirStoredStockAndMoveOnlyByTheirOwnChanges)
         return out;
     };
     const auto stockOf = [&](const char *size) {
-        const core::Product p = shop->catalogue().productById(QStringLiteral("p1")).value();
+        const core::Product p = shop->catalogue().productById(QStringLiteral("p1"), testmoney::lak).value();
         for (const core::ProductVariant &v : p.variants)
             if (v.size == QString::fromUtf8(size))
                 return v.stock;
@@ -173,7 +174,7 @@ TEST_F(RepoProducts, AuditEntriesOfARolledBackChangeAreDropped)
         throw std::runtime_error("forced after the save");
     }),
             std::runtime_error);
-    EXPECT_FALSE(shop->catalogue().productById(QStringLiteral("p1")));
+    EXPECT_FALSE(shop->catalogue().productById(QStringLiteral("p1"), testmoney::lak));
     EXPECT_EQ(audit.pending().size(), 0u);
 
     shop->atomically([&] {
@@ -200,8 +201,8 @@ TEST_F(RepoProducts, WarehouseStockReplacesTheColumnForManagedProducts)
     managed("p1");
 
     // Managed, but this device has no warehouse: 0 until it has one.
-    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("p1"))->stock, 0);
-    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("p2"))->stock, 4);
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("p1"), testmoney::lak)->stock, 0);
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("p2"), testmoney::lak)->stock, 4);
     shop->catalogue().saveProduct(product("p1", "Latte", 5), 5); // shown 0, typed 5
     EXPECT_EQ(deltas(), std::vector<double>{5.0});
     EXPECT_EQ(stockColumn("p1"), 15);
@@ -211,11 +212,11 @@ TEST_F(RepoProducts, WarehouseStockReplacesTheColumnForManagedProducts)
     warehouseOf("w1");
     balance("b1", "w1", "p1", 7.6);
     balance("b2", "w2", "p1", 100);
-    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("p1"))->stock, 7);
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("p1"), testmoney::lak)->stock, 7);
     shop->stock().adjustStock(QStringLiteral("p1"), -2);
-    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("p1"))->stock, 5)
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("p1"), testmoney::lak)->stock, 5)
             << "a change not yet pushed counts at once";
-    const auto all = shop->catalogue().loadProducts();
+    const auto all = shop->catalogue().loadProducts(testmoney::lak);
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[0].stock, 5);
     EXPECT_EQ(all[1].stock, 4);
@@ -230,12 +231,12 @@ TEST_F(RepoProducts, WrongKindsInInventoryDocumentsFailTheRead)
     shop->catalogue().saveProduct(product("p1", "Latte", 10));
     shop->documents().applyRemoteDoc(
             QStringLiteral("inventory_products"), QStringLiteral("ip"), {{"productId", 5}});
-    EXPECT_THROW(shop->catalogue().loadProducts(), base::DecodeError);
+    EXPECT_THROW(shop->catalogue().loadProducts(testmoney::lak), base::DecodeError);
     shop->documents().applyRemoteDoc(
             QStringLiteral("inventory_products"), QStringLiteral("ip"), {{"productId", "p1"}});
     warehouseOf("w1");
     balance("b1", "w1", "p1", "7");
-    EXPECT_THROW(shop->catalogue().productById(QStringLiteral("p1")), base::DecodeError);
+    EXPECT_THROW(shop->catalogue().productById(QStringLiteral("p1"), testmoney::lak), base::DecodeError);
 }
 
 TEST_F(RepoProducts, ProductsReadColumnsOverTheStoredJson)
@@ -249,20 +250,20 @@ TEST_F(RepoProducts, ProductsReadColumnsOverTheStoredJson)
     shop->catalogue().saveProduct(sugar);
     exec("UPDATE products SET stock = 2, price_m = 17000, track_stock = 0 WHERE id = 'p1'");
 
-    const auto products = shop->catalogue().loadProducts();
+    const auto products = shop->catalogue().loadProducts(testmoney::lak);
     ASSERT_EQ(products.size(), 1u);
     EXPECT_EQ(products[0].stock, 2);
-    EXPECT_EQ(products[0].priceM, 17000);
+    EXPECT_EQ(products[0].priceM.toDouble(), 17000);
     EXPECT_FALSE(products[0].trackStock);
     EXPECT_EQ(products[0].image, QStringLiteral("https://img/latte.png"));
     ASSERT_EQ(products[0].units.size(), 1);
     EXPECT_EQ(products[0].units[0].qty, 12);
-    EXPECT_EQ(shop->catalogue().loadProducts(data::PosRepository::Ingredients::Include).size(), 2u);
-    EXPECT_TRUE(device->forShop(QStringLiteral("s2")).catalogue().loadProducts().empty());
+    EXPECT_EQ(shop->catalogue().loadProducts(testmoney::lak, data::PosRepository::Ingredients::Include).size(), 2u);
+    EXPECT_TRUE(device->forShop(QStringLiteral("s2")).catalogue().loadProducts(testmoney::lak).empty());
 
     // Stored JSON that does not decode: the product is built from its columns.
     exec("UPDATE products SET raw_json = '[1, 2]' WHERE id = 'p1'");
-    const auto bare = shop->catalogue().productById(QStringLiteral("p1"));
+    const auto bare = shop->catalogue().productById(QStringLiteral("p1"), testmoney::lak);
     ASSERT_TRUE(bare.has_value());
     EXPECT_EQ(bare->name, QStringLiteral("Latte"));
     EXPECT_EQ(bare->image, QString());
@@ -280,42 +281,83 @@ TEST_F(RepoProducts, AnUnreadableProductIsSkippedNotFatal)
     device = openAt(path(QStringLiteral("vexlo_pos.db")));
     data::PosRepository &s1 = device->forShop(QStringLiteral("s1"));
 
-    const auto products = s1.catalogue().loadProducts();
+    const auto products = s1.catalogue().loadProducts(testmoney::lak);
     ASSERT_EQ(products.size(), 2u);
     EXPECT_EQ(products[0].id, QStringLiteral("p1"));
     EXPECT_EQ(products[1].id, QStringLiteral("p3"));
-    EXPECT_FALSE(s1.catalogue().productById(QStringLiteral("p2")).has_value());
-    EXPECT_EQ(s1.catalogue().loadProducts().size(), 2u);
+    EXPECT_FALSE(s1.catalogue().productById(QStringLiteral("p2"), testmoney::lak).has_value());
+    EXPECT_EQ(s1.catalogue().loadProducts(testmoney::lak).size(), 2u);
 
     // Saving a good version repairs it.
     s1.catalogue().saveProduct(product("p2", "Tea", 3));
-    EXPECT_EQ(s1.catalogue().loadProducts().size(), 3u);
+    EXPECT_EQ(s1.catalogue().loadProducts(testmoney::lak).size(), 3u);
+}
+
+TEST_F(RepoProducts, PricesAreReadAsMoneyInTheCurrencyAskedForAndOnePastMoneyIsUnreadable)
+{
+    shop->catalogue().saveProduct(product("p1", "Latte", 3));
+    shop->catalogue().saveProduct(product("p2", "Tea", 3));
+    shop->catalogue().saveProduct(product("p3", "Mocha", 3));
+    exec("UPDATE products SET price_m = 12500.5 WHERE id = 'p1'");
+    exec("UPDATE products SET price_m = 1e300 WHERE id = 'p2'");
+    exec("UPDATE products SET raw_json = json_set(raw_json, '$.priceL', 1e20) WHERE id = 'p3'");
+    device.reset();
+    device = openAt(path(QStringLiteral("vexlo_pos.db")));
+    data::PosRepository &s1 = device->forShop(QStringLiteral("s1"));
+
+    for (const QString currency : {testmoney::lak, QStringLiteral("THB"), testmoney::lak}) {
+        SCOPED_TRACE(currency.toStdString());
+        // Every read path of the catalogue: the whole list, by id, and by ids on and off the
+        // event loop; the cache holds what the last currency decoded.
+        const auto products = s1.catalogue().loadProducts(currency);
+        ASSERT_EQ(products.size(), 1u);
+        EXPECT_EQ(products[0].priceM, base::Money::ofUnits(12501, currency));
+        EXPECT_EQ(products[0].priceM.currency(), currency);
+        const auto one = s1.catalogue().productById(QStringLiteral("p1"), currency);
+        ASSERT_TRUE(one.has_value());
+        EXPECT_EQ(one->priceM.currency(), currency);
+        EXPECT_FALSE(s1.catalogue().productById(QStringLiteral("p2"), currency).has_value());
+        const QStringList ids{QStringLiteral("p1"), QStringLiteral("p2"), QStringLiteral("p3")};
+        const auto updates = s1.catalogue().productsByIds(ids, currency);
+        ASSERT_EQ(updates.size(), 3u);
+        ASSERT_TRUE(updates[0].now.has_value());
+        EXPECT_EQ(updates[0].now->product.priceM.currency(), currency);
+        EXPECT_FALSE(updates[1].now.has_value());
+        EXPECT_FALSE(updates[2].now.has_value());
+        const auto decoded = data::decodeCatalogueRows(s1.catalogue().readCatalogueRows(ids, currency));
+        ASSERT_TRUE(decoded.updates[0].now.has_value());
+        EXPECT_EQ(decoded.updates[0].now->product.priceM, base::Money::ofUnits(12501, currency));
+        EXPECT_EQ(decoded.updates[0].now->product.priceM.currency(), currency);
+    }
+    // Written back, the read money is what is stored.
+    s1.catalogue().saveProduct(*s1.catalogue().productById(QStringLiteral("p1"), testmoney::lak));
+    EXPECT_EQ(scalar("SELECT price_m FROM products WHERE id = 'p1'").toDouble(), 12501.0);
 }
 
 TEST_F(RepoProducts, DecodedProductsAreCachedUntilTheCatalogueChanges)
 {
     shop->catalogue().saveProduct(product("p1", "Latte", 3));
     shop->catalogue().saveProduct(product("p2", "Tea", 3));
-    ASSERT_EQ(shop->catalogue().loadProducts()[0].image, QString());
+    ASSERT_EQ(shop->catalogue().loadProducts(testmoney::lak)[0].image, QString());
     // Written behind the repository's back: the cached JSON still stands...
     exec("UPDATE products SET raw_json = json_set(raw_json, '$.image', 'x.png') WHERE id = 'p1'");
-    EXPECT_EQ(shop->catalogue().loadProducts()[0].image, QString());
+    EXPECT_EQ(shop->catalogue().loadProducts(testmoney::lak)[0].image, QString());
     // ...and a stock change alone keeps the cache too.
     shop->stock().adjustStock(QStringLiteral("p1"), -1);
-    EXPECT_EQ(shop->catalogue().loadProducts()[0].image, QString());
-    EXPECT_EQ(shop->catalogue().loadProducts()[0].stock, 2);
+    EXPECT_EQ(shop->catalogue().loadProducts(testmoney::lak)[0].image, QString());
+    EXPECT_EQ(shop->catalogue().loadProducts(testmoney::lak)[0].stock, 2);
     // Deleting another product drops that one alone: p1 stays decoded...
     shop->catalogue().deleteProduct(QStringLiteral("p2"));
-    const auto after = shop->catalogue().loadProducts();
+    const auto after = shop->catalogue().loadProducts(testmoney::lak);
     ASSERT_EQ(after.size(), 1u);
     EXPECT_EQ(after[0].image, QString());
     // ...until p1 itself changes, which reads p1 again (and the JSON written behind the
     // repository's back with it).
     shop->catalogue().saveProduct(product("p1", "Latte", 2));
     exec("UPDATE products SET raw_json = json_set(raw_json, '$.image', 'y.png') WHERE id = 'p1'");
-    EXPECT_EQ(shop->catalogue().loadProducts()[0].image, QStringLiteral("y.png"));
+    EXPECT_EQ(shop->catalogue().loadProducts(testmoney::lak)[0].image, QStringLiteral("y.png"));
     const auto updates = shop->catalogue().productsByIds(
-            {QStringLiteral("p1"), QStringLiteral("p2"), QStringLiteral("p1")});
+            {QStringLiteral("p1"), QStringLiteral("p2"), QStringLiteral("p1")}, testmoney::lak);
     ASSERT_EQ(updates.size(), 2u) << "one update per distinct id";
     ASSERT_TRUE(updates[0].now);
     EXPECT_EQ(updates[0].now->product.image, QStringLiteral("y.png"));
@@ -348,14 +390,14 @@ TEST_F(RepoProducts, RowsDecodedOnAWorkerThreadComeBackAsUpdatesAndFillTheCache)
     };
     const QStringList expected{u"p1:Latte:3"_s, u"p2:Tea:4"_s, u"i1:-"_s, u"gone:-"_s};
     const std::vector<data::CatalogueUpdate> threaded =
-            shop->catalogue().keepDecoded(onWorker(shop->catalogue().readCatalogueRows(ids)));
+            shop->catalogue().keepDecoded(onWorker(shop->catalogue().readCatalogueRows(ids, testmoney::lak)));
     EXPECT_EQ(names(threaded), expected) << "one update per distinct id; an ingredient and a missing product are gone";
-    EXPECT_EQ(names(shop->catalogue().productsByIds(ids)), expected);
+    EXPECT_EQ(names(shop->catalogue().productsByIds(ids, testmoney::lak)), expected);
 
     // Kept: the next read hands the cached products over, which JSON written behind the
     // repository's back does not change.
     exec("UPDATE products SET raw_json = json_set(raw_json, '$.image', 'x.png') WHERE id = 'p1'");
-    data::CatalogueRows again = shop->catalogue().readCatalogueRows({u"p1"_s});
+    data::CatalogueRows again = shop->catalogue().readCatalogueRows({u"p1"_s}, testmoney::lak);
     ASSERT_EQ(again.rows.size(), 1u);
     EXPECT_TRUE(again.rows[0].cached.has_value());
     EXPECT_EQ(shop->catalogue().keepDecoded(onWorker(std::move(again)))[0].now->product.image,
@@ -366,13 +408,13 @@ TEST_F(RepoProducts, RowsDecodedOnAWorkerThreadComeBackAsUpdatesAndFillTheCache)
     core::Product tea = product("p2", "Tea", 4);
     tea.image = u"green.png"_s;
     shop->catalogue().saveProduct(tea);
-    data::CatalogueRows stale = shop->catalogue().readCatalogueRows({u"p2"_s});
+    data::CatalogueRows stale = shop->catalogue().readCatalogueRows({u"p2"_s}, testmoney::lak);
     ASSERT_FALSE(stale.rows[0].cached.has_value());
     tea.image = u"black.png"_s;
     shop->catalogue().saveProduct(tea);
     EXPECT_EQ(shop->catalogue().keepDecoded(onWorker(std::move(stale)))[0].now->product.image,
             u"green.png"_s);
-    EXPECT_EQ(shop->catalogue().productsByIds({u"p2"_s})[0].now->product.image, u"black.png"_s);
+    EXPECT_EQ(shop->catalogue().productsByIds({u"p2"_s}, testmoney::lak)[0].now->product.image, u"black.png"_s);
 }
 
 TEST_F(RepoProducts, NewProductsGetAnIdAndDeletesTravel)
@@ -380,12 +422,12 @@ TEST_F(RepoProducts, NewProductsGetAnIdAndDeletesTravel)
     core::Product p = product("", "Water", 0, false);
     const QString id = shop->catalogue().saveNewProduct(p);
     EXPECT_TRUE(id.startsWith(QStringLiteral("POS-"))) << id.toStdString();
-    EXPECT_EQ(shop->catalogue().productById(id)->name, QStringLiteral("Water"));
+    EXPECT_EQ(shop->catalogue().productById(id, testmoney::lak)->name, QStringLiteral("Water"));
     EXPECT_EQ(jobs(), QStringList{QStringLiteral("doc_put s1/products/") + id});
     EXPECT_EQ(shop->catalogue().saveNewProduct(product("p7", "Soda", 0)), QStringLiteral("p7"));
 
     shop->catalogue().deleteProduct(id);
-    EXPECT_FALSE(shop->catalogue().productById(id).has_value());
+    EXPECT_FALSE(shop->catalogue().productById(id, testmoney::lak).has_value());
     EXPECT_EQ(jobs(),
             (QStringList{QStringLiteral("doc_put s1/products/p7"),
                     QStringLiteral("doc_delete s1/products/") + id}));

@@ -2,6 +2,7 @@
 // document facade's query, over a period of awkward orders.
 
 #include "core/sale/order.h"
+#include "support/money_values.h"
 #include "data/catalogue/variant_sales_reader.h"
 #include "data/reports/stats_fixture.h"
 
@@ -17,7 +18,7 @@ protected:
     static Json variantLine(const QString &productId, const QString &name, const QString &label,
             qint64 quantity, double total)
     {
-        core::Product p(productId, name, 90000, QStringLiteral("ເສື້ອຜ້າ"), QString());
+        core::Product p(productId, name, testmoney::kip(90000), QStringLiteral("ເສື້ອຜ້າ"), QString());
         core::CartItem item(p, QString(), QString(), {}, quantity,
                 base::Money::fromDouble(total, QStringLiteral("LAK")));
         item.variantLabel = label;
@@ -59,7 +60,7 @@ protected:
 
 TEST_F(VariantSalesRead, StoreRowsGiveTheFacadesReport)
 {
-    core::Product shirt(QStringLiteral("shirt"), QStringLiteral("ເສື້ອ"), 90000,
+    core::Product shirt(QStringLiteral("shirt"), QStringLiteral("ເສື້ອ"), testmoney::kip(90000),
             QStringLiteral("ເສື້ອຜ້າ"), QString());
     shirt = shirt.copyWith({.variants = QList<core::ProductVariant>{
                                     core::ProductVariant(QStringLiteral("S"), QStringLiteral("ດຳ"), 4, QString(), 0, 0),

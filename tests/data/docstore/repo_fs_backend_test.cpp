@@ -1,4 +1,5 @@
 #include "data/docstore/repo_fs_backend.h"
+#include "support/money_values.h"
 
 #include "core/docstore/field_value.h"
 #include "core/docstore/firebase_exception.h"
@@ -210,7 +211,7 @@ TEST_F(RepoFsBackendTest, OrderSetGoesThroughTheSaleAndUpdateEditsIt)
 
 TEST_F(RepoFsBackendTest, StockIncrementTravelsAsAStockChangeAfterTheProduct)
 {
-    core::Product p(QStringLiteral("P"), QStringLiteral("Pho"), 30000, QStringLiteral("Food"), {});
+    core::Product p(QStringLiteral("P"), QStringLiteral("Pho"), testmoney::kip(30000), QStringLiteral("Food"), {});
     p.stock = 10;
     p.trackStock = true;
     testsupport::run(ref("shops/A/products/P").set(p.toJson()));
@@ -237,7 +238,7 @@ TEST_F(RepoFsBackendTest, RemovingGoesToEachKindsOwnDelete)
     Json sale = orderMap("X", {{"p1", 1, 100, 0, 1}}, 100);
     shopA->orders().saveOrderMap(sale);
     shopA->catalogue().saveProduct(core::Product(
-            QStringLiteral("P"), QStringLiteral("Pho"), 1, QStringLiteral("Food"), {}));
+            QStringLiteral("P"), QStringLiteral("Pho"), testmoney::kip(1), QStringLiteral("Food"), {}));
     shopA->documents().setDoc(
             QStringLiteral("members"), QStringLiteral("M1"), Json{{"name", "Noy"}});
     shopA->documents().saveShopConfig(Json{{"shopName", "A"}});
@@ -248,7 +249,7 @@ TEST_F(RepoFsBackendTest, RemovingGoesToEachKindsOwnDelete)
         EXPECT_FALSE(read(path));
     }
     EXPECT_FALSE(shopA->orders().orderExists(QStringLiteral("X")));
-    EXPECT_FALSE(shopA->catalogue().productById(QStringLiteral("P")));
+    EXPECT_FALSE(shopA->catalogue().productById(QStringLiteral("P"), testmoney::lak));
 }
 
 TEST_F(RepoFsBackendTest, NewIdKeepsAFreeOwnIdOfAnOrderOrProduct)
@@ -259,7 +260,7 @@ TEST_F(RepoFsBackendTest, NewIdKeepsAFreeOwnIdOfAnOrderOrProduct)
     EXPECT_TRUE(testsupport::run(col("shops/A/orders").add(sale)).id().startsWith(u"POS-"));
 
     const Json product =
-            core::Product(QStringLiteral("P7"), QStringLiteral("Pho"), 1, QStringLiteral("Food"), {})
+            core::Product(QStringLiteral("P7"), QStringLiteral("Pho"), testmoney::kip(1), QStringLiteral("Food"), {})
                     .toJson();
     EXPECT_EQ(testsupport::run(col("shops/A/products").add(product)).id(), QStringLiteral("P7"));
     EXPECT_TRUE(testsupport::run(col("shops/A/products").add(product)).id().startsWith(u"POS-"));

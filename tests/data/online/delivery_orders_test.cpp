@@ -45,7 +45,7 @@ protected:
     Json order(const char *id) { return *shop->orders().orderDoc(QString::fromLatin1(id)); }
     double stockOf(const char *id)
     {
-        return shop->catalogue().productById(QString::fromLatin1(id))->stock;
+        return shop->catalogue().productById(QString::fromLatin1(id), testmoney::lak)->stock;
     }
     // A shift total as stored; an increment by 0 writes nothing, so a missing one is 0.
     double shiftField(const char *field)
@@ -64,7 +64,7 @@ TEST_F(DeliveryOrdersTest, PaymentTakesStockAndMoneyIntoTheShiftAtOnce)
             Json{{"isOpen", true}, {"openedMs", 0}});
     shop->catalogue().saveProduct(tracked("cup", "Cup", 10));
     shop->catalogue().saveProduct(tracked("water", "Water", 100));
-    core::Product loose(QStringLiteral("loose"), QStringLiteral("Loose"), 1000, QStringLiteral("Food"), QString());
+    core::Product loose(QStringLiteral("loose"), QStringLiteral("Loose"), testmoney::kip(1000), QStringLiteral("Food"), QString());
     shop->catalogue().saveProduct(loose);
     core::CartItem pack = lineOf(tracked("water", "Water", 100), 3, 300);
     pack.unitQty = 6;

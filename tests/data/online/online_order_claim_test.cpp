@@ -3,6 +3,7 @@
 // books nothing, and without the server nothing is booked until the claim can be made.
 
 #include "core/money/shop_currency.h"
+#include "support/money_values.h"
 #include "data/online/online_order_recorder.h"
 #include "data/online/online_order_sync.h"
 #include "data/storefront/storefront_api.h"
@@ -41,7 +42,7 @@ protected:
 
     static core::Product water()
     {
-        core::Product p(QStringLiteral("water"), QStringLiteral("Water"), 5000, QStringLiteral("Drink"), QString());
+        core::Product p(QStringLiteral("water"), QStringLiteral("Water"), testmoney::kip(5000), QStringLiteral("Drink"), QString());
         p.trackStock = true;
         p.stock = 100;
         return p;
@@ -63,7 +64,7 @@ protected:
     }
     std::optional<qint64> stockOn(testsupport::ServerDevice &d)
     {
-        const std::optional<core::Product> p = d.shop->catalogue().productById(QStringLiteral("water"));
+        const std::optional<core::Product> p = d.shop->catalogue().productById(QStringLiteral("water"), testmoney::lak);
         return p ? std::optional<qint64>(p->stock) : std::nullopt;
     }
 

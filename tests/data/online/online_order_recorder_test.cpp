@@ -2,6 +2,7 @@
 // variant lines found up to white space, unknown products, and each stock change made once.
 
 #include "data/online/online_order_recorder.h"
+#include "support/money_values.h"
 
 #include "core/money/shop_currency.h"
 #include "core/online/online_order.h"
@@ -19,10 +20,10 @@ protected:
     void SetUp() override
     {
         RepoTest::SetUp();
-        core::Product shirt(QStringLiteral("sh"), QStringLiteral("Shirt"), 90000, QStringLiteral("Wear"), QString());
+        core::Product shirt(QStringLiteral("sh"), QStringLiteral("Shirt"), testmoney::kip(90000), QStringLiteral("Wear"), QString());
         shirt.variants = {core::ProductVariant(QStringLiteral("M"), QStringLiteral("Red"), 5, {}, 0, 0)};
         shop->catalogue().saveProduct(shirt);
-        core::Product water(QStringLiteral("w"), QStringLiteral("Water"), 5000, QStringLiteral("Drink"), QString());
+        core::Product water(QStringLiteral("w"), QStringLiteral("Water"), testmoney::kip(5000), QStringLiteral("Drink"), QString());
         water.trackStock = true;
         water.stock = 100;
         shop->catalogue().saveProduct(water);
@@ -43,9 +44,9 @@ protected:
 
     qint64 shirtStock()
     {
-        return shop->catalogue().productById(QStringLiteral("sh"))->variants[0].stock;
+        return shop->catalogue().productById(QStringLiteral("sh"), testmoney::lak)->variants[0].stock;
     }
-    qint64 waterStock() { return shop->catalogue().productById(QStringLiteral("w"))->stock; }
+    qint64 waterStock() { return shop->catalogue().productById(QStringLiteral("w"), testmoney::lak)->stock; }
 };
 
 TEST_F(OnlineRecorderTest, RecordsPaymentFormsAndAmounts)
@@ -116,7 +117,7 @@ TEST_F(OnlineRecorderTest, UnknownProductsMoveNoStock)
     EXPECT_EQ(item["product"]["category"], "Online");
     EXPECT_EQ(item["product"]["priceM"], 4000.0);
     EXPECT_EQ(item["totalPrice"], 12000.0);
-    EXPECT_FALSE(shop->catalogue().productById(QStringLiteral("gone")));
+    EXPECT_FALSE(shop->catalogue().productById(QStringLiteral("gone"), testmoney::lak));
 }
 
 TEST_F(OnlineRecorderTest, AFailurePartWayKeepsNothing)

@@ -4,6 +4,7 @@
 // reads of what was written.
 
 #include "core/catalogue/device_unit.h"
+#include "support/money_values.h"
 #include "core/money/shop_currency.h"
 #include "core/sale/cart_item.h"
 #include "data/orders/sale_booking.h"
@@ -28,7 +29,7 @@ protected:
 
     static core::Product tracked(const char *id, const char *name, qint64 stock)
     {
-        core::Product p(QString::fromUtf8(id), QString::fromUtf8(name), 1000,
+        core::Product p(QString::fromUtf8(id), QString::fromUtf8(name), testmoney::kip(1000),
                 QStringLiteral("Food"), QString());
         p.trackStock = true;
         p.stock = stock;
@@ -43,7 +44,7 @@ protected:
     // 0.25 of milk a cup, 0.5 for a large one.
     static core::Product latteProduct()
     {
-        core::Product p(QStringLiteral("latte"), QStringLiteral("Latte"), 25000,
+        core::Product p(QStringLiteral("latte"), QStringLiteral("Latte"), testmoney::kip(25000),
                 QStringLiteral("Drink"), QString());
         p.recipe = {core::RecipeLine(QStringLiteral("milk"), QStringLiteral("Milk"), 0.25, 0.5,
                 0, QStringLiteral("both"))};

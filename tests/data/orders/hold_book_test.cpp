@@ -1,4 +1,5 @@
 #include "data/orders/hold_book.h"
+#include "support/money_values.h"
 
 #include "core/holds/hold_refusal.h"
 #include "data/repo_fixture.h"
@@ -14,7 +15,7 @@ class HoldBookTest : public RepoTest
 protected:
     core::HoldForm form(double total, std::optional<core::HoldTicket> existing = {})
     {
-        core::CartItem line(core::Product("p1", "Screen", total, "Service", ""), "M", "", {}, 1,
+        core::CartItem line(core::Product("p1", "Screen", testmoney::money(total, "LAK"), "Service", ""), "M", "", {}, 1,
                 base::Money::fromDouble(total, QStringLiteral("LAK")));
         core::HoldForm f({{line}, line.totalPrice, "Noy", "", QStringLiteral("sh1"), std::move(existing),
                 "repair"});

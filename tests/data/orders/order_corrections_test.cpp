@@ -37,7 +37,7 @@ TEST_F(CorrectionsTest, VoidGivesBackWhatTheSaleTookOnce)
     r.payment.method = QStringLiteral("Credit");
     r.payment.received = testmoney::kip(10000);
     const core::Order sold = sell(r).order;
-    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("water"))->stock, 76);
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("water"), testmoney::lak)->stock, 76);
     EXPECT_EQ(memberField("m1", "points"), 31); // 110,000 earns 11
     EXPECT_EQ(memberField("m1", "balance"), 100000.0);
     clearOutbox();
@@ -47,7 +47,7 @@ TEST_F(CorrectionsTest, VoidGivesBackWhatTheSaleTookOnce)
     data::OrderCorrections fix(*shop, QStringLiteral("Keo"), &prefs);
     EXPECT_TRUE(fix.applyVoid(sold, QStringLiteral("wrong table"), lak, &lists));
 
-    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("water"))->stock, 100);
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("water"), testmoney::lak)->stock, 100);
     EXPECT_EQ(opsOf("stock_delta").size(), 2u) << "one change per product";
     const std::vector<Json> moves = movements();
     ASSERT_EQ(moves.size(), 2u);
@@ -124,7 +124,7 @@ TEST_F(CorrectionsTest, VoidReturnsTheSerialUnitAndTheVariant)
     unit.productId = QStringLiteral("ph");
     unit.imei = QStringLiteral("111");
     shop->documents().setDoc(QStringLiteral("units"), QStringLiteral("u1"), unit.toJson());
-    core::Product shirt(QStringLiteral("sh"), QStringLiteral("Shirt"), 90000,
+    core::Product shirt(QStringLiteral("sh"), QStringLiteral("Shirt"), testmoney::kip(90000),
             QStringLiteral("Clothes"), QString());
     shirt.variants = {core::ProductVariant(QStringLiteral("M"), QStringLiteral("Red"), 5, {}, 0, 0)};
     shop->catalogue().saveProduct(shirt);
@@ -136,7 +136,7 @@ TEST_F(CorrectionsTest, VoidReturnsTheSerialUnitAndTheVariant)
     core::CartItem missing = lineOf(shirt, 1, 90000);
     missing.variantLabel = QStringLiteral("XXL");
     const core::Order sold = sell(request({serial, variant, missing})).order;
-    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("sh"))->variants[0].stock, 3);
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("sh"), testmoney::lak)->variants[0].stock, 3);
     clearOutbox();
 
     EXPECT_TRUE(data::OrderCorrections(*shop, QStringLiteral("Noy"))
@@ -144,8 +144,8 @@ TEST_F(CorrectionsTest, VoidReturnsTheSerialUnitAndTheVariant)
     const Json back = *shop->documents().doc(QStringLiteral("units"), QStringLiteral("u1"));
     EXPECT_EQ(back["status"], "in_stock");
     EXPECT_EQ(back["orderId"], "");
-    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("ph"))->stock, 2);
-    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("sh"))->variants[0].stock, 5);
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("ph"), testmoney::lak)->stock, 2);
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("sh"), testmoney::lak)->variants[0].stock, 5);
     const std::vector<Json> moves = movements();
     ASSERT_EQ(moves.size(), 2u) << "one for the unit, one for the variant, none for XXL";
     EXPECT_EQ(moves[0]["productName"], "Phone (IMEI 111)");
@@ -173,7 +173,7 @@ TEST_F(CorrectionsTest, EditMovesTheStoreAndTheLists)
     lines[0].setQuantity(6);
     const core::Order edited = old.copyWith({.items = lines, .totalAmount = testmoney::kip(85000)});
     data::CounterLists lists;
-    lists.products = {*shop->catalogue().productById(QStringLiteral("water"))};
+    lists.products = {*shop->catalogue().productById(QStringLiteral("water"), testmoney::lak)};
     lists.sales = {old};
     lists.members = {member(QStringLiteral("m1"))};
     clearOutbox();
@@ -181,7 +181,7 @@ TEST_F(CorrectionsTest, EditMovesTheStoreAndTheLists)
                                   .applyEdit(old, edited, &lists);
 
     EXPECT_EQ(earned, 8);
-    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("water"))->stock, 94);
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("water"), testmoney::lak)->stock, 94);
     EXPECT_EQ(shop->stock().storedStock(QStringLiteral("milk"))->stock, 9.75)
             << "back and out again";
     const std::vector<Json> moves = movements();
@@ -235,12 +235,12 @@ TEST_F(CorrectionsTest, AStaleCopyIsReversedOnlyOnce)
     r.payment.member = member(QStringLiteral("m1"));
     r.payment.method = QStringLiteral("Credit");
     const core::Order listed = sell(r).order; // the copy a list keeps showing
-    ASSERT_EQ(shop->catalogue().productById(QStringLiteral("water"))->stock, 8);
+    ASSERT_EQ(shop->catalogue().productById(QStringLiteral("water"), testmoney::lak)->stock, 8);
 
     data::OrderCorrections fix(*shop, QStringLiteral("Noy"));
     EXPECT_TRUE(fix.applyVoid(listed, QStringLiteral("first"), lak));
     EXPECT_FALSE(fix.applyVoid(listed, QStringLiteral("from the stale list"), lak));
-    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("water"))->stock, 10);
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("water"), testmoney::lak)->stock, 10);
     EXPECT_EQ(memberField("m1", "balance"), 0.0);
     EXPECT_EQ(shop->documents().docs(QStringLiteral("members/m1/ledger")).size(), 2u)
             << "one charge, one credit back";
@@ -275,7 +275,7 @@ TEST_F(CorrectionsTest, AwaitingSaleIsSettledOnlyWhileStillAwaiting)
         SCOPED_TRACE(c.name);
         shop->catalogue().saveProduct(tracked("water", "Water", 10));
         shop->stock().adjustStock(QStringLiteral("water"),
-                10.0 - shop->catalogue().productById(QStringLiteral("water"))->stock);
+                10.0 - shop->catalogue().productById(QStringLiteral("water"), testmoney::lak)->stock);
         data::SaleRequest r = request({lineOf(tracked("water", "Water", 10), 2, 20000)});
         r.payment.method = QStringLiteral("QR");
         r.payment.awaiting = true;
@@ -292,7 +292,7 @@ TEST_F(CorrectionsTest, AwaitingSaleIsSettledOnlyWhileStillAwaiting)
         EXPECT_EQ(c.act == Act::Pay ? fix.confirmAwaitingPaid(id) : fix.cancelAwaiting(id, lak),
                 c.outcome);
         EXPECT_EQ(stored(id).status, QString::fromLatin1(c.status));
-        EXPECT_EQ(shop->catalogue().productById(QStringLiteral("water"))->stock, c.stock);
+        EXPECT_EQ(shop->catalogue().productById(QStringLiteral("water"), testmoney::lak)->stock, c.stock);
     }
     data::OrderCorrections fix(*shop, QStringLiteral("Noy"));
     EXPECT_EQ(fix.confirmAwaitingPaid(QStringLiteral("nope")), Outcome::Missing);

@@ -1,6 +1,7 @@
 // Back-dated sales and the stock a sale line moves.
 
 #include "core/sale/cart_item.h"
+#include "support/money_values.h"
 #include "data/store/back_dated_sale.h"
 #include "data/store/sale_line_stock.h"
 
@@ -15,7 +16,7 @@ using namespace repotest;
 
 core::Product tracked(const char *id, const char *name, qint64 stock)
 {
-    core::Product p(QString::fromUtf8(id), QString::fromUtf8(name), 5000, QStringLiteral("Drink"),
+    core::Product p(QString::fromUtf8(id), QString::fromUtf8(name), testmoney::kip(5000), QStringLiteral("Drink"),
             QString());
     p.trackStock = true;
     p.stock = stock;
@@ -33,7 +34,7 @@ core::CartItem line(core::Product p, qint64 quantity, qint64 unitQty, const char
 // A drink made of milk (1.5 for M, 2 for L) and syrup for size L only.
 core::Product drink()
 {
-    core::Product p(QStringLiteral("d1"), QStringLiteral("Latte"), 25000, QStringLiteral("Drink"),
+    core::Product p(QStringLiteral("d1"), QStringLiteral("Latte"), testmoney::kip(25000), QStringLiteral("Drink"),
             QString());
     p.recipe = {core::RecipeLine(QStringLiteral("milk"), QStringLiteral("Milk"), 1.5, 2, 0,
                         QStringLiteral("both")),
@@ -110,8 +111,8 @@ TEST_F(RepoBackdated, SavesAPastSaleAndDeductsEachLine)
     EXPECT_EQ(moves[1]["quantityChange"], -3.0);
     EXPECT_EQ(moves[1]["reason"], q("ຂາຍຍ້ອນຫຼັງ (ສູດ Latte)"));
     EXPECT_FALSE(moves[1].contains("previousStock"));
-    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("water"))->stock, 82);
-    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("milk"))->stock, 47);
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("water"), testmoney::lak)->stock, 82);
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("milk"), testmoney::lak)->stock, 47);
 }
 
 TEST_F(RepoBackdated, WithoutDeductionOnlyTheOrderIsSaved)
@@ -176,22 +177,22 @@ TEST_F(RepoBackdated, OneTransactionAndVariantsMoveTheirOwnStock)
          " BEGIN SELECT RAISE(ABORT, 'disk said no'); END");
     EXPECT_ANY_THROW(shop->backdated().saveBackdatedSale(sale));
     EXPECT_EQ(count(), ordersBefore);
-    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("water"))->stock, 100);
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("water"), testmoney::lak)->stock, 100);
 
     exec("DROP TRIGGER fail");
     const QString id = shop->backdated().saveBackdatedSale(sale);
-    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("water"))->stock, 99);
-    const core::Product after = *shop->catalogue().productById(QStringLiteral("sh"));
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("water"), testmoney::lak)->stock, 99);
+    const core::Product after = *shop->catalogue().productById(QStringLiteral("sh"), testmoney::lak);
     EXPECT_EQ(after.variants[0].stock, 3);
     EXPECT_EQ(after.stock, 0) << "the parent keeps its own stock";
 
     // Its void puts each line back where it was taken from, once.
     EXPECT_TRUE(shop->backdated().voidBackdatedSale(id, sale.items, true, QStringLiteral("Noy")));
     EXPECT_FALSE(shop->backdated().voidBackdatedSale(id, sale.items, true, QStringLiteral("Noy")));
-    const core::Product back = *shop->catalogue().productById(QStringLiteral("sh"));
+    const core::Product back = *shop->catalogue().productById(QStringLiteral("sh"), testmoney::lak);
     EXPECT_EQ(back.variants[0].stock, 5);
     EXPECT_EQ(back.stock, 0);
-    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("water"))->stock, 100);
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("water"), testmoney::lak)->stock, 100);
     EXPECT_EQ((*shop->orders().orderDoc(id))["status"], "voided");
 }
 

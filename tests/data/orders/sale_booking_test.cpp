@@ -20,7 +20,7 @@ TEST_F(BookingTest, StoresTheOrderMapInItsKeyOrder)
 {
     core::Product cake = tracked("cake", "Cake", 10);
     cake.image = QStringLiteral("data:image/png;base64,AAAA");
-    core::Product syrup(QStringLiteral("syr"), QStringLiteral("Syrup"), 2000,
+    core::Product syrup(QStringLiteral("syr"), QStringLiteral("Syrup"), testmoney::kip(2000),
             QStringLiteral("Topping"), QStringLiteral("data:image/png;base64,BBBB"));
     core::CartItem line = lineOf(cake, 2, 30000);
     line.toppings = {syrup};
@@ -327,7 +327,7 @@ TEST_F(BookingTest, SerialUnits)
     // 31 February of the next year rolls over into March.
     EXPECT_EQ(sold["warrantyEndMs"],
             QDateTime(QDate(2026, 3, 3), QTime(0, 0)).toMSecsSinceEpoch());
-    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("ph"))->stock, 3);
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("ph"), testmoney::lak)->stock, 3);
 
     const std::vector<Json> moves = movements();
     ASSERT_EQ(moves.size(), 1u) << "the unit never received moves no stock";

@@ -1,6 +1,7 @@
 // Service takings (tickets, parking, rent) booked as orders and voided.
 
 #include "data/orders/service_sale.h"
+#include "support/money_values.h"
 
 #include "data/orders/booking_fixture.h"
 
@@ -14,7 +15,7 @@ class ServiceSaleTest : public BookingTest
 protected:
     static QList<core::CartItem> ticket(double price)
     {
-        return {lineOf(core::Product(QStringLiteral("tk"), QStringLiteral("Entry"), price,
+        return {lineOf(core::Product(QStringLiteral("tk"), QStringLiteral("Entry"), testmoney::money(price, "LAK"),
                                QStringLiteral("Service"), QString()),
                 2, 2 * price)};
     }

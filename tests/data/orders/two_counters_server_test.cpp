@@ -32,7 +32,7 @@ protected:
 
     static core::Product water()
     {
-        core::Product p(QStringLiteral("water"), QStringLiteral("Water"), 10000,
+        core::Product p(QStringLiteral("water"), QStringLiteral("Water"), testmoney::kip(10000),
                 QStringLiteral("Drink"), QString());
         p.trackStock = true;
         p.stock = 10;
@@ -49,7 +49,7 @@ protected:
     std::optional<qint64> stockOn(testsupport::ServerDevice &d)
     {
         const std::optional<core::Product> p =
-                d.shop->catalogue().productById(QStringLiteral("water"));
+                d.shop->catalogue().productById(QStringLiteral("water"), testmoney::lak);
         return p ? std::optional<qint64>(p->stock) : std::nullopt;
     }
     QString statusOn(testsupport::ServerDevice &d, const QString &orderId)
@@ -118,7 +118,7 @@ TEST_F(TwoCounters, AnAwaitingSaleCancelledOnOneIsNotPaidOnTheOther)
 
 TEST_F(TwoCounters, AVariantSoldOnBothCountsBothSales)
 {
-    core::Product shirt(QStringLiteral("shirt"), QStringLiteral("Shirt"), 50000,
+    core::Product shirt(QStringLiteral("shirt"), QStringLiteral("Shirt"), testmoney::kip(50000),
             QStringLiteral("Wear"), QString());
     shirt.variants = {core::ProductVariant(QStringLiteral("M"), QStringLiteral("Red"), 5,
                               QString(), 0, 0),
@@ -126,7 +126,7 @@ TEST_F(TwoCounters, AVariantSoldOnBothCountsBothSales)
     first.shop->catalogue().saveProduct(shirt);
     const auto redM = [](testsupport::ServerDevice &d) -> std::optional<double> {
         const std::optional<core::Product> p =
-                d.shop->catalogue().productById(QStringLiteral("shirt"));
+                d.shop->catalogue().productById(QStringLiteral("shirt"), testmoney::lak);
         if (!p)
             return std::nullopt;
         for (const core::ProductVariant &v : p->variants)
@@ -139,7 +139,7 @@ TEST_F(TwoCounters, AVariantSoldOnBothCountsBothSales)
     // Each counter sells one Red/M from the product as it holds it.
     for (testsupport::ServerDevice *d : {&first, &second}) {
         data::SaleRequest r;
-        core::CartItem line(*d->shop->catalogue().productById(QStringLiteral("shirt")),
+        core::CartItem line(*d->shop->catalogue().productById(QStringLiteral("shirt"), testmoney::lak),
                 QStringLiteral("M"), QString(), {}, 1, base::Money::fromDouble(50000, lak));
         line.variantLabel = QStringLiteral("M · Red");
         r.lines = {line};
@@ -151,13 +151,13 @@ TEST_F(TwoCounters, AVariantSoldOnBothCountsBothSales)
 
     // A later edit of the price on the first counter, from a copy showing 5, moves no stock.
     core::Product edited = shirt;
-    edited.priceM = 55000;
+    edited.priceM = testmoney::kip(55000);
     first.shop->catalogue().saveProduct(
             edited, 0, data::RepositoryCatalogue::variantStockChanges(shirt, edited));
     ASSERT_TRUE(pumpUntil([&] {
         const std::optional<core::Product> p =
-                second.shop->catalogue().productById(QStringLiteral("shirt"));
-        return p && p->priceM == 55000;
+                second.shop->catalogue().productById(QStringLiteral("shirt"), testmoney::lak);
+        return p && p->priceM == testmoney::kip(55000);
     }));
     EXPECT_EQ(redM(first), 3.0);
     EXPECT_EQ(redM(second), 3.0);
@@ -170,23 +170,23 @@ TEST_F(TwoCounters, TwoEditsOfOneProductBothStay)
 {
     first.shop->catalogue().saveProduct(water());
     ASSERT_TRUE(pumpUntil([&] {
-        return second.shop->catalogue().productById(QStringLiteral("water")).has_value();
+        return second.shop->catalogue().productById(QStringLiteral("water"), testmoney::lak).has_value();
     }));
 
     server.addFault({.method = "PATCH", .path = QStringLiteral("/api/collections/docs/records"), .status = 500});
-    core::Product renamed = *second.shop->catalogue().productById(QStringLiteral("water"));
+    core::Product renamed = *second.shop->catalogue().productById(QStringLiteral("water"), testmoney::lak);
     renamed.name = QStringLiteral("Water 1L");
     second.shop->catalogue().saveProduct(renamed);
     ASSERT_TRUE(pumpUntil([&] { return second.shop->lastError().has_value(); })) << "the rename waits";
     server.clearFaults();
-    core::Product repriced = *first.shop->catalogue().productById(QStringLiteral("water"));
-    repriced.priceM = 12000;
+    core::Product repriced = *first.shop->catalogue().productById(QStringLiteral("water"), testmoney::lak);
+    repriced.priceM = testmoney::kip(12000);
     first.shop->catalogue().saveProduct(repriced);
 
     const auto both = [](testsupport::ServerDevice &d) {
         const std::optional<core::Product> p =
-                d.shop->catalogue().productById(QStringLiteral("water"));
-        return p && p->name == u"Water 1L" && p->priceM == 12000;
+                d.shop->catalogue().productById(QStringLiteral("water"), testmoney::lak);
+        return p && p->name == u"Water 1L" && p->priceM == testmoney::kip(12000);
     };
     testsupport::run(first.shop->syncNow());
     // The second counter's next push, without waiting out its back-off.
@@ -216,7 +216,7 @@ TEST_F(TwoCounters, AVariantHeldBeforeItsChangesMovedIsOpenedOnceByTheCount)
     }
     const auto redM = [&](testsupport::ServerDevice &d) -> std::optional<double> {
         const std::optional<core::Product> p =
-                d.shop->catalogue().productById(QStringLiteral("shirt"));
+                d.shop->catalogue().productById(QStringLiteral("shirt"), testmoney::lak);
         if (!p)
             return std::nullopt;
         for (const core::ProductVariant &v : p->variants)
@@ -226,7 +226,7 @@ TEST_F(TwoCounters, AVariantHeldBeforeItsChangesMovedIsOpenedOnceByTheCount)
     };
     for (testsupport::ServerDevice *d : {&first, &second}) {
         data::SaleRequest r;
-        core::CartItem line(*d->shop->catalogue().productById(QStringLiteral("shirt")),
+        core::CartItem line(*d->shop->catalogue().productById(QStringLiteral("shirt"), testmoney::lak),
                 QStringLiteral("M"), QString(), {}, 1, base::Money::fromDouble(50000, lak));
         line.variantLabel = label;
         r.lines = {line};
@@ -267,7 +267,7 @@ TEST_F(TwoCounters, AVariantHeldBeforeItsChangesMovedIsOpenedOnceByTheCount)
 TEST_F(TwoCounters, ADeliveryOrderPaidOnBothWhileApartTakesItsStockOnce)
 {
     const QString label = QStringLiteral("M · Red");
-    core::Product shirt(QStringLiteral("shirt"), QStringLiteral("Shirt"), 50000,
+    core::Product shirt(QStringLiteral("shirt"), QStringLiteral("Shirt"), testmoney::kip(50000),
             QStringLiteral("Wear"), QString());
     shirt.variants = {core::ProductVariant(QStringLiteral("M"), QStringLiteral("Red"), 5,
             QString(), 0, 0)};
@@ -291,7 +291,7 @@ TEST_F(TwoCounters, ADeliveryOrderPaidOnBothWhileApartTakesItsStockOnce)
     const QString shiftId = data::ShiftBook(*first.shop).open(
             {{"isOpen", true}, {"startCash", 0}, {"openedBy", "Noy"}});
     const auto redM = [&](testsupport::ServerDevice &d) -> std::optional<double> {
-        const std::optional<core::Product> p = d.shop->catalogue().productById(QStringLiteral("shirt"));
+        const std::optional<core::Product> p = d.shop->catalogue().productById(QStringLiteral("shirt"), testmoney::lak);
         if (p)
             for (const core::ProductVariant &v : p->variants)
                 if (v.label() == label)

@@ -196,7 +196,7 @@ core::Order kitchenOrder()
     core::Order o;
     o.id = QStringLiteral("TBL-1735689600000");
     o.tableName = QStringLiteral("Table 3");
-    core::CartItem steak(core::Product(QStringLiteral("p1"), QStringLiteral("ສະເຕັກ"), 90000,
+    core::CartItem steak(core::Product(QStringLiteral("p1"), QStringLiteral("ສະເຕັກ"), testmoney::kip(90000),
                                  QStringLiteral("meat"), {}),
             QStringLiteral("Normal"), QStringLiteral("Normal"), {}, 2,
             base::Money::fromDouble(180000, core::ShopCurrency::kip));

@@ -3,6 +3,7 @@
 // and a lot left below 0 settled from another.
 
 #include "base/clock.h"
+#include "support/money_values.h"
 #include "base/random.h"
 #include "core/catalogue/product.h"
 #include "core/stock/stock_ledger.h"
@@ -69,7 +70,7 @@ protected:
     qint64 stockAfterPull()
     {
         testsupport::run(shop->pullNow());
-        return shop->catalogue().productById(QStringLiteral("rice"))->stock;
+        return shop->catalogue().productById(QStringLiteral("rice"), testmoney::lak)->stock;
     }
 
     testsupport::ServerProcess server;
@@ -82,7 +83,7 @@ protected:
 
 TEST_F(PurchasingLots, DeviceSalesComeOffItsWarehouseLotsAndASecondLotSettlesTheShortfall)
 {
-    core::Product rice(QStringLiteral("rice"), QStringLiteral("Rice"), 10000, QString(), QString());
+    core::Product rice(QStringLiteral("rice"), QStringLiteral("Rice"), testmoney::kip(10000), QString(), QString());
     rice.trackStock = true;
     rice.stock = 12;
     shop->catalogue().saveProduct(rice);
@@ -126,7 +127,7 @@ TEST_F(PurchasingLots, DeviceSalesComeOffItsWarehouseLotsAndASecondLotSettlesThe
 // movement its stock ledger counts them by.
 TEST_F(PurchasingLots, GoodsReceivedFromAnOrderLandInTheLedgersReceipts)
 {
-    core::Product salt(QStringLiteral("salt"), QStringLiteral("Salt"), 3000, QString(), QString());
+    core::Product salt(QStringLiteral("salt"), QStringLiteral("Salt"), testmoney::kip(3000), QString(), QString());
     salt.trackStock = true;
     salt.stock = 4;
     shop->catalogue().saveProduct(salt);
@@ -139,7 +140,7 @@ TEST_F(PurchasingLots, GoodsReceivedFromAnOrderLandInTheLedgersReceipts)
     command("po.approve", Json{{"id", po}, {"revision", 1}});
     command("receipt.create", Json{{"poId", po}, {"revision", 2}, {"lines", Json::array({Json{{"lineId", "1"}, {"quantity", 6}}})}});
     testsupport::run(shop->pullNow());
-    const core::Product stored = *shop->catalogue().productById(QStringLiteral("salt"));
+    const core::Product stored = *shop->catalogue().productById(QStringLiteral("salt"), testmoney::lak);
     EXPECT_EQ(stored.stock, 10);
 
     QList<core::StockMoveEntry> moves;
@@ -157,7 +158,7 @@ TEST_F(PurchasingLots, GoodsReceivedFromAnOrderLandInTheLedgersReceipts)
 // shop's at the stock of every warehouse, from the opening the device counted.
 TEST_F(PurchasingLots, GoodsReceivedIntoLotsAndMovedBetweenWarehousesLandInTheLedgers)
 {
-    core::Product salt(QStringLiteral("salt"), QStringLiteral("Salt"), 3000, QString(), QString());
+    core::Product salt(QStringLiteral("salt"), QStringLiteral("Salt"), testmoney::kip(3000), QString(), QString());
     salt.trackStock = true;
     salt.stock = 4;
     shop->catalogue().saveProduct(salt);
@@ -186,7 +187,7 @@ TEST_F(PurchasingLots, GoodsReceivedIntoLotsAndMovedBetweenWarehousesLandInTheLe
     command("transfer.receive", Json{{"id", transfer}, {"revision", 2}, {"lines", Json::array({Json{{"lotId", lot}, {"quantity", 2}}})}});
     command("transfer.return", Json{{"id", transfer}, {"revision", 3}, {"lines", Json::array({Json{{"lotId", lot}, {"quantity", 1}}})}});
     testsupport::run(shop->pullNow());
-    const core::Product stored = *shop->catalogue().productById(QStringLiteral("salt"));
+    const core::Product stored = *shop->catalogue().productById(QStringLiteral("salt"), testmoney::lak);
     EXPECT_EQ(stored.stock, 4 + 6 + 2 - 3 + 1); // the device's warehouse
 
     QList<core::StockMoveEntry> all, mainMoves;

@@ -79,13 +79,13 @@ TEST_F(BillCorrectionsTest, OpenCreditKeepsItsMethod)
 TEST_F(BillCorrectionsTest, VoidOnceAndAMissingBill)
 {
     const core::Order sold = sell(QStringLiteral("Cash"));
-    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("water"))->stock, 98);
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("water"), testmoney::lak)->stock, 98);
     EXPECT_TRUE(bills->voidBill(sold.id, QStringLiteral("wrong table"), lak));
     EXPECT_EQ(stored(sold.id)["status"], "voided");
     EXPECT_EQ(stored(sold.id)["voidReason"], "wrong table");
-    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("water"))->stock, 100);
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("water"), testmoney::lak)->stock, 100);
     EXPECT_FALSE(bills->voidBill(sold.id, QStringLiteral("again"), lak));
-    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("water"))->stock, 100);
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("water"), testmoney::lak)->stock, 100);
 
     const core::Order gone = sell(QStringLiteral("Cash"));
     shop->orders().deleteOrder(gone.id);
@@ -109,7 +109,7 @@ TEST_F(BillCorrectionsTest, VoidOnceAndAMissingBill)
 TEST_F(BillCorrectionsTest, EditsWorkAgainstTheStoredBill)
 {
     const core::Order sold = sell(QStringLiteral("Cash"));
-    const auto stock = [&] { return shop->catalogue().productById(QStringLiteral("water"))->stock; };
+    const auto stock = [&] { return shop->catalogue().productById(QStringLiteral("water"), testmoney::lak)->stock; };
     const auto withWater = [&](qint64 qty) {
         core::Order e = sold;
         e.items = {lineOf(tracked("water", "Water", 100), qty, 10000.0 * double(qty))};

@@ -222,7 +222,7 @@ TEST_F(DashboardLoad, StoreRowsGiveTheFacadesDetail)
     baht.id = QStringLiteral("P9");
     baht.name = QStringLiteral("ເບຍ");
     baht.priceCurrency = QStringLiteral("THB");
-    baht.priceM = 30000;
+    baht.priceM = testmoney::kip(30000);
     baht.priceForeign = core::UnitCost(30);
     baht.cost = core::UnitCost(20000);
     baht.costForeign = core::UnitCost(20);

@@ -2,6 +2,7 @@
 // switch to a baht base, and a store failing halfway leaving everything as it was.
 
 #include "data/shop/shop_config_book.h"
+#include "support/money_values.h"
 
 #include "core/catalogue/product.h"
 #include "data/repo_fixture.h"
@@ -18,11 +19,11 @@ protected:
         const std::string id = product.value("id", "");
         product["name"] = id;
         shop->catalogue().saveProduct(
-                core::Product::fromFirestore(QString::fromStdString(id), product));
+                core::Product::fromFirestore(QString::fromStdString(id), product, testmoney::lak));
     }
     core::Product get(const char *id)
     {
-        return *shop->catalogue().productById(QString::fromLatin1(id));
+        return *shop->catalogue().productById(QString::fromLatin1(id), testmoney::lak);
     }
 };
 
@@ -40,13 +41,13 @@ TEST_F(ShopConfigBookTest, SaveWithBahtConversionRewritesPricesAndIngredients)
     EXPECT_EQ(written, 4) << "ingredients are converted too";
 
     const core::Product thb = get("thb");
-    EXPECT_EQ(thb.priceM, 36);
-    EXPECT_EQ(thb.priceL, 40);
+    EXPECT_EQ(thb.priceM.toDouble(), 36);
+    EXPECT_EQ(thb.priceL.toDouble(), 40);
     EXPECT_EQ(thb.priceCurrency, QStringLiteral("LAK"));
     EXPECT_EQ(thb.priceForeign.perUnit(), 0);
-    EXPECT_EQ(get("noodle").priceM, 66);
-    EXPECT_EQ(get("gum").priceM, 0);
-    EXPECT_EQ(get("sugar").priceM, 10);
+    EXPECT_EQ(get("noodle").priceM.toDouble(), 66);
+    EXPECT_EQ(get("gum").priceM.toDouble(), 0);
+    EXPECT_EQ(get("sugar").priceM.toDouble(), 10);
     EXPECT_EQ(get("sugar").cost.perUnit(), 5);
     EXPECT_EQ(shop->documents().shopConfig()["baseCurrency"], "THB");
 }
@@ -64,11 +65,11 @@ TEST_F(ShopConfigBookTest, RepricesForeignProductsFromTheSavedRates)
     EXPECT_EQ(book.save(Json{{"multiCurrency", true}}, rates, std::nullopt), 1)
             << "a currency at 0 and a kip product stay; the cost equal to the stored one is not written";
     const core::Product usd = get("usd");
-    EXPECT_EQ(usd.priceM, 50000);
-    EXPECT_EQ(usd.priceS, 25000);
+    EXPECT_EQ(usd.priceM.toDouble(), 50000);
+    EXPECT_EQ(usd.priceS.toDouble(), 25000);
     ASSERT_EQ(usd.variants.size(), 1u);
     EXPECT_EQ(usd.variants[0].price, 75000);
-    EXPECT_EQ(get("cny").priceM, 1000);
+    EXPECT_EQ(get("cny").priceM.toDouble(), 1000);
     EXPECT_EQ(book.save(Json::object(), rates, std::nullopt), 0) << "equal values write nothing";
     EXPECT_EQ(book.save(Json::object(), std::map<QString, double>{{"THB", 680}}, std::nullopt), 0)
             << "no rate for its currency";
@@ -89,9 +90,9 @@ TEST_F(ShopConfigBookTest, AFailureAtTheThirdProductLeavesTheCatalogueAndTheDocu
             data::ShopConfigBook::BahtConversion{true, 680}));
     EXPECT_EQ(shop->documents().shopConfig()["baseCurrency"], "LAK");
     for (const char *id : {"a", "b", "c", "d"})
-        EXPECT_EQ(get(id).priceM, 6800) << id;
+        EXPECT_EQ(get(id).priceM.toDouble(), 6800) << id;
     EXPECT_ANY_THROW(book.convertToBaht({true, 680}));
-    EXPECT_EQ(get("a").priceM, 6800);
+    EXPECT_EQ(get("a").priceM.toDouble(), 6800);
 }
 
 } // namespace
@@ -106,7 +107,7 @@ TEST_F(ShopConfigBookTest, SeedingAddsTheServicesEachTimeAndTheMissingCategories
     data::ShopConfigBook book(*shop);
     EXPECT_EQ(book.seedCarWash(), 10);
     EXPECT_EQ(book.seedCarWash(), 10);
-    EXPECT_EQ(shop->catalogue().loadProducts().size(), 20u);
+    EXPECT_EQ(shop->catalogue().loadProducts(testmoney::lak).size(), 20u);
     const Json cats = shop->documents().shopConfig()["categories"];
     ASSERT_EQ(cats.size(), 5u);
     EXPECT_EQ(cats[0]["value"], "Food");
@@ -123,7 +124,7 @@ TEST_F(ShopConfigBookTest, SeedingADocumentWithoutCategoriesGivesExactlyTheFour)
     const Json cats = shop->documents().shopConfig()["categories"];
     ASSERT_EQ(cats.size(), 4u);
     EXPECT_EQ(cats[0], (Json{{"value", "wash"}, {"label", "ລ້າງລົດ"}, {"icon", "clean"}}));
-    const std::vector<core::Product> products = shop->catalogue().loadProducts();
+    const std::vector<core::Product> products = shop->catalogue().loadProducts(testmoney::lak);
     ASSERT_EQ(products.size(), 10u);
     EXPECT_FALSE(products[0].trackStock);
     EXPECT_EQ(products[0].priceCurrency, QStringLiteral("LAK"));

@@ -2,6 +2,7 @@
 // empty, and shelf counts moved from the stored stock under one date.
 
 #include "core/sheet/import_rows.h"
+#include "support/money_values.h"
 #include "data/orders/booking_fixture.h"
 #include "data/stock/import_saving.h"
 
@@ -69,9 +70,9 @@ TEST_F(ImportSavingTest, ProductsAreAddedUpdatedOrSkippedAllOrNone)
             productRows({{QStringLiteral("coffee"), QStringLiteral("2,500"), QStringLiteral("Drink")}}),
             Policy::Update, all);
     EXPECT_EQ(r.updated, 1);
-    std::optional<core::Product> p = shop->catalogue().productById(QStringLiteral("p1"));
+    std::optional<core::Product> p = shop->catalogue().productById(QStringLiteral("p1"), testmoney::lak);
     EXPECT_EQ(p->name, QStringLiteral("coffee"));
-    EXPECT_EQ(p->priceM, 2500);
+    EXPECT_EQ(p->priceM.toDouble(), 2500);
     EXPECT_EQ(p->barcode, QStringLiteral("885"));
     EXPECT_EQ(p->stock, 7);
     EXPECT_TRUE(p->trackStock);

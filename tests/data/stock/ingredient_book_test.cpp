@@ -3,6 +3,7 @@
 // changed, and the rules the screens show (uses, low, usage from sales, portion cost).
 
 #include "core/catalogue/lists/ingredient_rules.h"
+#include "support/money_values.h"
 #include "data/orders/booking_fixture.h"
 #include "data/stock/ingredient_book.h"
 
@@ -20,7 +21,7 @@ protected:
         core::Product p = ingredient(id, id, stock);
         p.cost = core::UnitCost(cost);
         shop->catalogue().saveProduct(p);
-        return *shop->catalogue().productById(QString::fromLatin1(id));
+        return *shop->catalogue().productById(QString::fromLatin1(id), testmoney::lak);
     }
     std::vector<base::Json> movesOf(const char *id)
     {
@@ -53,7 +54,7 @@ TEST(IngredientRules, ReceivedUnitsAndCost)
 
 TEST(IngredientRules, UsesLowUsageAndPortionCost)
 {
-    core::Product milk(QStringLiteral("milk"), QStringLiteral("Milk"), 0, QStringLiteral("ingredient"), QString());
+    core::Product milk(QStringLiteral("milk"), QStringLiteral("Milk"), testmoney::kip(0), QStringLiteral("ingredient"), QString());
     milk.isIngredient = true;
     milk.cost = core::UnitCost(4000);
     milk.stock = 5;
@@ -62,7 +63,7 @@ TEST(IngredientRules, UsesLowUsageAndPortionCost)
     cup.name = QStringLiteral("Cup");
     cup.stock = 6;
     cup.cost = core::UnitCost(2000);
-    core::Product latte(QStringLiteral("latte"), QStringLiteral("Latte"), 10000, QStringLiteral("Drink"), QString());
+    core::Product latte(QStringLiteral("latte"), QStringLiteral("Latte"), testmoney::kip(10000), QStringLiteral("Drink"), QString());
     latte.recipe = {core::RecipeLine(QStringLiteral("milk"), QStringLiteral("Milk"), 2, 0, 0, QStringLiteral("both")),
             core::RecipeLine(QStringLiteral("milk"), QStringLiteral("Milk"), 0.5, 0, 0, QStringLiteral("both")),
             core::RecipeLine(QStringLiteral("gone"), QStringLiteral("Gone"), 1, 0, 0, QStringLiteral("both"))};
@@ -96,7 +97,7 @@ TEST_F(IngredientBookTest, ReceiveCountAndWasteMoveFromTheStoredStock)
     auto b = book();
     const auto r = b.receive(QStringLiteral("fish"), 20, base::Money::ofUnits(50000, QStringLiteral("LAK")));
     EXPECT_DOUBLE_EQ(r.next, 30);
-    core::Product fish = *shop->catalogue().productById(QStringLiteral("fish"));
+    core::Product fish = *shop->catalogue().productById(QStringLiteral("fish"), testmoney::lak);
     EXPECT_DOUBLE_EQ(fish.stock, 30);
     EXPECT_DOUBLE_EQ(fish.cost.perUnit(), 2000);
 
@@ -105,7 +106,7 @@ TEST_F(IngredientBookTest, ReceiveCountAndWasteMoveFromTheStoredStock)
     const auto c = b.count(QStringLiteral("fish"), 20);
     EXPECT_DOUBLE_EQ(c.previous, 26);
     EXPECT_DOUBLE_EQ(c.delta, -6);
-    EXPECT_DOUBLE_EQ(shop->catalogue().productById(QStringLiteral("fish"))->stock, 20);
+    EXPECT_DOUBLE_EQ(shop->catalogue().productById(QStringLiteral("fish"), testmoney::lak)->stock, 20);
 
     b.count(QStringLiteral("fish"), 20); // equal: a movement of 0 all the same
     b.waste(QStringLiteral("fish"), 3, QStringLiteral("   "));
@@ -118,45 +119,45 @@ TEST_F(IngredientBookTest, ReceiveCountAndWasteMoveFromTheStoredStock)
     EXPECT_EQ(moves[2].value("quantityChange", 1.0), 0);
     EXPECT_EQ(moves[3].value("reason", std::string()), "ຂອງເສຍ");
     EXPECT_EQ(moves[3].value("quantityChange", 0.0), -3);
-    EXPECT_DOUBLE_EQ(shop->catalogue().productById(QStringLiteral("fish"))->stock, 17);
+    EXPECT_DOUBLE_EQ(shop->catalogue().productById(QStringLiteral("fish"), testmoney::lak)->stock, 17);
 
     // A negative stock counts as none for the average cost.
     stockedIngredient("milk", -5, 3000);
     b.receive(QStringLiteral("milk"), 10, base::Money::ofUnits(10000, QStringLiteral("LAK")));
-    EXPECT_DOUBLE_EQ(shop->catalogue().productById(QStringLiteral("milk"))->cost.perUnit(), 1000);
-    EXPECT_DOUBLE_EQ(shop->catalogue().productById(QStringLiteral("milk"))->stock, 5);
+    EXPECT_DOUBLE_EQ(shop->catalogue().productById(QStringLiteral("milk"), testmoney::lak)->cost.perUnit(), 1000);
+    EXPECT_DOUBLE_EQ(shop->catalogue().productById(QStringLiteral("milk"), testmoney::lak)->stock, 5);
 }
 
 TEST_F(IngredientBookTest, EditWritesOnlyWhatChangedAndAddStoresTheWholeMap)
 {
     core::Product both = stockedIngredient("egg", 12, 500);
-    both.priceM = 3000;
+    both.priceM = testmoney::kip(3000);
     both.image = QStringLiteral("egg.png");
     both.category = QStringLiteral("Food");
     shop->catalogue().saveProduct(both);
-    const core::Product shown = *shop->catalogue().productById(QStringLiteral("egg"));
+    const core::Product shown = *shop->catalogue().productById(QStringLiteral("egg"), testmoney::lak);
     shop->stock().adjustStock(QStringLiteral("egg"), -2); // sold meanwhile
 
     auto b = book();
     b.edit(shown, {QStringLiteral("Eggs"), shown.unit, 12, core::UnitCost(500), 5});
-    const core::Product after = *shop->catalogue().productById(QStringLiteral("egg"));
+    const core::Product after = *shop->catalogue().productById(QStringLiteral("egg"), testmoney::lak);
     EXPECT_EQ(after.name, QStringLiteral("Eggs"));
-    EXPECT_DOUBLE_EQ(after.priceM, 3000);
+    EXPECT_DOUBLE_EQ(after.priceM.toDouble(), 3000);
     EXPECT_EQ(after.image, QStringLiteral("egg.png"));
     EXPECT_EQ(after.category, QStringLiteral("Food"));
     EXPECT_DOUBLE_EQ(after.stock, 10); // the sale is kept: no stock written
     EXPECT_TRUE(movesOf("egg").empty());
 
     b.edit(after, {QStringLiteral("Eggs"), QString(), 7, core::UnitCost(500), 5}); // a changed stock is a count
-    EXPECT_DOUBLE_EQ(shop->catalogue().productById(QStringLiteral("egg"))->stock, 7);
+    EXPECT_DOUBLE_EQ(shop->catalogue().productById(QStringLiteral("egg"), testmoney::lak)->stock, 7);
     EXPECT_EQ(movesOf("egg").size(), 1u);
 
     const QString id = b.add({QStringLiteral("  Rice "), QString(), 0, core::UnitCost(), 5});
-    const core::Product rice = *shop->catalogue().productById(id);
+    const core::Product rice = *shop->catalogue().productById(id, testmoney::lak);
     EXPECT_EQ(rice.name, QStringLiteral("Rice"));
     EXPECT_EQ(rice.category, QStringLiteral("ingredient"));
     EXPECT_TRUE(rice.isIngredient && rice.trackStock && rice.isAvailable);
-    EXPECT_DOUBLE_EQ(rice.priceM, 0);
+    EXPECT_DOUBLE_EQ(rice.priceM.toDouble(), 0);
     EXPECT_EQ(rice.lowStockThreshold, 5);
 }
 

@@ -2,6 +2,7 @@
 // together, from the stored figures, or nothing.
 
 #include "base/error.h"
+#include "support/money_values.h"
 #include "data/orders/booking_fixture.h"
 #include "data/stock/stock_desk.h"
 
@@ -18,7 +19,7 @@ protected:
     data::StockDesk desk() { return data::StockDesk(*shop, clock); }
     core::Product stored(const char *id)
     {
-        return *shop->catalogue().productById(QString::fromLatin1(id));
+        return *shop->catalogue().productById(QString::fromLatin1(id), testmoney::lak);
     }
     // "previous→new" of every movement written, in order.
     QStringList chain()
@@ -56,7 +57,7 @@ TEST_F(StockDeskTest, RestockAveragesTheCostOverTheStockHeld)
         shop->catalogue().saveProduct(p);
         clearOutbox();
         desk().restock(p.id, c.count, c.pack, core::UnitCost(c.unitCost), {});
-        const core::Product after = *shop->catalogue().productById(p.id);
+        const core::Product after = *shop->catalogue().productById(p.id, testmoney::lak);
         EXPECT_DOUBLE_EQ(after.cost.perUnit(), c.wantCost) << c.reason << c.unitCost;
         EXPECT_DOUBLE_EQ(after.stock, c.wantStock);
         ASSERT_EQ(movements().size(), 1u);
@@ -153,7 +154,7 @@ TEST_F(StockDeskTest, SerialUnitsMoveTheStockOneByOneWithTheirMovements)
 
 TEST_F(StockDeskTest, VariantCountsMoveOnlyTheChangedVariantsAndKeepTheirFields)
 {
-    core::Product shirt(QStringLiteral("sh"), QStringLiteral("Shirt"), 1000, QStringLiteral("Food"), {});
+    core::Product shirt(QStringLiteral("sh"), QStringLiteral("Shirt"), testmoney::kip(1000), QStringLiteral("Food"), {});
     for (auto [size, stock] : {std::pair{"S", 2}, std::pair{"M", 0}, std::pair{"L", 5}}) {
         core::ProductVariant v;
         v.size = QString::fromLatin1(size);

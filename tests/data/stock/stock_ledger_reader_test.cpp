@@ -2,6 +2,7 @@
 // document facade's queries, over a month of awkward movements and products.
 
 #include "core/docstore/firebase_firestore.h"
+#include "support/money_values.h"
 #include "core/stock/stock_ledger_view.h"
 #include "data/docstore/repo_fs_backend.h"
 #include "data/orders/booking_fixture.h"
@@ -118,11 +119,11 @@ TEST_F(StockLedgerRead, StoreRowsGiveTheFacadesLedger)
     shop->catalogue().saveProduct(tracked("apple", "Apple", 20));
     shop->catalogue().saveProduct(tracked("Apple2", "Apple", 7)); // same name: list order decides
     shop->catalogue().saveProduct(ingredient("milk", "ນົມ", 40));
-    core::Product shirt(QStringLiteral("shirt"), QStringLiteral("ເສື້ອ"), 90000, QStringLiteral("ເຄື່ອງນຸ່ງ"), {});
+    core::Product shirt(QStringLiteral("shirt"), QStringLiteral("ເສື້ອ"), testmoney::kip(90000), QStringLiteral("ເຄື່ອງນຸ່ງ"), {});
     shirt.variants = {core::ProductVariant(QStringLiteral("M"), QStringLiteral("ແດງ"), 3, {}, 0, 0),
             core::ProductVariant(QStringLiteral("L"), QStringLiteral("ດຳ"), 4, {}, 0, 0)};
     shop->catalogue().saveProduct(shirt);
-    shop->catalogue().saveProduct(core::Product(QStringLiteral("free"), QStringLiteral("Untracked"), 5000,
+    shop->catalogue().saveProduct(core::Product(QStringLiteral("free"), QStringLiteral("Untracked"), testmoney::kip(5000),
             QStringLiteral("Drink"), {}));
     shop->catalogue().saveProduct(tracked("gone", "Gone", 5));
 

@@ -3,6 +3,7 @@
 // holds for it.
 
 #include "core/docstore/firebase_firestore.h"
+#include "support/money_values.h"
 #include "core/sheet/import_row.h"
 #include "data/docstore/repo_fs_backend.h"
 #include "data/online/online_order_recorder.h"
@@ -57,10 +58,10 @@ TEST_F(StockLedgerWriters, EveryStockChangeLandsInItsColumnAndClosesAtTheStoredS
     shop->catalogue().saveProduct(tea);
     core::Product milk = ingredient("milk", "Milk", 40);
     shop->catalogue().saveProduct(milk);
-    core::Product latte(QStringLiteral("latte"), QStringLiteral("Latte"), 25000, QStringLiteral("Drink"), QString());
+    core::Product latte(QStringLiteral("latte"), QStringLiteral("Latte"), testmoney::kip(25000), QStringLiteral("Drink"), QString());
     latte.recipe = {core::RecipeLine(QStringLiteral("milk"), QStringLiteral("Milk"), 1, 2, 0, QStringLiteral("both"))};
     shop->catalogue().saveProduct(latte);
-    core::Product shirt(QStringLiteral("shirt"), QStringLiteral("Shirt"), 90000, QStringLiteral("Wear"), QString());
+    core::Product shirt(QStringLiteral("shirt"), QStringLiteral("Shirt"), testmoney::kip(90000), QStringLiteral("Wear"), QString());
     shirt.variants = {core::ProductVariant(QStringLiteral("M"), QStringLiteral("Red"), 5, {}, 0, 0)};
     shop->catalogue().saveProduct(shirt);
     later();
@@ -112,8 +113,8 @@ TEST_F(StockLedgerWriters, EveryStockChangeLandsInItsColumnAndClosesAtTheStoredS
     ASSERT_EQ(data::ImportSaving(*shop).saveCounts({counted}).adjusted, 1);
     later();
     // The product editor: tea's stock field raised by 5, the shirt's variant lowered by 2.
-    core::Product edited = *shop->catalogue().productById(QStringLiteral("tea"));
-    const core::Product shownShirt = *shop->catalogue().productById(QStringLiteral("shirt"));
+    core::Product edited = *shop->catalogue().productById(QStringLiteral("tea"), testmoney::lak);
+    const core::Product shownShirt = *shop->catalogue().productById(QStringLiteral("shirt"), testmoney::lak);
     shop->catalogue().saveProduct(edited, 5);
     later();
     core::Product editedShirt = shownShirt;
@@ -124,7 +125,7 @@ TEST_F(StockLedgerWriters, EveryStockChangeLandsInItsColumnAndClosesAtTheStoredS
     for (const core::StockLedgerRow &row : r.rows) {
         SCOPED_TRACE(row.name.toStdString());
         const core::Product stored = *shop->catalogue().productById(
-                row.name == u"Tea" ? QStringLiteral("tea") : row.name == u"Milk" ? QStringLiteral("milk") : QStringLiteral("shirt"));
+                row.name == u"Tea" ? QStringLiteral("tea") : row.name == u"Milk" ? QStringLiteral("milk") : QStringLiteral("shirt"), testmoney::lak);
         qint64 storedStock = qint64(stored.stock);
         if (!stored.variants.isEmpty()) {
             storedStock = 0;

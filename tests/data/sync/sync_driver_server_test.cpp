@@ -3,6 +3,7 @@
 // (ticks, debounce, back-off) run on a manual clock; only the network is waited for.
 
 #include "base/sqlite.h"
+#include "support/money_values.h"
 #include "core/catalogue/product.h"
 #include "data/two_devices_fixture.h"
 #include "local_core/store/outbox_store.h"
@@ -63,7 +64,7 @@ protected:
         const std::optional<Json> j = r.json();
         return j ? int((*j)["items"].size()) : -1;
     }
-    qint64 stock(Store &s) { return s.shop->catalogue().productById(QStringLiteral("p1"))->stock; }
+    qint64 stock(Store &s) { return s.shop->catalogue().productById(QStringLiteral("p1"), testmoney::lak)->stock; }
 
     Store counter;
     Store kitchen;
@@ -111,12 +112,12 @@ TEST_F(SyncDriverServer, TwoStoresOfOneShopStayInStep)
 TEST_F(SyncDriverServer, StockConvergesAfterAReconciliation)
 {
     core::Product tea(
-            QStringLiteral("p1"), QStringLiteral("ຊາ"), 15000, QStringLiteral("Drink"), QString());
+            QStringLiteral("p1"), QStringLiteral("ຊາ"), testmoney::kip(15000), QStringLiteral("Drink"), QString());
     tea.trackStock = true;
     tea.stock = 10;
     counter.shop->catalogue().saveProduct(tea);
     ASSERT_TRUE(pumpUntil([&] {
-        return kitchen.shop->catalogue().productById(QStringLiteral("p1")).has_value()
+        return kitchen.shop->catalogue().productById(QStringLiteral("p1"), testmoney::lak).has_value()
                 && stock(kitchen) == 10;
     }));
     counter.shop->stock().adjustStock(QStringLiteral("p1"), -2);

@@ -2,6 +2,7 @@
 // faked and time on a manual clock.
 
 #include "base/clock.h"
+#include "support/money_values.h"
 #include "base/random.h"
 #include "base/sqlite.h"
 #include "core/catalogue/product.h"
@@ -375,7 +376,7 @@ TEST_F(SyncDriverTest, ImagesArePrefetchedOnlyAfterAPullThatAppliedSomething)
 
     // Of the products, only those the pull wrote are looked up: a product held before keeps
     // its picture unloaded until a pull brings it.
-    core::Product held(QStringLiteral("p0"), QStringLiteral("Held"), 1000, QStringLiteral("Food"),
+    core::Product held(QStringLiteral("p0"), QStringLiteral("Held"), testmoney::kip(1000), QStringLiteral("Food"),
             QString::fromStdString(base + "/api/files/held.png"));
     device->localDb().pulls().applyRemoteProduct(QStringLiteral("s1"), held.id, held.toJson());
     server.addDoc(QStringLiteral("s1"), QStringLiteral("products"), QStringLiteral("p1"),
@@ -458,7 +459,7 @@ TEST_F(SyncDriverTest, AShopIsReconciledOnceAfterACompletePull)
     ASSERT_TRUE(shop->reconcileResult().has_value());
     EXPECT_EQ(shop->reconcileResult()->changes.size(), 1u);
     EXPECT_EQ(published.count(), 1);
-    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("p1"))->stock, 4);
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("p1"), testmoney::lak)->stock, 4);
 
     pull(*shop);
     testsupport::spin();

@@ -17,6 +17,7 @@
 // device's shift totals and closed shift agree with the bills it stores.
 
 #include "base/clock.h"
+#include "support/money_values.h"
 #include "base/random.h"
 #include "base/sqlite.h"
 #include "core/agri/crop_session.h"
@@ -567,7 +568,7 @@ protected:
     static constexpr qint64 kDeliveryQty = 2;
     static core::Product goods()
     {
-        core::Product p(q(kGoods), q("Goods"), kDeliveryAmount / double(kDeliveryQty), q("Goods"), QString());
+        core::Product p(q(kGoods), q("Goods"), testmoney::money(kDeliveryAmount / double(kDeliveryQty), "LAK"), q("Goods"), QString());
         p.trackStock = true;
         p.stock = kGoodsStock;
         return p;

@@ -3,6 +3,7 @@
 // immediate void and the success bar, and store failures.
 
 #include "ui/backdated/backdated_sale_screen.h"
+#include "support/money_values.h"
 
 #include "base/random.h"
 #include "base/sqlite.h"
@@ -36,7 +37,7 @@ namespace {
 core::Product tracked(
         const char *id, const char *name, double price, qint64 stock, const char *barcode = "")
 {
-    core::Product p(QString::fromLatin1(id), QString::fromUtf8(name), price, u"Food"_s, QString());
+    core::Product p(QString::fromLatin1(id), QString::fromUtf8(name), testmoney::money(price, "LAK"), u"Food"_s, QString());
     p.trackStock = true;
     p.stock = stock;
     p.barcode = QString::fromLatin1(barcode);
@@ -119,7 +120,7 @@ protected:
     }
     qint64 stockOf(const char *id)
     {
-        return shop->catalogue().productById(QString::fromLatin1(id))->stock;
+        return shop->catalogue().productById(QString::fromLatin1(id), testmoney::lak)->stock;
     }
     // Each stock movement as "product quantity reason", sorted.
     QStringList movements()
@@ -394,8 +395,8 @@ namespace {
 TEST_F(BackdatedSaleTest, AVoidTriedAgainPutsEachLineBackOnce)
 {
     ui::BackdatedSaleModel model(shop, u"Noy"_s, finance.code(), clock);
-    model.addProduct(*shop->catalogue().productById(u"water"_s));
-    model.addProduct(*shop->catalogue().productById(u"rice"_s));
+    model.addProduct(*shop->catalogue().productById(u"water"_s, testmoney::lak));
+    model.addProduct(*shop->catalogue().productById(u"rice"_s, testmoney::lak));
     model.setDeductStock(true);
     model.save(model.billLines());
     ASSERT_EQ(stockOf("water"), 99);

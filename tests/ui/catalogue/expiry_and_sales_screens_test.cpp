@@ -2,6 +2,7 @@
 // SQLite store.
 
 #include "base/error.h"
+#include "support/money_values.h"
 #include "base/random.h"
 #include "core/catalogue/lists/expiry_overview.h"
 #include "core/catalogue/product.h"
@@ -82,7 +83,7 @@ protected:
     }
     core::Product dated(const QString &id, const QString &expiry, bool track = false)
     {
-        core::Product p(id, u"P-"_s + id, 1000, u"Food"_s, QString());
+        core::Product p(id, u"P-"_s + id, testmoney::kip(1000), u"Food"_s, QString());
         return p.copyWith({.trackStock = track, .stock = 4, .expiryDate = expiry});
     }
     void saveOrder(const QString &id, qint64 ms, const QString &status,
@@ -140,7 +141,7 @@ TEST_F(CatalogueReports, ExpiryGroupsFollowTheCatalogueWhileOpen)
     saveProduct(dated(u"d31"_s, u"2025-02-01"_s));
     saveProduct(dated(u"past"_s, u"2024-12-31"_s));
     saveProduct(dated(u"none"_s, QString()));
-    auto *screen = open(new ui::ExpiryScreen(u"s1"_s, productWatch, clock));
+    auto *screen = open(new ui::ExpiryScreen(u"s1"_s, productWatch, clock, testmoney::lak));
     ASSERT_TRUE(testsupport::spinUntil([&] { return !screen->model().isLoading(); }));
     testsupport::spin();
     EXPECT_FALSE(shown(screen, u"expiry-loading"_s));
@@ -177,7 +178,7 @@ TEST_F(CatalogueReports, ExpiryGroupsFollowTheCatalogueWhileOpen)
 TEST_F(CatalogueReports, ExpiryWithoutDatedProductsShowsTheTwoLineHintAndAFailureItsError)
 {
     saveProduct(dated(u"none"_s, QString()));
-    auto *screen = open(new ui::ExpiryScreen(u"s1"_s, productWatch, clock));
+    auto *screen = open(new ui::ExpiryScreen(u"s1"_s, productWatch, clock, testmoney::lak));
     ASSERT_TRUE(testsupport::spinUntil([&] { return !screen->model().isLoading(); }));
     testsupport::spin();
     EXPECT_TRUE(shown(screen, u"expiry-empty"_s));
@@ -187,7 +188,7 @@ TEST_F(CatalogueReports, ExpiryWithoutDatedProductsShowsTheTwoLineHintAndAFailur
     uitest::flushDeletes();
 
     backend->failing = true;
-    auto *failed = open(new ui::ExpiryScreen(u"s1"_s, productWatch, clock));
+    auto *failed = open(new ui::ExpiryScreen(u"s1"_s, productWatch, clock, testmoney::lak));
     ASSERT_TRUE(testsupport::spinUntil([&] { return failed->model().error().has_value(); }));
     testsupport::spin();
     EXPECT_FALSE(shown(failed, u"expiry-loading"_s));
@@ -209,7 +210,7 @@ TEST_F(CatalogueReports, VariantSalesWithoutVariantsSaysSo)
 TEST_F(CatalogueReports, VariantSalesRanksThePeriodsSalesBesideTheStock)
 {
     clock.setNowMs(localMs(2025, 1, 20, 12, 0));
-    core::Product shirt(u"shirt"_s, u"Shirt"_s, 1000, u"Clothes"_s, QString());
+    core::Product shirt(u"shirt"_s, u"Shirt"_s, testmoney::kip(1000), u"Clothes"_s, QString());
     shirt = shirt.copyWith({.variants = QList<core::ProductVariant>{
                                     {u"M"_s, u"ດຳ"_s, 4, {}, 0, 0},
                                     {u"L"_s, u"red"_s, 2, {}, 0, 0},
@@ -271,7 +272,7 @@ TEST_F(CatalogueReports, VariantSalesRanksThePeriodsSalesBesideTheStock)
 TEST_F(CatalogueReports, VariantSalesShowsAFailedReadAndLoadsANewPeriod)
 {
     clock.setNowMs(localMs(2025, 3, 10, 8, 0));
-    core::Product cap(u"cap"_s, u"Cap"_s, 1000, u"Clothes"_s, QString());
+    core::Product cap(u"cap"_s, u"Cap"_s, testmoney::kip(1000), u"Clothes"_s, QString());
     cap = cap.copyWith({.variants = QList<core::ProductVariant>{{u"F"_s, u"red"_s, 3, {}, 0, 0}}});
     saveProduct(cap);
     saveOrder(u"feb"_s, localMs(2025, 2, 14, 12, 0), u"completed"_s, {{cap, u"F · red"_s, 2}});

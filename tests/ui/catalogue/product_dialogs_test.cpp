@@ -2,6 +2,7 @@
 // and their products stored in a real store and read back.
 
 #include "base/prefs.h"
+#include "support/money_values.h"
 #include "base/random.h"
 #include "core/catalogue/product.h"
 #include "data/images/image_picker.h"
@@ -44,7 +45,7 @@ const QList<core::CategoryDef> categories = {
 
 core::Product milkIngredient()
 {
-    core::Product p(u"ing1"_s, u"ນົມສົດ"_s, 0, u"Food"_s, QString());
+    core::Product p(u"ing1"_s, u"ນົມສົດ"_s, testmoney::kip(0), u"Food"_s, QString());
     p.isIngredient = true;
     p.unit = u"ml"_s;
     return p;
@@ -174,9 +175,9 @@ TEST_F(ProductDialogs, NewDrinkWithItsDefaults)
     type(on<QLineEdit>(u"product-name"_s), u"ຊານົມ"_s);
     const core::Product p = saveAndTake();
     EXPECT_EQ(p.name, u"ຊານົມ"_s);
-    EXPECT_EQ(p.priceM, 15000);
-    EXPECT_EQ(p.priceL, 20000);
-    EXPECT_EQ(p.priceS, 0);
+    EXPECT_EQ(p.priceM.toDouble(), 15000);
+    EXPECT_EQ(p.priceL.toDouble(), 20000);
+    EXPECT_EQ(p.priceS.toDouble(), 0);
     EXPECT_EQ(p.lowStockThreshold, 5);
     EXPECT_TRUE(p.isAvailable);
     EXPECT_TRUE(p.sizeNames.isEmpty());
@@ -276,7 +277,7 @@ TEST_F(ProductDialogs, LaptopOpensAsASerialisedComputer)
     EXPECT_FALSE(p.serialized);
     EXPECT_TRUE(p.trackStock);
     EXPECT_EQ(p.stock, 3);
-    EXPECT_EQ(p.priceM, 8500000);
+    EXPECT_EQ(p.priceM.toDouble(), 8500000);
     EXPECT_EQ(p.warrantyMonths, 24);
 }
 
@@ -297,9 +298,9 @@ TEST_F(ProductDialogs, BahtPricesAtTheDeviceRate)
     retype(on<QLineEdit>(u"product-cost"_s), u"20"_s);
     type(on<QLineEdit>(u"product-name"_s), u"Thai tea"_s);
     const core::Product p = saveAndTake();
-    EXPECT_DOUBLE_EQ(p.priceM, 21437.5);
+    EXPECT_EQ(p.priceM, testmoney::kip(21438)); // 35 × 612.5, rounded once
     EXPECT_DOUBLE_EQ(p.priceForeign.perUnit(), 35);
-    EXPECT_DOUBLE_EQ(p.priceL, 24500);
+    EXPECT_DOUBLE_EQ(p.priceL.toDouble(), 24500);
     EXPECT_DOUBLE_EQ(p.cost.perUnit(), 12250);
     EXPECT_DOUBLE_EQ(p.costForeign.perUnit(), 20);
     EXPECT_EQ(p.priceCurrency, u"THB"_s);
@@ -353,7 +354,7 @@ TEST_F(ProductDialogs, VariantsPageOverTheDialog)
 
 TEST_F(ProductDialogs, EditKeepsWhatItDoesNotShow)
 {
-    core::Product phone(u"p7"_s, u"A55"_s, 3500000, u"Gone"_s, QString());
+    core::Product phone(u"p7"_s, u"A55"_s, testmoney::kip(3500000), u"Gone"_s, QString());
     phone.serialized = true;
     phone.variants = {core::ProductVariant(u"128GB"_s, {}, 2, {}, 0, 0)};
     phone.stock = 9;
@@ -382,7 +383,7 @@ TEST_F(ProductDialogs, EditKeepsWhatItDoesNotShow)
 
 TEST_F(ProductDialogs, EditedUnitsProductMovedToASingleCategory)
 {
-    core::Product packs(u"p8"_s, u"ນ້ຳດື່ມ"_s, 5000, u"Drink"_s, QString());
+    core::Product packs(u"p8"_s, u"ນ້ຳດື່ມ"_s, testmoney::kip(5000), u"Drink"_s, QString());
     packs.units = {core::ProductUnit(u"ແພັກ"_s, 28000, 6, {})};
     openEdit(packs);
     EXPECT_TRUE(shown(u"units-editor"_s));
@@ -435,7 +436,7 @@ protected:
     void expectRoundTrip(const core::Product &p)
     {
         shop->catalogue().saveProduct(p);
-        const std::optional<core::Product> back = shop->catalogue().productById(p.id);
+        const std::optional<core::Product> back = shop->catalogue().productById(p.id, testmoney::lak);
         ASSERT_TRUE(back.has_value()) << p.id.toStdString();
         EXPECT_EQ(back->toJson().dump(), p.toJson().dump());
     }
@@ -496,11 +497,11 @@ TEST_F(ProductDialogsStore, ForeignPricesAndDeviceDetailsReadBackAndSurviveAnUnc
     type(on<QLineEdit>(u"product-name"_s), u"Thai tea"_s);
     const core::Product tea = saveAndTake();
     expectRoundTrip(tea);
-    openEdit(*shop->catalogue().productById(tea.id));
+    openEdit(*shop->catalogue().productById(tea.id, testmoney::lak));
     EXPECT_EQ(on<QLineEdit>(u"price-m"_s)->text(), u"35"_s);
     const core::Product teaAgain = saveAndTake();
-    EXPECT_DOUBLE_EQ(teaAgain.priceM, 21437.5);
-    EXPECT_DOUBLE_EQ(teaAgain.priceL, 24500);
+    EXPECT_EQ(teaAgain.priceM, testmoney::kip(21438));
+    EXPECT_DOUBLE_EQ(teaAgain.priceL.toDouble(), 24500);
     EXPECT_DOUBLE_EQ(teaAgain.cost.perUnit(), 12250);
     expectRoundTrip(teaAgain);
 
@@ -513,7 +514,7 @@ TEST_F(ProductDialogsStore, ForeignPricesAndDeviceDetailsReadBackAndSurviveAnUnc
     EXPECT_TRUE(laptop.serialized);
     EXPECT_EQ(laptop.warrantyMonths, 1000);
     expectRoundTrip(laptop);
-    openEdit(*shop->catalogue().productById(laptop.id));
+    openEdit(*shop->catalogue().productById(laptop.id, testmoney::lak));
     EXPECT_EQ(on<QLineEdit>(u"spec-RAM"_s)->text(), u"16GB"_s);
     expectRoundTrip(saveAndTake());
 }

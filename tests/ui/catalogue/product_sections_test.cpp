@@ -2,6 +2,7 @@
 // block, the size names row and dialog, and the units editor, typed into as a user would.
 
 #include "core/catalogue/product.h"
+#include "support/money_values.h"
 #include "ui/catalogue/catalogue_widgets.h"
 #include "ui/catalogue/product_mode_selector.h"
 #include "ui/catalogue/recipe_section.h"
@@ -98,7 +99,7 @@ struct RecipeHost
 
 core::Product ingredient(const QString &id, const QString &name, const QString &unit, qint64 stock)
 {
-    core::Product p(id, name, 0, u"Ingredient"_s, QString());
+    core::Product p(id, name, testmoney::kip(0), u"Ingredient"_s, QString());
     p.isIngredient = true;
     p.unit = unit;
     p.stock = stock;

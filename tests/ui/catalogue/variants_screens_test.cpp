@@ -2,6 +2,7 @@
 // widgets, typed into and pressed as a user would.
 
 #include "core/catalogue/product.h"
+#include "support/money_values.h"
 #include "core/catalogue/variants/variants_editor_state.h"
 #include "ui/catalogue/typing.h"
 #include "ui/catalogue/variant_axis_picker.h"
@@ -313,7 +314,7 @@ TEST(VariantsSummaryCardScreen, CountsStockAndChips)
 
 TEST(VariantAxisPickerScreen, ChipsTapsAndColumns)
 {
-    core::Product shirt(u"p1"_s, u"ເສື້ອ"_s, 100, u"shirt"_s, QString());
+    core::Product shirt(u"p1"_s, u"ເສື້ອ"_s, testmoney::kip(100), u"shirt"_s, QString());
     shirt.variants = {var(u"M"_s, u"red"_s, 3), var(u"L"_s, u"red"_s, 0), var(u"L"_s, u"blue"_s, 0),
             var(u" M "_s, u"blue"_s, 6)};
     std::optional<core::ProductVariant> picked;

@@ -57,7 +57,7 @@ using testsupport::LoopbackPrinter;
 
 core::Product product(const char *id, const char *name, double price, qint64 stock = 0)
 {
-    core::Product p(QString::fromLatin1(id), QString::fromUtf8(name), price, u"Food"_s, QString());
+    core::Product p(QString::fromLatin1(id), QString::fromUtf8(name), testmoney::money(price, "LAK"), u"Food"_s, QString());
     if (stock > 0) {
         p.trackStock = true;
         p.stock = stock;
@@ -238,7 +238,7 @@ TEST_F(CheckoutFlowTest, AWholeCashSaleIsStoredPrintedAndShown)
     EXPECT_EQ(o["branchId"], "b1");
     EXPECT_EQ(o["shiftId"], "sh1");
     EXPECT_EQ(o["items"].size(), 3u);
-    EXPECT_EQ(shop->catalogue().productById(u"p1"_s)->stock, 9)
+    EXPECT_EQ(shop->catalogue().productById(u"p1"_s, testmoney::lak)->stock, 9)
             << "the tracked product's stock went out";
     const std::vector<base::Json> moves = shop->documents().docs(u"stock_movements"_s);
     ASSERT_EQ(moves.size(), 1u) << "only the tracked product moves";
@@ -354,7 +354,7 @@ TEST_F(CheckoutFlowTest, AwaitingSalesAreListedConfirmedAndCancelledWithTheirSto
     fillAndPay();
     auto book = [&](bool awaiting) {
         data::SaleRequest r;
-        r.lines = {core::CartItem(*shop->catalogue().productById(u"p1"_s), u"M"_s, QString(), {}, 2,
+        r.lines = {core::CartItem(*shop->catalogue().productById(u"p1"_s, testmoney::lak), u"M"_s, QString(), {}, 2,
                 base::Money::fromDouble(40000, core::ShopCurrency::kip))};
         r.payment.method = u"QR"_s;
         r.payment.awaiting = awaiting;
@@ -365,7 +365,7 @@ TEST_F(CheckoutFlowTest, AwaitingSalesAreListedConfirmedAndCancelledWithTheirSto
     clock.advance(1000);
     const QString second = book(true);
     book(false);
-    EXPECT_EQ(shop->catalogue().productById(u"p1"_s)->stock, 4);
+    EXPECT_EQ(shop->catalogue().productById(u"p1"_s, testmoney::lak)->stock, 4);
 
     auto *screen = new ui::PendingPaymentScreen(
             u"s1"_s, finance.code(), shop, u"Noy"_s, firestore, staff.perms);
@@ -394,7 +394,7 @@ TEST_F(CheckoutFlowTest, AwaitingSalesAreListedConfirmedAndCancelledWithTheirSto
     ask->done(true);
     ASSERT_TRUE(testsupport::spinUntil([&] { return screen->model()->orders().size() == 1; }));
     EXPECT_EQ((*shop->orders().orderDoc(first))["status"], "voided");
-    EXPECT_EQ(shop->catalogue().productById(u"p1"_s)->stock, 6)
+    EXPECT_EQ(shop->catalogue().productById(u"p1"_s, testmoney::lak)->stock, 6)
             << "the cancelled sale's stock is back";
 
     // Confirming the other: completed, and the list empties.
@@ -556,14 +556,14 @@ TEST_F(CheckoutFlowTest, TwentyThousandProductsShowSearchAndSellWithoutReadingTh
         for (int i = 1; i < kProducts; ++i) {
             const QString id = u"p%1"_s.arg(i, 5, 10, QLatin1Char('0'));
             store.pulls().applyRemoteProduct(u"s1"_s, id,
-                    core::Product(id, u"Item "_s + id, 1000 + i, u"Food"_s, {}).toJson());
+                    core::Product(id, u"Item "_s + id, testmoney::money(1000 + i, "LAK"), u"Food"_s, {}).toJson());
         }
     });
     // Named apart from the loop: "ສິນຄ້າ" and its number.
     for (int i = 1; i < kProducts; i += 997)
         store.pulls().applyRemoteProduct(u"s1"_s, u"p%1"_s.arg(i, 5, 10, QLatin1Char('0')),
                 core::Product(u"p%1"_s.arg(i, 5, 10, QLatin1Char('0')),
-                        u"ສິນຄ້າ %1"_s.arg(i, 5, 10, QLatin1Char('0')), 1000 + i, u"Food"_s, {})
+                        u"ສິນຄ້າ %1"_s.arg(i, 5, 10, QLatin1Char('0')), testmoney::money(1000 + i, "LAK"), u"Food"_s, {})
                         .toJson());
     shop->catalogue().saveProduct(
             product("p00000", "Coffee", 20000, 10)); // first in the store's order

@@ -22,7 +22,7 @@ namespace {
 
 core::CartItem line(const char *id, const char *name, double unit, qint64 qty)
 {
-    return core::CartItem(core::Product(QString::fromLatin1(id), QString::fromUtf8(name), unit,
+    return core::CartItem(core::Product(QString::fromLatin1(id), QString::fromUtf8(name), testmoney::money(unit, "LAK"),
                                   u"Food"_s, QString()),
             u"M"_s, QString(), {}, qty,
             base::Money::fromDouble(unit * double(qty), core::ShopCurrency::kip));
@@ -71,11 +71,11 @@ protected:
     }
 
     QList<core::Product> products = [] {
-        core::Product coffee(u"p1"_s, u"ກາເຟເຢັນ"_s, 25000, u"Drink"_s, QString());
+        core::Product coffee(u"p1"_s, u"ກາເຟເຢັນ"_s, testmoney::kip(25000), u"Drink"_s, QString());
         coffee.barcode = u"885001"_s;
-        core::Product rice(u"p2"_s, u"ເຂົ້າຜັດ"_s, 30000, u"Food"_s, QString());
-        core::Product pearl(u"t1"_s, u"ໄຂ່ມຸກ"_s, 5000, u"Topping"_s, QString());
-        core::Product sugar(u"i1"_s, u"ນ້ຳຕານ"_s, 0, u"Food"_s, QString());
+        core::Product rice(u"p2"_s, u"ເຂົ້າຜັດ"_s, testmoney::kip(30000), u"Food"_s, QString());
+        core::Product pearl(u"t1"_s, u"ໄຂ່ມຸກ"_s, testmoney::kip(5000), u"Topping"_s, QString());
+        core::Product sugar(u"i1"_s, u"ນ້ຳຕານ"_s, testmoney::kip(0), u"Food"_s, QString());
         sugar.isIngredient = true;
         return QList<core::Product>{coffee, rice, pearl, sugar};
     }();

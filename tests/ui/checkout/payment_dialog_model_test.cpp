@@ -24,7 +24,7 @@ QString modelShopEmv()
 core::CartItem modelLine(const char *id, qint64 qty, double total)
 {
     return core::CartItem(core::Product(QString::fromLatin1(id), QString::fromLatin1(id),
-                                  total / double(qty), u"Food"_s, QString()),
+                                  testmoney::money(total / double(qty), "LAK"), u"Food"_s, QString()),
             u"M"_s, QString(), {}, qty, base::Money::fromDouble(total, core::ShopCurrency::kip));
 }
 

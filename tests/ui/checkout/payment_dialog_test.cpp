@@ -36,7 +36,7 @@ protected:
     {
         if (in.cart.isEmpty()) {
             in.cart = {core::CartItem(
-                    core::Product(u"p1"_s, u"Rice"_s, 50000, u"Food"_s, QString()), u"M"_s,
+                    core::Product(u"p1"_s, u"Rice"_s, testmoney::kip(50000), u"Food"_s, QString()), u"M"_s,
                     QString(), {}, 1, base::Money::fromDouble(50000, core::ShopCurrency::kip))};
             in.total = testmoney::kip(50000);
         }

@@ -4,6 +4,7 @@
 // writes, the cart filled with plain lines, and the held bills list found on the root window.
 
 #include "../pos/counter_fixture.h"
+#include "support/money_values.h"
 
 #include "core/holds/hold_form.h"
 #include "core/sale/cart_item.h"
@@ -23,7 +24,7 @@ namespace holdstest {
 
 inline core::CartItem line(const char *id, const char *name, double price, qint64 qty = 1)
 {
-    core::Product p(QString::fromLatin1(id), QString::fromUtf8(name), price, QStringLiteral("Food"),
+    core::Product p(QString::fromLatin1(id), QString::fromUtf8(name), testmoney::money(price, "LAK"), QStringLiteral("Food"),
             QString());
     return core::CartItem(p, QString(), QString(), {}, qty,
             base::Money::fromDouble(price * double(qty), core::ShopCurrency::kip));

@@ -4,6 +4,7 @@
 // template download.
 
 #include "ui/imports/excel_import_screen.h"
+#include "support/money_values.h"
 
 #include "core/sheet/workbook_writer.h"
 #include "core/staff/perms.h"
@@ -81,7 +82,7 @@ protected:
     }
     core::Product stored(const char *id, const char *name, double stock)
     {
-        core::Product p(QString::fromLatin1(id), QString::fromUtf8(name), 1000, u"Food"_s, QString());
+        core::Product p(QString::fromLatin1(id), QString::fromUtf8(name), testmoney::kip(1000), u"Food"_s, QString());
         p.trackStock = true;
         p.stock = stock;
         shop->catalogue().saveProduct(p);
@@ -109,7 +110,7 @@ protected:
     }
     bool hasProductNamed(const QString &name)
     {
-        const std::vector<core::Product> all = shop->catalogue().loadProducts();
+        const std::vector<core::Product> all = shop->catalogue().loadProducts(testmoney::lak);
         return std::any_of(all.cbegin(), all.cend(), [&](const core::Product &p) { return p.name == name; });
     }
     QString bar() { return root->messageBars()->currentText(); }
@@ -184,7 +185,7 @@ TEST_F(ExcelImportScreenTest, ProductRowsTagsChoicesCategoryFixAndSave)
     EXPECT_TRUE(!screen || !ui::isMounted(screen));
     EXPECT_TRUE(hasProductNamed(u"Tea"_s));
     EXPECT_FALSE(hasProductNamed(u"Cake"_s));
-    EXPECT_EQ(shop->catalogue().productById(u"p1"_s)->name, u"Coffee"_s);
+    EXPECT_EQ(shop->catalogue().productById(u"p1"_s, testmoney::lak)->name, u"Coffee"_s);
 }
 
 TEST_F(ExcelImportScreenTest, WhatTheCategoryChoiceOffersTheRowCheckAccepts)
@@ -281,13 +282,13 @@ TEST_F(ExcelImportScreenTest, CountRowsLinesSaveAndFailedSave)
     EXPECT_EQ(dialogTitle(), u"ບັນທຶກບໍ່ໄດ້"_s);
     closeDialog();
     EXPECT_EQ(rowCards().size(), 3);
-    EXPECT_EQ(shop->catalogue().productById(u"a"_s)->stock, 10);
+    EXPECT_EQ(shop->catalogue().productById(u"a"_s, testmoney::lak)->stock, 10);
 
     stored("b", "Salt", 10);
     click("excelImportSave");
     EXPECT_EQ(bar(), u"✅ ປັບຍອດ 2 ລາຍການ · ຂ້າມ 0"_s);
-    EXPECT_EQ(shop->catalogue().productById(u"a"_s)->stock, 7);
-    EXPECT_EQ(shop->catalogue().productById(u"b"_s)->stock, 12);
+    EXPECT_EQ(shop->catalogue().productById(u"a"_s, testmoney::lak)->stock, 7);
+    EXPECT_EQ(shop->catalogue().productById(u"b"_s, testmoney::lak)->stock, 12);
 }
 
 TEST_F(ExcelImportScreenTest, UnreadableFileAllErrorsTabSwitchAndNoCategories)

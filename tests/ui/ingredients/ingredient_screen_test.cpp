@@ -3,6 +3,7 @@
 // device, and the usage report.
 
 #include "ui/ingredients/ingredient_screen.h"
+#include "support/money_values.h"
 
 #include "ui/ingredients/ingredient_dialog.h"
 #include "ui/ingredients/ingredient_report_screen.h"
@@ -39,7 +40,7 @@ protected:
     }
     core::Product ingredient(const char *id, const char *name, double stock, qint64 low = 5, double cost = 0)
     {
-        core::Product p(QString::fromLatin1(id), QString::fromUtf8(name), 0, u"ingredient"_s, QString());
+        core::Product p(QString::fromLatin1(id), QString::fromUtf8(name), testmoney::kip(0), u"ingredient"_s, QString());
         p.isIngredient = true;
         p.trackStock = true;
         p.stock = stock;
@@ -47,7 +48,7 @@ protected:
         p.cost = core::UnitCost(cost);
         p.unit = u"ກຣາມ"_s;
         shop->catalogue().saveProduct(p);
-        return *shop->catalogue().productById(p.id);
+        return *shop->catalogue().productById(p.id, testmoney::lak);
     }
     QWidget *card(const char *id)
     {
@@ -95,7 +96,7 @@ TEST_F(IngredientScreenTest, ListWarningBoxAndFigures)
     ingredient("milk", "Milk", 6);
     ingredient("ice", "Ice", -3);
     ingredient("rice", "Rice", 1200, 2000);
-    core::Product latte(u"latte"_s, u"Latte"_s, 10000, u"Drink"_s, QString());
+    core::Product latte(u"latte"_s, u"Latte"_s, testmoney::kip(10000), u"Drink"_s, QString());
     latte.recipe = {core::RecipeLine(u"milk"_s, u"Milk"_s, 1, 0, 0, u"both"_s),
             core::RecipeLine(u"milk"_s, u"Milk"_s, 1, 0, 0, u"both"_s)};
     shop->catalogue().saveProduct(latte);
@@ -124,7 +125,7 @@ TEST_F(IngredientScreenTest, AddReceiveCountAndWasteForms)
     EXPECT_FALSE(root->findChild<ui::IngredientDialog *>());
     ASSERT_TRUE(card("ingredient") == nullptr);
     const std::vector<core::Product> all =
-            shop->catalogue().loadProducts(data::PosRepository::Ingredients::Include);
+            shop->catalogue().loadProducts(testmoney::lak, data::PosRepository::Ingredients::Include);
     ASSERT_EQ(all.size(), 1u);
     const core::Product fish = all[0];
     EXPECT_EQ(fish.category, u"ingredient"_s);
@@ -142,24 +143,24 @@ TEST_F(IngredientScreenTest, AddReceiveCountAndWasteForms)
     EXPECT_EQ(receive->findChild<QLabel *>(u"ingredientReceiveUnitCost"_s)->text(),
             u"≈ 2,000 ກີບ/ · ຕົ້ນທຶນສະເລ່ຍປັບໃຫ້ອັດຕະໂນມັດ"_s);
     save(receive);
-    EXPECT_DOUBLE_EQ(shop->catalogue().productById(fish.id)->stock, 12);
-    EXPECT_DOUBLE_EQ(shop->catalogue().productById(fish.id)->cost.perUnit(), 2000);
+    EXPECT_DOUBLE_EQ(shop->catalogue().productById(fish.id, testmoney::lak)->stock, 12);
+    EXPECT_DOUBLE_EQ(shop->catalogue().productById(fish.id, testmoney::lak)->cost.perUnit(), 2000);
 
     // A count that is no whole number writes the card's stock back: a movement of 0.
-    ui::IngredientDialog *count = screen->openCount(*shop->catalogue().productById(fish.id));
+    ui::IngredientDialog *count = screen->openCount(*shop->catalogue().productById(fish.id, testmoney::lak));
     type(count, "ingredientCountValue", u"7.5"_s);
     save(count);
-    EXPECT_DOUBLE_EQ(shop->catalogue().productById(fish.id)->stock, 12);
+    EXPECT_DOUBLE_EQ(shop->catalogue().productById(fish.id, testmoney::lak)->stock, 12);
     ASSERT_EQ(moves().size(), 2u);
     EXPECT_EQ(moves()[1].value("quantityChange", 1.0), 0);
 
-    ui::IngredientDialog *waste = screen->openWaste(*shop->catalogue().productById(fish.id));
+    ui::IngredientDialog *waste = screen->openWaste(*shop->catalogue().productById(fish.id, testmoney::lak));
     type(waste, "ingredientWasteQty", u"1.5"_s);
     save(waste);
     ASSERT_TRUE(root->findChild<ui::IngredientDialog *>());
     type(waste, "ingredientWasteQty", u"3"_s);
     save(waste);
-    EXPECT_DOUBLE_EQ(shop->catalogue().productById(fish.id)->stock, 9);
+    EXPECT_DOUBLE_EQ(shop->catalogue().productById(fish.id, testmoney::lak)->stock, 9);
     EXPECT_EQ(cardText(fish.id.toLatin1().constData(), "ingredientStock"), u"9 "_s);
 }
 
@@ -189,14 +190,14 @@ TEST_F(IngredientScreenTest, ReportUsageAndPortionProfit)
 {
     ingredient("milk", "Milk", 50, 5, 4000);
     ingredient("cup", "Cup", 50, 5, 1000);
-    core::Product latte(u"latte"_s, u"Latte"_s, 10000, u"Drink"_s, QString());
+    core::Product latte(u"latte"_s, u"Latte"_s, testmoney::kip(10000), u"Drink"_s, QString());
     latte.recipe = {core::RecipeLine(u"milk"_s, u"Milk"_s, 3, 0, 0, u"both"_s)};
-    core::Product tea(u"tea"_s, u"Tea"_s, 10000, u"Drink"_s, QString());
+    core::Product tea(u"tea"_s, u"Tea"_s, testmoney::kip(10000), u"Drink"_s, QString());
     tea.recipe = {core::RecipeLine(u"cup"_s, u"Cup"_s, 7, 0, 0, u"both"_s)};
     // A portion cost below the kip: 3 x 1.5 shows as 5, and the profit is the shown price less
     // that, not the unrounded 9,995.5 shown as 9,996.
     ingredient("sugar", "Sugar", 50, 5, 1.5);
-    core::Product juice(u"juice"_s, u"Juice"_s, 10000, u"Drink"_s, QString());
+    core::Product juice(u"juice"_s, u"Juice"_s, testmoney::kip(10000), u"Drink"_s, QString());
     juice.recipe = {core::RecipeLine(u"sugar"_s, u"Sugar"_s, 3, 0, 0, u"both"_s)};
     shop->catalogue().saveProduct(latte);
     shop->catalogue().saveProduct(tea);

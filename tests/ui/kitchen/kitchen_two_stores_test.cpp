@@ -84,7 +84,7 @@ TEST_F(KitchenTwoStores, ARoundSavedAtTheCounterIsCookedAndServedAtTheKitchen)
     round.id = id;
     round.tableName = QStringLiteral("Table 5");
     round.items = {core::CartItem(core::Product(QStringLiteral("p1"), QStringLiteral("ສະເຕັກ"),
-                                          90000, QStringLiteral("meat"), {}),
+                                          testmoney::kip(90000), QStringLiteral("meat"), {}),
             QStringLiteral("Normal"), QStringLiteral("Normal"), {}, 1,
             base::Money::fromDouble(90000, core::ShopCurrency::kip))};
     round.totalAmount = testmoney::kip(90000);

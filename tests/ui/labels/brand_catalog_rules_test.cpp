@@ -2,6 +2,7 @@
 // and a search, and the export's file name.
 
 #include "core/catalogue/lists/brand_catalog.h"
+#include "support/money_values.h"
 #include "core/render/catalog_pages.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@ namespace {
 core::Product catalogProduct(const QString &name, const QString &category, const QString &brand = {},
         const QString &deviceType = {})
 {
-    core::Product p(name.toLower(), name, 1000, category, QString());
+    core::Product p(name.toLower(), name, testmoney::kip(1000), category, QString());
     p.brand = brand;
     p.deviceType = deviceType;
     return p;

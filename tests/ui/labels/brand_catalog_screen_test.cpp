@@ -3,6 +3,7 @@
 // printed as "Vexlo_Catalog", shared under its file name, a broken logo ignored.
 
 #include "ui/labels/brand_catalog_screen.h"
+#include "support/money_values.h"
 
 #include "core/print/fake_printing.h"
 #include "docs/workbook_check.h"
@@ -38,7 +39,7 @@ protected:
     }
     core::Product item(const char *id, const QString &brand, double stock = 5)
     {
-        core::Product p(QString::fromLatin1(id), QString::fromLatin1(id), 2500, u"Food"_s, QString());
+        core::Product p(QString::fromLatin1(id), QString::fromLatin1(id), testmoney::kip(2500), u"Food"_s, QString());
         p.brand = brand;
         p.trackStock = true;
         p.stock = stock;

@@ -3,6 +3,7 @@
 // above 400 labels, and the A4 sheets through a stand-in for the system's printing.
 
 #include "ui/labels/label_print_screen.h"
+#include "support/money_values.h"
 
 #include "core/print/fake_printing.h"
 #include "ui/kit/dialogs/action_dialog.h"
@@ -44,7 +45,7 @@ protected:
     core::Product product(const char *id, const char *name, const char *category, double stock = 0,
             const char *barcode = "")
     {
-        core::Product p(QString::fromLatin1(id), QString::fromUtf8(name), 12000, QString::fromLatin1(category),
+        core::Product p(QString::fromLatin1(id), QString::fromUtf8(name), testmoney::kip(12000), QString::fromLatin1(category),
                 QString());
         p.trackStock = true;
         p.stock = stock;
@@ -140,7 +141,7 @@ TEST_F(LabelPrintScreenTest, NothingToPrintStoresCodesFirstAndManyLabelsAsk)
     click("labelPrintMode2"); // by stock, and the stock is 0
     click("labelPrintGo");
     EXPECT_EQ(dialogTitle(), u"ບໍ່ມີປ້າຍໃຫ້ພິມ"_s);
-    EXPECT_EQ(shop->catalogue().productById(u"tea"_s)->barcode, core::madeLabelCode(u"tea"_s, 0));
+    EXPECT_EQ(shop->catalogue().productById(u"tea"_s, testmoney::lak)->barcode, core::madeLabelCode(u"tea"_s, 0));
     root->findChild<ui::ActionDialog *>()->findChild<QPushButton *>(u"action-close"_s)->click();
     settle();
 

@@ -3,6 +3,7 @@
 // a bulk run is needed). Orders reach the local store as a pull would put them there.
 
 #include "ui/online/online_desk_fixture.h"
+#include "support/money_values.h"
 
 #include "support/stub_server.h"
 
@@ -94,10 +95,10 @@ protected:
     {
         OnlineDeskTest::SetUp();
         useServer();
-        core::Product shirt(QStringLiteral("shirt"), QStringLiteral("Shirt"), 100, QStringLiteral("c"), {});
+        core::Product shirt(QStringLiteral("shirt"), QStringLiteral("Shirt"), testmoney::kip(100), QStringLiteral("c"), {});
         shirt.variants = {core::ProductVariant(QStringLiteral("M"), QStringLiteral("Red"), 1, {}, 100, 0)};
         shop->catalogue().saveProduct(shirt);
-        core::Product cup(QStringLiteral("cup"), QStringLiteral("Cup"), 100, QStringLiteral("c"), {});
+        core::Product cup(QStringLiteral("cup"), QStringLiteral("Cup"), testmoney::kip(100), QStringLiteral("c"), {});
         cup.trackStock = true;
         cup.stock = 10;
         shop->catalogue().saveProduct(cup);

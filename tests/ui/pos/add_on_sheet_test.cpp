@@ -1,4 +1,5 @@
 #include "ui/ui_fixture.h"
+#include "support/money_values.h"
 
 #include "core/money/shop_currency.h"
 #include "ui/cart/add_on_sheet.h"
@@ -12,7 +13,7 @@ namespace {
 
 core::Product addOn(const char *id, const char *name, double price)
 {
-    return core::Product(QString::fromLatin1(id), QString::fromUtf8(name), price, u"Topping"_s,
+    return core::Product(QString::fromLatin1(id), QString::fromUtf8(name), testmoney::money(price, "LAK"), u"Topping"_s,
             QString());
 }
 
@@ -22,7 +23,7 @@ protected:
     void SetUp() override
     {
         RootTest::SetUp();
-        parent = core::CartItem(core::Product(u"f1"_s, u"ເຝີ"_s, 30000, u"Food"_s, QString()),
+        parent = core::CartItem(core::Product(u"f1"_s, u"ເຝີ"_s, testmoney::kip(30000), u"Food"_s, QString()),
                 u"Normal"_s, QString(), {}, 3,
                 base::Money::fromDouble(90000, core::ShopCurrency::kip));
     }

@@ -1,4 +1,5 @@
 #include "ui/cart/cart_model.h"
+#include "support/money_values.h"
 
 #include "core/money/shop_finance.h"
 
@@ -14,7 +15,7 @@ namespace {
 
 Product product(const char *id, double price, bool tracked = false, qint64 stock = 0)
 {
-    Product p(id, id, price, "Drink", "");
+    Product p(id, id, testmoney::money(price, "LAK"), "Drink", "");
     p.trackStock = tracked;
     p.stock = stock;
     return p;
@@ -23,7 +24,7 @@ Product product(const char *id, double price, bool tracked = false, qint64 stock
 CartItem line(const Product &p, const char *size = "Normal", qint64 qty = 1)
 {
     return CartItem(p, size, "", {}, qty,
-            base::Money::fromDouble(p.priceM * double(qty), core::ShopCurrency::kip));
+            p.priceM.times(double(qty)));
 }
 
 class CartModelTest : public testing::Test

@@ -1,4 +1,5 @@
 #include "counter_fixture.h"
+#include "support/money_values.h"
 
 #include "core/holds/hold_ticket.h"
 #include "ui/cart/cart_model.h"
@@ -13,7 +14,7 @@ namespace {
 
 core::Product docCounterProduct(const char *id, const char *name, double price)
 {
-    return core::Product(QString::fromLatin1(id), QString::fromUtf8(name), price, u"Food"_s, QString());
+    return core::Product(QString::fromLatin1(id), QString::fromUtf8(name), testmoney::money(price, "LAK"), u"Food"_s, QString());
 }
 
 class CounterDocumentsTest : public countertest::CounterScreenTest

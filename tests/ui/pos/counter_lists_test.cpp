@@ -1,4 +1,5 @@
 #include "ui/cart/counter_lists.h"
+#include "support/money_values.h"
 
 #include "core/catalogue/product.h"
 #include "core/money/shop_finance.h"
@@ -21,7 +22,7 @@ class CounterListsTest : public RepoTest
 protected:
     static core::Product item(const QString &id, const QString &name, bool ingredient = false)
     {
-        core::Product p(id, name, 1000, u"Food"_s, {});
+        core::Product p(id, name, testmoney::kip(1000), u"Food"_s, {});
         p.isIngredient = ingredient;
         p.trackStock = true;
         p.stock = 5;
@@ -104,7 +105,7 @@ TEST_F(CounterListsTest, TheFirstScreenfulShowsBeforeTheRestIsDecoded)
     EXPECT_FALSE(lists->loadingProducts());
     EXPECT_EQ(lists->products().size(), ui::CounterLists::kFirstScreen);
     ASSERT_TRUE(testsupport::spinUntil([&] { return lists->products().size() == kProducts; }));
-    const std::vector<core::Product> stored = shop->catalogue().loadProducts();
+    const std::vector<core::Product> stored = shop->catalogue().loadProducts(testmoney::lak);
     for (int i = 0; i < kProducts; ++i)
         ASSERT_EQ(lists->products().at(i).id, stored[size_t(i)].id) << i;
 }
@@ -122,7 +123,7 @@ TEST_F(CounterListsTest, WritesAReloadAndTheEndWhileTheWorkerDecodesLeaveTheStor
     });
     deliver();
     const auto matchesStore = [&] {
-        const std::vector<core::Product> stored = shop->catalogue().loadProducts();
+        const std::vector<core::Product> stored = shop->catalogue().loadProducts(testmoney::lak);
         if (lists->products().size() != qsizetype(stored.size()))
             return false;
         for (size_t i = 0; i < stored.size(); ++i)
@@ -184,7 +185,7 @@ TEST_F(CounterListsTest, RenamedProductsEndInTheStoresOrder)
         deliver();
         lists->applyPendingNow();
         QStringList stored;
-        for (const core::Product &p : shop->catalogue().loadProducts())
+        for (const core::Product &p : shop->catalogue().loadProducts(testmoney::lak))
             stored << p.name;
         EXPECT_EQ(names(), stored);
         EXPECT_EQ(updates, 1);
@@ -249,7 +250,7 @@ TEST_F(CounterListsTest, ABurstOfPagesJoinsTheListAtMostOnceAQuarterSecond)
             last = updatedAt[i];
         }
         EXPECT_EQ(shop->catalogue().catalogueReads(), reads) << "no whole reload";
-        const std::vector<core::Product> stored = shop->catalogue().loadProducts();
+        const std::vector<core::Product> stored = shop->catalogue().loadProducts(testmoney::lak);
         ASSERT_EQ(lists->products().size(), qsizetype(stored.size()));
         for (size_t i = 0; i < stored.size(); ++i)
             ASSERT_EQ(lists->products().at(qsizetype(i)).id, stored[i].id) << i;
@@ -282,7 +283,7 @@ TEST_F(CounterListsTest, AMergeMadeOnTheWorkerNeverUndoesAChangeTheLoopMadeMeanw
     QObject::connect(lists.get(), &ui::CounterLists::productsChanged, lists.get(), [&] {
         const core::Product &first = lists->products().front();
         if (lastSet > 0
-                && (first.id != u"kept"_s || (first.priceM != lastSet && first.priceM != setting)))
+                && (first.id != u"kept"_s || (first.priceM.toDouble() != lastSet && first.priceM.toDouble() != setting)))
             ++undone;
     });
     QTimer turn;
@@ -291,7 +292,7 @@ TEST_F(CounterListsTest, AMergeMadeOnTheWorkerNeverUndoesAChangeTheLoopMadeMeanw
         clock.advance(ui::CounterLists::kMergeEveryMs);
         setting = 1000 + ++renames;
         data::CatalogueUpdate u{u"kept"_s, data::CatalogueEntry{item(u"kept"_s, u"A kept item"_s), 0}};
-        u.now->product.priceM = setting;
+        u.now->product.priceM = testmoney::money(setting, "LAK");
         lists->applyProductUpdates({u});
         lastSet = std::exchange(setting, 0);
     });
@@ -305,8 +306,8 @@ TEST_F(CounterListsTest, AMergeMadeOnTheWorkerNeverUndoesAChangeTheLoopMadeMeanw
     EXPECT_EQ(undone, 0);
     ASSERT_FALSE(lists->products().isEmpty());
     EXPECT_EQ(lists->products().front().id, u"kept"_s);
-    EXPECT_EQ(lists->products().front().priceM, lastSet) << "the last change stands";
-    const std::vector<core::Product> stored = shop->catalogue().loadProducts();
+    EXPECT_EQ(lists->products().front().priceM.toDouble(), lastSet) << "the last change stands";
+    const std::vector<core::Product> stored = shop->catalogue().loadProducts(testmoney::lak);
     ASSERT_EQ(lists->products().size(), qsizetype(stored.size()));
     for (size_t i = 0; i < stored.size(); ++i)
         ASSERT_EQ(lists->products().at(qsizetype(i)).id, stored[i].id) << i;

@@ -1,4 +1,5 @@
 #include "counter_fixture.h"
+#include "support/money_values.h"
 
 #include "ui/cart/cart_model.h"
 #include "ui/entry/counter_entry.h"
@@ -18,7 +19,7 @@ namespace {
 
 core::Product pickerProduct(const char *id, const char *name, double price, const char *category)
 {
-    return core::Product(QString::fromLatin1(id), QString::fromUtf8(name), price,
+    return core::Product(QString::fromLatin1(id), QString::fromUtf8(name), testmoney::money(price, "LAK"),
             QString::fromUtf8(category), QString());
 }
 
@@ -239,7 +240,7 @@ TEST_F(CounterPickers, OrderDialogNumbersItsSectionsAndBuildsTheLineItShows)
 TEST_F(CounterPickers, OrderDialogSizesAndSpicinessFollowTheShopsNames)
 {
     core::Product soup = pickerProduct("f1", "Tom Yum", 30000, "ຕຳ");
-    soup.priceL = 40000;
+    soup.priceL = testmoney::kip(40000);
     soup.sizeNames.insert(u"M"_s, u"ຖ້ວຍກາງ"_s);
     sell(soup);
     ASSERT_TRUE(find("orderDialog"));

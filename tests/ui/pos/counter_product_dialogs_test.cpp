@@ -3,6 +3,7 @@
 // stock log written to the shop's store file.
 
 #include "counter_fixture.h"
+#include "support/money_values.h"
 
 #include "base/sqlite.h"
 #include "ui/catalogue/product_dialog.h"
@@ -86,7 +87,7 @@ protected:
 
     core::Product soap() const
     {
-        core::Product p(u"soap"_s, u"Soap"_s, 9000, u"Food"_s, QString());
+        core::Product p(u"soap"_s, u"Soap"_s, testmoney::kip(9000), u"Food"_s, QString());
         p.trackStock = true;
         p.stock = 10;
         return p;
@@ -113,11 +114,11 @@ TEST_F(CounterProductDialogs, TheAddButtonOpensTheAddFormInTheTabsCategoryAndOpe
     closeDialogs();
 
     EXPECT_FALSE(form());
-    const std::vector<core::Product> stored = shop->catalogue().loadProducts();
+    const std::vector<core::Product> stored = shop->catalogue().loadProducts(testmoney::lak);
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].name, u"ຕຳໝາກຫຸ່ງ"_s);
     EXPECT_EQ(stored[0].category, cats.at(2).value());
-    EXPECT_EQ(stored[0].priceM, 25000);
+    EXPECT_EQ(stored[0].priceM.toDouble(), 25000);
     EXPECT_EQ(stored[0].stock, 12);
     EXPECT_EQ(moves(), QStringList{u"in 12 12 ເປີດສະຕັອກ"_s});
     EXPECT_EQ(bar(), u"ບັນທຶກສຳເລັດ! ✅"_s);
@@ -127,7 +128,7 @@ TEST_F(CounterProductDialogs, TheAddButtonOpensTheAddFormInTheTabsCategoryAndOpe
     tapInForm("styledDialogClose");
     closeDialogs();
     EXPECT_FALSE(form());
-    EXPECT_EQ(shop->catalogue().loadProducts().size(), 1u);
+    EXPECT_EQ(shop->catalogue().loadProducts(testmoney::lak).size(), 1u);
 }
 
 TEST_F(CounterProductDialogs, ThePencilOpensTheEditFormWhichLogsTheStockChangeAndShowsAFailure)
@@ -144,7 +145,7 @@ TEST_F(CounterProductDialogs, ThePencilOpensTheEditFormWhichLogsTheStockChangeAn
     closeDialogs();
     EXPECT_FALSE(form());
     EXPECT_EQ(moves(), QStringList{u"adjust 3 7 ປັບສະຕັອກ ( ແກ້ເອງ)"_s});
-    EXPECT_EQ(shop->catalogue().productById(u"soap"_s)->stock, 7);
+    EXPECT_EQ(shop->catalogue().productById(u"soap"_s, testmoney::lak)->stock, 7);
     EXPECT_EQ(bar(), u"ແກ້ໄຂສຳເລັດ! ✅"_s);
 
     clearMoves();
@@ -169,7 +170,7 @@ TEST_F(CounterProductDialogs, ThePencilOpensTheEditFormWhichLogsTheStockChangeAn
     ASSERT_TRUE(find("actionDialog"));
     EXPECT_EQ(labelText("actionTitle"), u"ເກີດຂໍ້ຜິດພາດ"_s);
     EXPECT_TRUE(moves().isEmpty());
-    EXPECT_EQ(shop->catalogue().productById(u"soap"_s)->stock, 15);
+    EXPECT_EQ(shop->catalogue().productById(u"soap"_s, testmoney::lak)->stock, 15);
 }
 
 TEST_F(CounterProductDialogs, DeletingFromTheEditFormAsksAndNoKeepsTheForm)
@@ -188,7 +189,7 @@ TEST_F(CounterProductDialogs, DeletingFromTheEditFormAsksAndNoKeepsTheForm)
     EXPECT_FALSE(find("actionDialog"));
     ASSERT_TRUE(form()) << "the edit form stays open";
     EXPECT_TRUE(form()->isVisible());
-    EXPECT_TRUE(shop->catalogue().productById(u"soap"_s));
+    EXPECT_TRUE(shop->catalogue().productById(u"soap"_s, testmoney::lak));
 
     const QString before = bar();
     tapInForm("product-delete");
@@ -196,7 +197,7 @@ TEST_F(CounterProductDialogs, DeletingFromTheEditFormAsksAndNoKeepsTheForm)
     closeDialogs();
     EXPECT_FALSE(find("actionDialog"));
     EXPECT_FALSE(form()) << "the edit form closes with the question";
-    EXPECT_FALSE(shop->catalogue().productById(u"soap"_s));
+    EXPECT_FALSE(shop->catalogue().productById(u"soap"_s, testmoney::lak));
     EXPECT_EQ(bar(), before) << "no further message";
 }
 

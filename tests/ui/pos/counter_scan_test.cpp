@@ -1,4 +1,5 @@
 #include "counter_fixture.h"
+#include "support/money_values.h"
 #include "fake_product_forms.h"
 
 #include "core/holds/hold_link.h"
@@ -24,7 +25,7 @@ class CounterScan : public CounterScreenTest
 protected:
     void openCounter(const char *role = "Admin")
     {
-        core::Product cola(u"c1"_s, u"Cola"_s, 8000, u"Drink"_s, QString());
+        core::Product cola(u"c1"_s, u"Cola"_s, testmoney::kip(8000), u"Drink"_s, QString());
         cola.barcode = u"885000000123"_s;
         shop->catalogue().saveProduct(cola);
         open(role);
@@ -216,7 +217,7 @@ TEST_F(CounterScan, OutOfStockNoticeOffersRestockingOnlyWithStockManagement)
             {"Cashier", false, "ແຈ້ງຫົວໜ້າຮ້ານໃຫ້ເພີ່ມສະຕັອກ"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.role);
-        core::Product rice(u"r1"_s, u"Rice"_s, 12000, u"Food"_s, QString());
+        core::Product rice(u"r1"_s, u"Rice"_s, testmoney::kip(12000), u"Food"_s, QString());
         rice.trackStock = true;
         rice.stock = 0;
         shop->catalogue().saveProduct(rice);
@@ -240,7 +241,7 @@ TEST_F(CounterScan, OutOfStockNoticeOffersRestockingOnlyWithStockManagement)
 
 TEST_F(CounterScan, SellingBelowZeroWarnsForTwoSecondsAndAddsTheLine)
 {
-    core::Product rice(u"r1"_s, u"Rice"_s, 12000, u"Food"_s, QString());
+    core::Product rice(u"r1"_s, u"Rice"_s, testmoney::kip(12000), u"Food"_s, QString());
     rice.trackStock = true;
     rice.stock = 0;
     shop->catalogue().saveProduct(rice);

@@ -59,7 +59,7 @@ const FitScreenSize kFitScreens[] = {{"1024x600", 1024, 600}, {"1366x768", 1366,
 
 core::Product fitProduct(const char *id, const char *name, double price, const char *category)
 {
-    return core::Product(QString::fromLatin1(id), QString::fromUtf8(name), price,
+    return core::Product(QString::fromLatin1(id), QString::fromUtf8(name), testmoney::money(price, "LAK"),
             QString::fromUtf8(category), QString());
 }
 
@@ -205,7 +205,7 @@ TEST_F(CounterScreenFit, TheCartColumnPayButtonAndHeaderStayInView)
 {
     shop->catalogue().saveProduct(fitProduct("p1", "ເຂົ້າຜັດ", 20000, "Food"));
     open("Admin", 1024);
-    counter().addToCart(core::CartItem(*shop->catalogue().productById(u"p1"_s), u"M"_s, QString(),
+    counter().addToCart(core::CartItem(*shop->catalogue().productById(u"p1"_s, testmoney::lak), u"M"_s, QString(),
             {}, 1, base::Money::fromDouble(20000, core::ShopCurrency::kip)));
     for (const FitScreenSize &s : kFitScreens) {
         SCOPED_TRACE(s.name);
@@ -226,8 +226,8 @@ TEST_F(CounterScreenFit, TheCartColumnPayButtonAndHeaderStayInView)
 TEST_F(CounterScreenFit, TheOptionsSheetKeepsConfirmInViewScrollsAndConfirmsOnEnter)
 {
     core::Product latte = fitProduct("d1", "Latte", 18000, "Drink");
-    latte.priceS = 15000;
-    latte.priceL = 22000;
+    latte.priceS = testmoney::kip(15000);
+    latte.priceL = testmoney::kip(22000);
     for (int i = 0; i < 9; ++i)
         shop->catalogue().saveProduct(fitProduct(
                 QByteArray("t" + QByteArray::number(i)).constData(), "Pearl", 5000, "Topping"));
@@ -264,7 +264,7 @@ TEST_F(CounterScreenFit, TheOptionsSheetKeepsConfirmInViewScrollsAndConfirmsOnEn
 TEST_F(CounterScreenFit, TheOptionsChipsReadWithTheThemesContrastAndShowTheChoice)
 {
     core::Product latte = fitProduct("d1", "Latte", 18000, "Drink");
-    latte.priceL = 22000;
+    latte.priceL = testmoney::kip(22000);
     shop->catalogue().saveProduct(latte);
     open("Admin", 1024);
     showAt(kFitScreens[0]);
@@ -569,7 +569,7 @@ TEST_F(CounterScreenFit, ASettledTablesPaySheetShowsDineIn)
         s.isOpen = true;
         return s;
     });
-    counter().addToCart(core::CartItem(*shop->catalogue().productById(u"p1"_s), u"M"_s, QString(),
+    counter().addToCart(core::CartItem(*shop->catalogue().productById(u"p1"_s, testmoney::lak), u"M"_s, QString(),
             {}, 1, base::Money::fromDouble(40000, core::ShopCurrency::kip)));
     counter().cartModel().setRound(u"Table 6"_s, {});
     clickInPanel("cartMainButton");
@@ -627,7 +627,7 @@ TEST_F(CounterScreenFit, WhileARoundIsAddedTheTotalSaysItIsTheRoundsOnly)
 {
     shop->catalogue().saveProduct(fitProduct("p1", "ເຝີ", 40000, "Food"));
     open("Admin", 1024);
-    counter().addToCart(core::CartItem(*shop->catalogue().productById(u"p1"_s), u"M"_s, QString(),
+    counter().addToCart(core::CartItem(*shop->catalogue().productById(u"p1"_s, testmoney::lak), u"M"_s, QString(),
             {}, 1, base::Money::fromDouble(40000, core::ShopCurrency::kip)));
     settle();
     EXPECT_EQ(labelText("cartTotalCaption"), u"ລວມ:"_s);
@@ -642,7 +642,7 @@ TEST_F(CounterScreenFit, ButtonsWhoseScreenHasNotComeSayWhyAndTapTargetsAreLarge
 {
     shop->catalogue().saveProduct(fitProduct("p1", "ເຝີ", 40000, "Food"));
     open("Admin", 1024);
-    counter().addToCart(core::CartItem(*shop->catalogue().productById(u"p1"_s), u"M"_s, QString(),
+    counter().addToCart(core::CartItem(*shop->catalogue().productById(u"p1"_s, testmoney::lak), u"M"_s, QString(),
             {}, 1, base::Money::fromDouble(40000, core::ShopCurrency::kip)));
     settle();
     const QString notReady = u"ຍັງບໍ່ພ້ອມໃຊ້ງານ — ໜ້ານີ້ຍັງບໍ່ມີໃນໂປຣແກຣມລຸ້ນນີ້"_s;
@@ -670,7 +670,7 @@ TEST_F(CounterScreenFit, ButtonsWhoseScreenHasNotComeSayWhyAndTapTargetsAreLarge
 TEST_F(CounterScreenFit, TheCountersFieldsCarryTheirLabelsAsAccessibleNames)
 {
     core::Product latte = fitProduct("d1", "Latte", 18000, "Drink");
-    latte.priceL = 22000;
+    latte.priceL = testmoney::kip(22000);
     shop->catalogue().saveProduct(latte);
     open("Admin", 1024);
     const auto name = [&](const char *objectName) {

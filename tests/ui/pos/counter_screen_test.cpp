@@ -1,4 +1,5 @@
 #include "counter_fixture.h"
+#include "support/money_values.h"
 
 #include "ui/cart/counter_settings.h"
 #include "ui/pos/product_grid_model.h"
@@ -23,7 +24,7 @@ namespace {
 
 core::Product plain(const char *id, const char *name, double price, const char *category = "Food")
 {
-    return core::Product(QString::fromLatin1(id), QString::fromUtf8(name), price,
+    return core::Product(QString::fromLatin1(id), QString::fromUtf8(name), testmoney::money(price, "LAK"),
             QString::fromLatin1(category), QString());
 }
 
@@ -152,7 +153,7 @@ TEST_F(CounterScreen, TheFirstPullsFigureGoesWhenThePullEndsShortOfTheServersCou
 {
     for (const char *id : {"p1", "p2", "p3"})
         shop->catalogue().saveProduct(core::Product(
-                QString::fromLatin1(id), QString::fromLatin1(id), 1000, u"Food"_s, {}));
+                QString::fromLatin1(id), QString::fromLatin1(id), testmoney::kip(1000), u"Food"_s, {}));
     local_core::LocalDb &db = device->localDb();
     const QString key = local_core::SyncEngine::firstPullTotalKey(u"s1"_s);
     db.setMeta(key, u"2000"_s);

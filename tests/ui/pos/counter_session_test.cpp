@@ -1,4 +1,5 @@
 #include "ui/cart/counter_lists.h"
+#include "support/money_values.h"
 #include "ui/cart/counter_settings.h"
 #include "ui/cart/pos_screen_model.h"
 
@@ -116,7 +117,7 @@ TEST_F(CounterSessionTest, AnotherShopsHeaderIsClearedBeforeItIsRead)
 TEST_F(CounterSessionTest, TodaysSalesAreListedOnceAndClosingStopsLateWork)
 {
     auto sale = [this](const char *id, qint64 ms) {
-        core::CartItem line(core::Product("p1", "Tea", 10000, "Drink", ""), "M", "", {}, 1,
+        core::CartItem line(core::Product("p1", "Tea", testmoney::kip(10000), "Drink", ""), "M", "", {}, 1,
                 base::Money::fromDouble(10000, finance.code()));
         core::Order o(id, "Owner", core::DateTime::fromMs(ms), {line}, "Cash",
                 base::Money::fromDouble(10000, finance.code()),
@@ -145,7 +146,7 @@ TEST_F(CounterSessionTest, TodaysSalesAreListedOnceAndClosingStopsLateWork)
     clock.advance(0);
     EXPECT_FALSE(model->settings()->prefsLoaded());
     EXPECT_TRUE(model->lists()->sales().isEmpty());
-    shop->catalogue().saveProduct(core::Product("p9", "Tea", 5000, "Drink", ""));
+    shop->catalogue().saveProduct(core::Product("p9", "Tea", testmoney::kip(5000), "Drink", ""));
     deliver();
     EXPECT_TRUE(model->lists()->products().isEmpty()) << "watches stop at dispose";
 }
@@ -222,7 +223,7 @@ TEST_F(CounterSessionTest, ShopConfigurationRules)
             {"ChangedKindKeepsTabs", {{"categories", kindChanged}},
                     [&] {
                         EXPECT_EQ(settings().tabIndex(), 3);
-                        EXPECT_EQ(settings().kindOf(core::Product("x", "Saw", 1, "Tools", "")),
+                        EXPECT_EQ(settings().kindOf(core::Product("x", "Saw", testmoney::kip(1), "Tools", "")),
                                 "drink");
                     }},
             {"RelabelledFewerTabsGoesToFirst",

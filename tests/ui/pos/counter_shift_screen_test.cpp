@@ -139,9 +139,9 @@ TEST_F(CounterShiftScreen, BranchSwitchKeepsTheCart)
     shop->documents().setDoc("branches", "B2", {{"name", "ຕະຫຼາດ"}, {"isActive", true}});
     shop->documents().setDoc("shifts", "S1",
             {{"openTime", {{"__ts", clock.nowMs()}}}, {"isOpen", true}, {"branchId", nullptr}});
-    shop->catalogue().saveProduct(core::Product("p1", "ກາເຟ", 20000, "Drink", ""));
+    shop->catalogue().saveProduct(core::Product("p1", "ກາເຟ", testmoney::kip(20000), "Drink", ""));
     openCounter();
-    counter().addToCart(core::CartItem(*shop->catalogue().productById("p1"), "M", "", {}, 1,
+    counter().addToCart(core::CartItem(*shop->catalogue().productById("p1", testmoney::lak), "M", "", {}, 1,
             base::Money::fromDouble(20000, core::ShopCurrency::kip)));
     ASSERT_TRUE(shown("posBranch"));
     click("posBranch");

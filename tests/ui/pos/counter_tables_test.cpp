@@ -93,7 +93,7 @@ public:
 
 core::CartItem item(const char *id, qint64 qty, double unit)
 {
-    return core::CartItem(core::Product(QString::fromLatin1(id), QString::fromLatin1(id), unit,
+    return core::CartItem(core::Product(QString::fromLatin1(id), QString::fromLatin1(id), testmoney::money(unit, "LAK"),
                                   u"Food"_s, QString()),
             u"Normal"_s, u"Normal"_s, {}, qty,
             base::Money::fromDouble(unit * double(qty), core::ShopCurrency::kip));

@@ -28,7 +28,7 @@ namespace {
 
 core::Product product(const QString &id, double price, const QString &image = {})
 {
-    return core::Product(id, u"ເຝີ "_s + id, price, u"Food"_s, image);
+    return core::Product(id, u"ເຝີ "_s + id, testmoney::money(price, "LAK"), u"Food"_s, image);
 }
 
 class CustomerDisplay : public CounterScreenTest
@@ -52,7 +52,7 @@ protected:
     void add(const core::Product &p, qint64 qty = 1)
     {
         counter().addToCart(core::CartItem(p, QString(), QString(), {}, qty,
-                base::Money::fromDouble(p.priceM * double(qty), core::ShopCurrency::kip)));
+                p.priceM.times(double(qty))));
     }
     void wait(qint64 ms)
     {
@@ -253,8 +253,8 @@ TEST_F(CustomerDisplay, EditorRefusesAThirdPictureAndAFifthProduct)
 
 TEST_F(CustomerDisplay, EditorPicksAProductFromTheCatalogue)
 {
-    shop->catalogue().saveProduct(core::Product(u"p1"_s, u"ເຝີ"_s, 30000, u"Food"_s, QString()));
-    shop->catalogue().saveProduct(core::Product(u"p2"_s, u"Coffee Latte"_s, 25000, u"Drink"_s,
+    shop->catalogue().saveProduct(core::Product(u"p1"_s, u"ເຝີ"_s, testmoney::kip(30000), u"Food"_s, QString()));
+    shop->catalogue().saveProduct(core::Product(u"p2"_s, u"Coffee Latte"_s, testmoney::kip(25000), u"Drink"_s,
             u"https://pb.example/api/files/products/p2/latte.jpg"_s));
     openWith(true);
     screen()->notices()->editDisplayConfig();
@@ -287,7 +287,7 @@ TEST(DisplayProductPicker, ListsAtMostThirtyMatchesIgnoringCase)
     QList<core::Product> catalogue;
     for (int i = 0; i < 40; ++i)
         catalogue.append(product(QString::number(i), 1000));
-    catalogue.append(core::Product(u"x"_s, u"Coffee Latte"_s, 25000, u"Drink"_s, QString()));
+    catalogue.append(core::Product(u"x"_s, u"Coffee Latte"_s, testmoney::kip(25000), u"Drink"_s, QString()));
     EXPECT_EQ(ui::pickProductRows(catalogue, QString()).size(), 30);
     EXPECT_EQ(ui::pickProductRows(catalogue, u"latte"_s), QList<int>{40});
     EXPECT_EQ(ui::pickProductRows(catalogue, u"3"_s).size(), 13); // 3, 13, 23, 30 to 39

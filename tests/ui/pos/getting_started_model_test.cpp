@@ -1,4 +1,5 @@
 #include "ui/pos/getting_started_model.h"
+#include "support/money_values.h"
 
 #include "base/async.h"
 #include "base/prefs.h"
@@ -56,7 +57,7 @@ QCoro::Task<> pullLong(
     for (int i = 0; i < count; ++i) {
         co_await base::delay(*clock, everyMs);
         repo->catalogue().saveProduct(
-                core::Product(u"p%1"_s.arg(i), u"Item"_s, 1000, u"Food"_s, {}));
+                core::Product(u"p%1"_s.arg(i), u"Item"_s, testmoney::kip(1000), u"Food"_s, {}));
     }
     co_await base::delay(*clock, everyMs);
     if (config)

@@ -4,6 +4,7 @@
 // "pending", dated at the given time.
 
 #include "base/json.h"
+#include "support/money_values.h"
 #include "core/money/shop_currency.h"
 #include "core/sale/order.h"
 
@@ -16,7 +17,7 @@ namespace pendingtest {
 inline base::Json pendingOrder(const QString &id, qint64 dateMs, const QString &orderType = {},
         std::optional<QString> table = std::nullopt, qint64 queueNumber = 0)
 {
-    const core::Product soup(QStringLiteral("p-soup"), QStringLiteral("ເຝີ"), 30000,
+    const core::Product soup(QStringLiteral("p-soup"), QStringLiteral("ເຝີ"), testmoney::kip(30000),
             QStringLiteral("Food"), QString());
     core::Order o(id, QStringLiteral("Noy"), core::DateTime::fromMs(dateMs),
             {core::CartItem(soup, QString(), QString(), {}, 1,

@@ -1,4 +1,5 @@
 #include "counter_fixture.h"
+#include "support/money_values.h"
 #include "fake_product_forms.h"
 
 #include "base/sqlite.h"
@@ -38,7 +39,7 @@ protected:
     }
     core::Product tracked(qint64 stock, const char *id = "")
     {
-        core::Product p(QString::fromLatin1(id), u"Soap"_s, 9000, u"Retail"_s, QString());
+        core::Product p(QString::fromLatin1(id), u"Soap"_s, testmoney::kip(9000), u"Retail"_s, QString());
         p.trackStock = true;
         p.stock = stock;
         return p;
@@ -66,10 +67,10 @@ TEST_F(ProductForms, AddingATrackedProductOpensItsStockInTheLog)
     EXPECT_EQ(forms.adds, 1);
     EXPECT_EQ(moves(), QStringList{u"in 12 12 ເປີດສະຕັອກ"_s});
     EXPECT_EQ(root->messageBars()->currentText(), u"ບັນທຶກສຳເລັດ! ✅"_s);
-    ASSERT_EQ(shop->catalogue().loadProducts().size(), 1u);
+    ASSERT_EQ(shop->catalogue().loadProducts(testmoney::lak).size(), 1u);
     const std::vector<base::Json> logged = shop->documents().docs(u"stock_moves"_s);
     EXPECT_EQ(QString::fromStdString(logged[0]["productId"].get<std::string>()),
-            shop->catalogue().loadProducts()[0].id);
+            shop->catalogue().loadProducts(testmoney::lak)[0].id);
     EXPECT_EQ(QString::fromStdString(logged[0]["byUser"].get<std::string>()), u"Noy"_s);
 
     add(tracked(0));
@@ -88,7 +89,7 @@ TEST_F(ProductForms, TheDefaultCategoryIsTheSelectedTabsElseDrink)
     screen()->entry()->addProduct();
     testsupport::spin();
     EXPECT_EQ(forms.lastCategory, cats.at(2).value());
-    EXPECT_TRUE(shop->catalogue().loadProducts().empty()) << "a closed form saves nothing";
+    EXPECT_TRUE(shop->catalogue().loadProducts(testmoney::lak).empty()) << "a closed form saves nothing";
 }
 
 TEST_F(ProductForms, EditingATrackedStockLogsTheDifference)
@@ -120,7 +121,7 @@ TEST_F(ProductForms, EditingATrackedStockLogsTheDifference)
         changed.trackStock = c.tracking;
         edit(old, changed);
         EXPECT_EQ(moves().join(u'|'), QString::fromUtf8(c.logged));
-        const std::optional<core::Product> stored = shop->catalogue().productById(u"soap"_s);
+        const std::optional<core::Product> stored = shop->catalogue().productById(u"soap"_s, testmoney::lak);
         ASSERT_TRUE(stored) << "saved under the old id";
         EXPECT_EQ(stored->stock, c.to);
     }
@@ -167,14 +168,14 @@ TEST_F(ProductForms, DeletingAsksFirstAndNoKeepsTheForm)
     EXPECT_EQ(labelText("actionMessage"), u"ຕ້ອງການລົບ Soap ແທ້ບໍ່?"_s);
     click("action-close"); // "ບໍ່"
     EXPECT_EQ(forms.formsClosed, 0);
-    EXPECT_TRUE(shop->catalogue().productById(u"soap"_s));
+    EXPECT_TRUE(shop->catalogue().productById(u"soap"_s, testmoney::lak));
     uitest::flushDeletes();
 
     forms.pressDelete();
     testsupport::spin();
     click("action-primary"); // "ລົບ"
     EXPECT_EQ(forms.formsClosed, 1);
-    EXPECT_FALSE(shop->catalogue().productById(u"soap"_s));
+    EXPECT_FALSE(shop->catalogue().productById(u"soap"_s, testmoney::lak));
 }
 
 TEST_F(ProductForms, WithoutThePermissionNothingOpens)

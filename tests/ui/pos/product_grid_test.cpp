@@ -1,4 +1,5 @@
 #include "ui/kit/theme/app_colors.h"
+#include "support/money_values.h"
 #include "ui/pos/product_card.h"
 #include "ui/pos/product_card_delegate.h"
 #include "ui/pos/product_grid_model.h"
@@ -25,7 +26,7 @@ QList<core::Product> catalogue(int count)
     QList<core::Product> out;
     out.reserve(count);
     for (int i = 0; i < count; ++i)
-        out.append(core::Product(u"p%1"_s.arg(i), u"ເຂົ້າຜັດໝູ ສູດພິເສດ %1"_s.arg(i), 25000,
+        out.append(core::Product(u"p%1"_s.arg(i), u"ເຂົ້າຜັດໝູ ສູດພິເສດ %1"_s.arg(i), testmoney::kip(25000),
                 i % 2 ? u"Drink"_s : u"Food"_s, QString()));
     return out;
 }
@@ -174,8 +175,8 @@ TEST(ProductCard, StatesAndPriceBlocks)
                     true, "ໝົດອາຍຸ", ""},
             {"S without L",
                     [](core::Product &p) {
-                        p.priceS = 15000;
-                        p.priceL = 0;
+                        p.priceS = testmoney::kip(15000);
+                        p.priceL = testmoney::kip(0);
                     },
                     false, true, "", "S: 15,000 · L: 0"},
             {"three units",
@@ -187,7 +188,7 @@ TEST(ProductCard, StatesAndPriceBlocks)
     };
     for (const CardCase &c : cases) {
         SCOPED_TRACE(c.name);
-        core::Product p(u"p1"_s, u"ເຝີ"_s, 25000, u"Food"_s, QString());
+        core::Product p(u"p1"_s, u"ເຝີ"_s, testmoney::kip(25000), u"Food"_s, QString());
         c.change(p);
         ui::CardContext context;
         context.allowNegativeStock = c.allowNegative;

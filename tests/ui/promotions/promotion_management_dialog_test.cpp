@@ -3,6 +3,7 @@
 // an unreadable document and deleting.
 
 #include "ui/promotions/promotion_management_dialog.h"
+#include "support/money_values.h"
 
 #include "base/random.h"
 #include "core/checkout/promotion.h"
@@ -121,8 +122,8 @@ protected:
     base::SeededRandom random{60};
     std::unique_ptr<data::PosRepository> device;
     data::PosRepository *shop = nullptr;
-    QList<core::Product> products{core::Product(u"cola"_s, u"ໂຄລາ"_s, 10000, u"Drink"_s, QString()),
-            core::Product(u"rice"_s, u"ເຂົ້າຜັດ"_s, 30000, u"Food"_s, QString())};
+    QList<core::Product> products{core::Product(u"cola"_s, u"ໂຄລາ"_s, testmoney::kip(10000), u"Drink"_s, QString()),
+            core::Product(u"rice"_s, u"ເຂົ້າຜັດ"_s, testmoney::kip(30000), u"Food"_s, QString())};
 };
 
 TEST_F(PromotionDialogTest, ANewOneWithOnlyANameStoresTheDefaults)

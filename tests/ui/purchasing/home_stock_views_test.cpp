@@ -2,6 +2,7 @@
 // tiles, the branch link, transfers, quick receive, the guide and opening stock into lots.
 
 #include "ui/kit/theme/app_colors.h"
+#include "support/money_values.h"
 #include "ui/purchasing/home_stock_views.h"
 #include "ui/purchasing/purchasing_fixture.h"
 #include "ui/purchasing/stock_flows.h"
@@ -223,12 +224,12 @@ TEST_F(HomeStockUi, TransfersNeedTwoWarehousesAndAFreeLot)
 
 TEST_F(HomeStockUi, OpeningStockIntoALotOfTheDevicesWarehouse)
 {
-    core::Product glass(QStringLiteral("glass"), QStringLiteral("Glass"), 100, QString(), QString());
+    core::Product glass(QStringLiteral("glass"), QStringLiteral("Glass"), testmoney::kip(100), QString(), QString());
     glass.trackStock = true;
     glass.stock = 12;
     glass.unit = QStringLiteral("ແກ້ວ");
     shop->catalogue().saveProduct(glass);
-    core::Product flour(QStringLiteral("flour"), QStringLiteral("Flour"), 100, QString(), QString());
+    core::Product flour(QStringLiteral("flour"), QStringLiteral("Flour"), testmoney::kip(100), QString(), QString());
     flour.trackStock = true;
     flour.isIngredient = true;
     shop->catalogue().saveProduct(flour);

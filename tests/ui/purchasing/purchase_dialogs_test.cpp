@@ -1,6 +1,7 @@
 // The purchasing forms' dialog kit, driven by object name in a root window.
 
 #include "ui/ui_fixture.h"
+#include "support/money_values.h"
 #include "ui/purchasing/purchase_dialogs.h"
 
 #include <QHBoxLayout>
@@ -99,9 +100,9 @@ TEST_F(PurchaseDialogs, ChoosingAsksEvenForOneOptionAndSaysWhenThereIsNone)
 
 TEST_F(PurchaseDialogs, ProductPickerSearchIsCaseBlind)
 {
-    core::Product rice(QStringLiteral("rice"), QStringLiteral("Sticky Rice"), 1, {}, {});
+    core::Product rice(QStringLiteral("rice"), QStringLiteral("Sticky Rice"), testmoney::kip(1), {}, {});
     rice.stock = -2;
-    core::Product tea(QStringLiteral("tea"), QStringLiteral("Green Tea"), 1, {}, {});
+    core::Product tea(QStringLiteral("tea"), QStringLiteral("Green Tea"), testmoney::kip(1), {}, {});
     auto task = ui::purchasing::pickProduct(root.get(), {rice, tea});
     testsupport::spin();
     type("purchasePickSearch", QStringLiteral("RICE"));

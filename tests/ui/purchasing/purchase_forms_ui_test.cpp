@@ -2,6 +2,7 @@
 // stand-in server on a real store.
 
 #include "ui/purchasing/purchase_forms_ui.h"
+#include "support/money_values.h"
 #include "ui/purchasing/purchasing_fixture.h"
 
 #include <QScrollArea>
@@ -28,7 +29,7 @@ TEST_F(PurchaseFormsUi, QuickPurchaseOffersWhatCanBeBoughtChecksLinesAndUpdatesC
 {
     product("rice", "Rice", 10, 100);
     product("untracked", "Service", 0, 0, false);
-    core::Product milk(QStringLiteral("milk"), QStringLiteral("Milk"), 0, QString(), QString());
+    core::Product milk(QStringLiteral("milk"), QStringLiteral("Milk"), testmoney::kip(0), QString(), QString());
     milk.trackStock = true;
     milk.isIngredient = true;
     shop->catalogue().saveProduct(milk);
@@ -55,11 +56,11 @@ TEST_F(PurchaseFormsUi, QuickPurchaseOffersWhatCanBeBoughtChecksLinesAndUpdatesC
     EXPECT_TRUE(find("purchaseLine_rice"));
     press("purchaseAddLine");
     EXPECT_EQ(labelText("purchaseError"), QStringLiteral("ສິນຄ້ານີ້ມີໃນລາຍການແລ້ວ"));
-    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("rice"))->cost.perUnit(), 100);
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("rice"), testmoney::lak)->cost.perUnit(), 100);
     press("purchaseSave");
     testsupport::run(std::move(task));
 
-    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("rice"))->cost.perUnit(),
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("rice"), testmoney::lak)->cost.perUnit(),
             150); // written after the server took it
     int invoices = 0;
     for (const Json &r : model.records().of(QStringLiteral("invoice"))) {

@@ -4,6 +4,7 @@
 // stock read from the store after each pull.
 
 #include "data/sync/sync_links.h"
+#include "support/money_values.h"
 #include "ui/kit/dialogs/modal_dialog.h"
 #include "ui/purchasing/document_card.h"
 #include "ui/purchasing/purchasing_fixture.h"
@@ -48,7 +49,7 @@ protected:
     double counterStockAfterPull(const char *id)
     {
         testsupport::run(shop->pullNow());
-        return shop->catalogue().productById(QString::fromLatin1(id))->stock;
+        return shop->catalogue().productById(QString::fromLatin1(id), testmoney::lak)->stock;
     }
     // {quantity, reserved} of the lot in the warehouse; {-1, -1} when it holds none.
     std::pair<qint64, qint64> balance(const std::string &warehouse, const std::string &lotCode)
@@ -84,7 +85,7 @@ protected:
 
 TEST_F(PurchasingEndToEnd, BindOpenPullThenReserveDispatchAndReceiveATransfer)
 {
-    core::Product glass(QStringLiteral("glass"), QStringLiteral("Glass"), 100, QString(), QString());
+    core::Product glass(QStringLiteral("glass"), QStringLiteral("Glass"), testmoney::kip(100), QString(), QString());
     glass.trackStock = true;
     glass.stock = 12;
     glass.unit = QStringLiteral("ແກ້ວ");
@@ -111,7 +112,7 @@ TEST_F(PurchasingEndToEnd, BindOpenPullThenReserveDispatchAndReceiveATransfer)
     testsupport::run(std::move(opening));
     ASSERT_TRUE(testsupport::spinUntil([&] { return !model.busy(); }, 10000));
     EXPECT_EQ(balance(main, "OPEN-1"), std::make_pair(qint64(12), qint64(0)));
-    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("glass"))->stock, 12);
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("glass"), testmoney::lak)->stock, 12);
     EXPECT_EQ(counterStockAfterPull("glass"), 12);
 
     // Reserve: the goods are held at the source, which still has them; the destination has none.

@@ -5,6 +5,7 @@
 // is done, and the widgets of its dialogs driven by object name.
 
 #include "data/purchasing/purchasing_api.h"
+#include "support/money_values.h"
 #include "data/store/pos_repository.h"
 #include "support/server_process.h"
 #include "ui/purchasing/purchasing_model.h"
@@ -74,7 +75,7 @@ protected:
     }
     void product(const char *id, const char *name, qint64 stock, double cost, bool track = true)
     {
-        core::Product p(QString::fromLatin1(id), QString::fromLatin1(name), 1000, QString(), QString());
+        core::Product p(QString::fromLatin1(id), QString::fromLatin1(name), testmoney::kip(1000), QString(), QString());
         p.trackStock = track;
         p.stock = stock;
         p.cost = core::UnitCost(cost);

@@ -2,6 +2,7 @@
 // each flow checked in what the server stored.
 
 #include "ui/purchasing/purchasing_fixture.h"
+#include "support/money_values.h"
 #include "ui/purchasing/settlement_flows.h"
 
 namespace {
@@ -100,7 +101,7 @@ TEST_F(SettlementFlows, ReceivingAsksOneWarehouseAndLotsOnlyForLottedLinesThenMo
     pick(wh);
     EXPECT_EQ(labelText("purchaseDialogTitle"), QStringLiteral("ລັອດ: Milk")); // once: rice is not lotted
     fill("lotCode", QStringLiteral(" L-1 "));
-    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("rice"))->cost.perUnit(), 100);
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("rice"), testmoney::lak)->cost.perUnit(), 100);
     save();
     testsupport::run(std::move(task));
 
@@ -112,7 +113,7 @@ TEST_F(SettlementFlows, ReceivingAsksOneWarehouseAndLotsOnlyForLottedLinesThenMo
     const Json lot = balanceOf("L-1");
     EXPECT_EQ(lot["quantity"], 5);
     EXPECT_EQ(lot["expiry"], ""); // left empty
-    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("rice"))->cost.perUnit(),
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("rice"), testmoney::lak)->cost.perUnit(),
             150); // 10 at 100 and 10 at 200
 }
 
@@ -131,7 +132,7 @@ TEST_F(SettlementFlows, ARefusedReceiptMovesNoCost)
     save();
     testsupport::run(std::move(refused));
     EXPECT_TRUE(storedOf("receipt").empty());
-    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("rice"))->cost.perUnit(), 100);
+    EXPECT_EQ(shop->catalogue().productById(QStringLiteral("rice"), testmoney::lak)->cost.perUnit(), 100);
 }
 
 TEST_F(SettlementFlows, TransferLossAsksItsReasonAfterTheQuantitiesReceiveDoesNot)

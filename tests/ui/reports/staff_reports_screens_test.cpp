@@ -3,6 +3,7 @@
 // entries and the stand-in server's.
 
 #include "base/prefs.h"
+#include "support/money_values.h"
 #include "base/random.h"
 #include "core/catalogue/categories/category_list.h"
 #include "core/docstore/firebase_firestore.h"
@@ -56,7 +57,7 @@ protected:
     void bill(const QString &id, int hour, const QString &status, double amount, const QString &cashierId,
             const QString &cashierName, const QString &worker = {}, std::optional<double> commission = {})
     {
-        core::Product p(u"p1"_s, u"Tea"_s, amount, u"Drinks"_s, QString());
+        core::Product p(u"p1"_s, u"Tea"_s, testmoney::money(amount, "LAK"), u"Drinks"_s, QString());
         core::CartItem item(
                 p, QString(), QString(), {}, 1, base::Money::fromDouble(amount, finance.code()));
         core::Order o(id, cashierName,

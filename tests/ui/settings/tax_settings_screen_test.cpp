@@ -2,6 +2,7 @@
 // estimate and its warnings, saving, exempt products and the leave question.
 
 #include "ui/settings/tax_settings_screen.h"
+#include "support/money_values.h"
 
 #include "core/catalogue/product.h"
 #include "core/money/shop_finance.h"
@@ -133,9 +134,9 @@ TEST_F(TaxScreenTest, ABahtShopSeesOnlyTheText)
 TEST_F(TaxScreenTest, ExemptProductsAreChosenInThePicker)
 {
     shop->catalogue().saveProduct(
-            core::Product::fromFirestore(u"veg"_s, Json{{"name", "Veg"}, {"priceM", 1000}}));
+            core::Product::fromFirestore(u"veg"_s, Json{{"name", "Veg"}, {"priceM", 1000}}, testmoney::lak));
     shop->catalogue().saveProduct(
-            core::Product::fromFirestore(u"soap"_s, Json{{"name", "Soap"}, {"priceM", 1000}}));
+            core::Product::fromFirestore(u"soap"_s, Json{{"name", "Soap"}, {"priceM", 1000}}, testmoney::lak));
     shop->documents().saveShopConfig(Json{{"taxMode", "vat"}});
     ui::TaxSettingsScreen *page = open();
     click("vat-exempt");

@@ -2,6 +2,7 @@
 // conversion, and the kitchen stations editor, on real widgets over a SQLite store.
 
 #include "ui/shopconfig/shop_config_dialog.h"
+#include "support/money_values.h"
 
 #include "base/sqlite.h"
 #include "core/catalogue/product.h"
@@ -46,7 +47,7 @@ protected:
     void product(const char *id, double price)
     {
         shop->catalogue().saveProduct(core::Product::fromFirestore(QString::fromLatin1(id),
-                Json{{"name", id}, {"priceM", price}, {"category", "Food"}}));
+                Json{{"name", id}, {"priceM", price}, {"category", "Food"}}, testmoney::lak));
     }
     bool shown(const char *name) { return find<QWidget>(name) && find<QWidget>(name)->isVisibleTo(root.get()); }
     void sql(const char *text) { base::Statement(device->localDb().database().handle(), text).run(); }
@@ -133,8 +134,8 @@ TEST_F(ShopConfigPageTest, SwitchingToBahtConvertsTheCatalogueOnlyWhenSaved)
     clock.setNowMs(1700000000000);
     click("shopConfigSave");
     EXPECT_FALSE(page);
-    EXPECT_EQ(shop->catalogue().productById(u"noodle"_s)->priceM, 66);
-    EXPECT_EQ(shop->catalogue().productById(u"rice"_s)->priceM, 20);
+    EXPECT_EQ(shop->catalogue().productById(u"noodle"_s, testmoney::lak)->priceM.toDouble(), 66);
+    EXPECT_EQ(shop->catalogue().productById(u"rice"_s, testmoney::lak)->priceM.toDouble(), 20);
     const Json stored = shop->documents().shopConfig();
     EXPECT_EQ(stored["baseCurrency"], "THB");
     EXPECT_EQ(stored["baseCcySince"], 1700000000000);
@@ -157,7 +158,7 @@ TEST_F(ShopConfigPageTest, AStoreFailingMidConversionLeavesTheCatalogueAndShowsT
     EXPECT_TRUE(root->findChild<ui::ModalDialog *>());
     EXPECT_EQ(shop->documents().shopConfig()["baseCurrency"], "LAK");
     for (const char *id : {"a", "b", "c"})
-        EXPECT_EQ(shop->catalogue().productById(QString::fromLatin1(id))->priceM, 6800) << id;
+        EXPECT_EQ(shop->catalogue().productById(QString::fromLatin1(id), testmoney::lak)->priceM.toDouble(), 6800) << id;
 }
 
 TEST_F(ShopConfigPageTest, StationsAreEditedOnThePageAndStoredOnlyBySaving)
@@ -306,11 +307,11 @@ TEST_F(ShopConfigPageTest, CarWashSeedingWritesAtOnceOnlyWhenConfirmed)
     click("carwash-seed");
     ASSERT_TRUE(find<ui::ModalDialog>("carwash-seed-question"));
     click("action-close");
-    EXPECT_TRUE(shop->catalogue().loadProducts().empty());
+    EXPECT_TRUE(shop->catalogue().loadProducts(testmoney::lak).empty());
     EXPECT_FALSE(shop->documents().shopConfig().contains("categories"));
     click("carwash-seed");
     click("action-primary");
-    EXPECT_EQ(shop->catalogue().loadProducts().size(), 10u);
+    EXPECT_EQ(shop->catalogue().loadProducts(testmoney::lak).size(), 10u);
 }
 
 } // namespace

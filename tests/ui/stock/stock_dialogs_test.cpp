@@ -1,6 +1,7 @@
 // The stock room's dialogs on real widgets, saving into a SQLite store.
 
 #include "core/catalogue/device_unit.h"
+#include "support/money_values.h"
 #include "core/stock/stock_forms.h"
 #include "ui/kit/dialogs/message_bar_host.h"
 #include "ui/stock/stock_dialogs.h"
@@ -82,7 +83,7 @@ protected:
 
 core::Product plain(const QString &id, double stock, double cost = 0)
 {
-    core::Product p(id, u"Soap"_s, 1000, u"Drink"_s, {});
+    core::Product p(id, u"Soap"_s, testmoney::kip(1000), u"Drink"_s, {});
     p.trackStock = true;
     p.stock = stock;
     p.cost = core::UnitCost(cost);
@@ -102,7 +103,7 @@ TEST_F(StockDialogsTest, RestockLeftAsOpenedKeepsTheFullCost)
     type(u"restock-qty"_s, u"10"_s);
     EXPECT_EQ(text(u"restock-preview"_s), u"+ 10 ໜ່ວຍຖານ  →  ສະຕັອກໃໝ່: 20"_s);
     click(u"restock-confirm"_s);
-    const core::Product after = *shop->catalogue().productById(u"p"_s);
+    const core::Product after = *shop->catalogue().productById(u"p"_s, testmoney::lak);
     EXPECT_DOUBLE_EQ(after.cost.perUnit(), 100.5);
     EXPECT_EQ(after.stock, 20);
     EXPECT_EQ(bar(), u"✅ ຮັບເຂົ້າ +10 ສຳເລັດ!"_s);
@@ -122,11 +123,11 @@ TEST_F(StockDialogsTest, EnterInTheRestockCountReceivesAsTheButtonDoes)
     ASSERT_TRUE(qty);
     QTest::keyClick(qty, Qt::Key_Return);
     settle();
-    EXPECT_EQ(shop->catalogue().productById(u"p"_s)->stock, 4) << "a count the button refuses, Enter refuses too";
+    EXPECT_EQ(shop->catalogue().productById(u"p"_s, testmoney::lak)->stock, 4) << "a count the button refuses, Enter refuses too";
     type(u"restock-qty"_s, u"6"_s);
     QTest::keyClick(qty, Qt::Key_Return);
     settle();
-    EXPECT_EQ(shop->catalogue().productById(u"p"_s)->stock, 10);
+    EXPECT_EQ(shop->catalogue().productById(u"p"_s, testmoney::lak)->stock, 10);
     EXPECT_EQ(bar(), u"✅ ຮັບເຂົ້າ +6 ສຳເລັດ!"_s);
 }
 
@@ -140,7 +141,7 @@ TEST_F(StockDialogsTest, StockOutWarnsBelowZeroAndNeedsACount)
     type(u"stock-out-qty"_s, u"12"_s);
     EXPECT_EQ(text(u"stock-out-preview"_s), u"− 12 ອັນ  →  ສະຕັອກໃໝ່: -7 ⚠️ ຕິດລບ!"_s);
     click(u"stock-out-confirm"_s);
-    EXPECT_EQ(shop->catalogue().productById(u"p"_s)->stock, -7);
+    EXPECT_EQ(shop->catalogue().productById(u"p"_s, testmoney::lak)->stock, -7);
     EXPECT_EQ(bar(), u"✅ ຕັດອອກ −12 ສຳເລັດ"_s);
 }
 
@@ -178,7 +179,7 @@ TEST_F(StockDialogsTest, SerialSheetReceivesByScanAndRemovesWithAMovement)
     click(u"serial-delete-"_s + units[0].id);
     scan(u"333"_s);
     EXPECT_EQ(chain(), (QStringList{u"0→1"_s, u"1→2"_s, u"2→1"_s, u"1→2"_s}));
-    EXPECT_EQ(shop->catalogue().productById(u"ph"_s)->stock, 2);
+    EXPECT_EQ(shop->catalogue().productById(u"ph"_s, testmoney::lak)->stock, 2);
     const QList<core::StockedUnit> left =
             core::stockedUnits(shop->documents().docs(u"units"_s), u"ph"_s);
     ASSERT_EQ(left.size(), 2);
@@ -193,7 +194,7 @@ TEST_F(StockDialogsTest, SerialSheetReceivesByScanAndRemovesWithAMovement)
 
 TEST_F(StockDialogsTest, VariantLotAddsToEveryCountAndSaveKeepsUnreadableOnes)
 {
-    core::Product shirt(u"sh"_s, u"Shirt"_s, 1000, u"Drink"_s, {});
+    core::Product shirt(u"sh"_s, u"Shirt"_s, testmoney::kip(1000), u"Drink"_s, {});
     const std::tuple<const char *, const char *, double> sizes[] = {{"S", " BLACK ", 2}, {"M", "teal", 0}, {"L", "", 5}};
     for (auto [size, color, stock] : sizes) {
         core::ProductVariant v;
@@ -217,7 +218,7 @@ TEST_F(StockDialogsTest, VariantLotAddsToEveryCountAndSaveKeepsUnreadableOnes)
     type(u"variant-count-2"_s, u"1.5"_s);
     EXPECT_EQ(text(u"variant-total"_s), u"ລວມ 22 ອັນ"_s);
     click(u"variant-save"_s);
-    const core::Product after = *shop->catalogue().productById(u"sh"_s);
+    const core::Product after = *shop->catalogue().productById(u"sh"_s, testmoney::lak);
     EXPECT_EQ(after.variants[0].stock, 12);
     EXPECT_EQ(after.variants[1].stock, 10);
     EXPECT_EQ(after.variants[2].stock, 5);

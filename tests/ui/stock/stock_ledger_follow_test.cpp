@@ -2,6 +2,7 @@
 // leaving the screen, and the list and the ledger name a category by its label.
 
 #include "base/clock.h"
+#include "support/money_values.h"
 #include "core/catalogue/product.h"
 #include "core/staff/shop_user.h"
 #include "data/stock/stock_desk.h"
@@ -40,7 +41,7 @@ TEST_F(StockLedgerFollow, ARestockAndAWriteOffShowInTheOpenLedger)
     // program's.
     clock.setNowMs(QDateTime::currentMSecsSinceEpoch());
     data::PosRepository &shop = runtime.repoFor(u"s1"_s);
-    core::Product rice(u"p1"_s, u"Rice"_s, 1000, u"Food"_s, {});
+    core::Product rice(u"p1"_s, u"Rice"_s, testmoney::kip(1000), u"Food"_s, {});
     rice.trackStock = true;
     rice.stock = 5;
     shop.catalogue().saveProduct(rice);
@@ -72,16 +73,16 @@ TEST_F(StockLedgerFollow, TheListTheLedgerAndItsStockCardNameACategoryByItsLabel
             {"categories", base::Json::array({base::Json{{"value", "fresh"}, {"label", "ອາຫານສົດ"}},
                                    base::Json{{"value", "Drink"}, {"label", "ເຄື່ອງດື່ມ"}}})}}));
     data::PosRepository &shop = runtime.repoFor(u"s1"_s);
-    core::Product fish(u"p1"_s, u"Fish"_s, 1000, u"fresh"_s, {});
+    core::Product fish(u"p1"_s, u"Fish"_s, testmoney::kip(1000), u"fresh"_s, {});
     fish.trackStock = true;
     fish.stock = 4;
     fish.unit = u"kg"_s;
     shop.catalogue().saveProduct(fish);
-    core::Product water(u"p2"_s, u"Water"_s, 1000, u"Drink"_s, {});
+    core::Product water(u"p2"_s, u"Water"_s, testmoney::kip(1000), u"Drink"_s, {});
     water.trackStock = true;
     water.stock = 9;
     shop.catalogue().saveProduct(water);
-    core::Product old(u"p3"_s, u"Old"_s, 1000, u"gone"_s, {}); // a category no longer listed
+    core::Product old(u"p3"_s, u"Old"_s, testmoney::kip(1000), u"gone"_s, {}); // a category no longer listed
     old.trackStock = true;
     old.stock = 1;
     shop.catalogue().saveProduct(old);

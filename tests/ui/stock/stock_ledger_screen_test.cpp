@@ -1,6 +1,7 @@
 // The stock ledger screen on real widgets over a SQLite store, on an injected clock.
 
 #include "base/error.h"
+#include "support/money_values.h"
 #include "data/stock/stock_ledger_reader.h"
 #include "ui/stock/stock_ledger_screen.h"
 #include "ui/stock/stock_room_fixture.h"
@@ -49,7 +50,7 @@ protected:
     }
     core::Product item(const QString &id, const QString &name, const QString &category, double stock, double cost = 0)
     {
-        core::Product p(id, name, 1000, category, {});
+        core::Product p(id, name, testmoney::kip(1000), category, {});
         p.trackStock = true;
         p.stock = stock;
         p.cost = core::UnitCost(cost);

@@ -1,6 +1,7 @@
 // The stock room's tabs, cards, filters and rights on real widgets over a SQLite store.
 
 #include "data/image_fixtures.h"
+#include "support/money_values.h"
 #include "ui/stock/stock_room_fixture.h"
 
 #include <QBuffer>
@@ -17,7 +18,7 @@ namespace {
 
 core::Product tracked(const QString &id, const QString &name, double stock, qint64 threshold = 5)
 {
-    core::Product p(id, name, 1000, u"Drink"_s, {});
+    core::Product p(id, name, testmoney::kip(1000), u"Drink"_s, {});
     p.trackStock = true;
     p.stock = stock;
     p.lowStockThreshold = threshold;
@@ -105,12 +106,12 @@ TEST_F(StockScreen, ShopCategoriesReplaceBuiltInOnlyWhenUsable)
 
 TEST_F(StockScreen, CardsFilterTheListAndFollowStockWrittenElsewhere)
 {
-    core::Product shirt(u"shirt"_s, u"Shirt"_s, 1000, u"Drink"_s, {});
+    core::Product shirt(u"shirt"_s, u"Shirt"_s, testmoney::kip(1000), u"Drink"_s, {});
     core::ProductVariant v;
     v.size = u"M"_s;
     v.stock = 2;
     shirt.variants = {v};
-    core::Product expired(u"milk"_s, u"Milk"_s, 1000, u"Food"_s, {});
+    core::Product expired(u"milk"_s, u"Milk"_s, testmoney::kip(1000), u"Food"_s, {});
     expired.expiryDate = QDateTime::fromMSecsSinceEpoch(clock.nowMs()).date().addDays(-40).toString(Qt::ISODate);
     saveProduct(tracked(u"zero"_s, u"Zero"_s, 0));
     saveProduct(tracked(u"edge"_s, u"Edge"_s, 5));

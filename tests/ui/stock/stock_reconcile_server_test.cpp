@@ -2,6 +2,7 @@
 // stock the server's movements do not add up to is corrected, shown, and the list follows.
 
 #include "base/prefs.h"
+#include "support/money_values.h"
 #include "base/sqlite.h"
 #include "core/money/shop_finance.h"
 #include "core/staff/perms.h"
@@ -81,7 +82,7 @@ protected:
 
 TEST_F(StockReconcileServer, AStockTheServerDoesNotHoldIsCorrectedAndShown)
 {
-    core::Product tea(u"tea"_s, u"Tea"_s, 15000, u"Drink"_s, {});
+    core::Product tea(u"tea"_s, u"Tea"_s, testmoney::kip(15000), u"Drink"_s, {});
     tea.trackStock = true;
     tea.stock = 1200;
     counter.shop->catalogue().saveProduct(tea);

@@ -2,6 +2,7 @@
 // SQLite store.
 
 #include "base/error.h"
+#include "support/money_values.h"
 #include "core/docstore/firebase_firestore.h"
 #include "data/images/file_share.h"
 #include "data/images/share_ui.h"
@@ -51,7 +52,7 @@ protected:
     }
     core::Product coded(const QString &id, const QString &name, const QString &barcode)
     {
-        core::Product p(id, name, 1000, u"Drink"_s, {});
+        core::Product p(id, name, testmoney::kip(1000), u"Drink"_s, {});
         p.barcode = barcode;
         return p;
     }
@@ -204,7 +205,7 @@ TEST_F(StockTools, ProductEditingFromTheStockRoomLogsNoStockMove)
     tea.lowStockThreshold = 9;
     saveProduct(tea);
     saveProduct([] {
-        core::Product milk(u"milk"_s, u"Milk"_s, 0, u"Drink"_s, {});
+        core::Product milk(u"milk"_s, u"Milk"_s, testmoney::kip(0), u"Drink"_s, {});
         milk.isIngredient = true;
         return milk;
     }());
@@ -227,7 +228,7 @@ TEST_F(StockTools, ProductEditingFromTheStockRoomLogsNoStockMove)
     edited.name = u"Green tea"_s;
     forms.answer = edited;
     click(u"stock-edit-t"_s);
-    const core::Product stored = *shop->catalogue().productById(u"t"_s);
+    const core::Product stored = *shop->catalogue().productById(u"t"_s, testmoney::lak);
     EXPECT_EQ(stored.name, u"Green tea"_s);
     EXPECT_EQ(stored.stock, 10);
     EXPECT_EQ(stored.lowStockThreshold, 9);
@@ -235,12 +236,12 @@ TEST_F(StockTools, ProductEditingFromTheStockRoomLogsNoStockMove)
     EXPECT_TRUE(shop->documents().docs(u"stock_moves"_s).empty());
     EXPECT_EQ(forms.lastIngredients.size(), 1);
 
-    core::Product fresh(u"form-id"_s, u"Soap"_s, 500, u"Tools"_s, {});
+    core::Product fresh(u"form-id"_s, u"Soap"_s, testmoney::kip(500), u"Tools"_s, {});
     forms.answer = fresh;
     click(u"stock-add-product"_s);
     EXPECT_EQ(forms.lastCategory, u"Tools"_s);
     EXPECT_EQ(bar(), u"ເພີ່ມສິນຄ້າສຳເລັດ! ✅"_s);
-    EXPECT_FALSE(shop->catalogue().productById(u"form-id"_s)); // the store made its own id
+    EXPECT_FALSE(shop->catalogue().productById(u"form-id"_s, testmoney::lak)); // the store made its own id
     EXPECT_TRUE(shown(u"stock-row-"_s + [&] {
         for (const auto &p : screen->model().allProducts())
             if (p.name == u"Soap")
@@ -254,7 +255,7 @@ TEST_F(StockTools, ProductEditingFromTheStockRoomLogsNoStockMove)
     settle();
     EXPECT_EQ(labelText("actionTitle"), u"ຢືນຢັນການລົບ"_s);
     click(u"action-primary"_s);
-    EXPECT_FALSE(shop->catalogue().productById(u"t"_s));
+    EXPECT_FALSE(shop->catalogue().productById(u"t"_s, testmoney::lak));
     EXPECT_EQ(forms.formsClosed, 1);
     EXPECT_EQ(bar(), u"ລົບສິນຄ້າແລ້ວ"_s);
 }

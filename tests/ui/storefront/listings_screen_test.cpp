@@ -1,5 +1,6 @@
 // The listings page and the listing editor offscreen over a real local store.
 #include "ui/storefront/listings_screen.h"
+#include "support/money_values.h"
 
 #include "core/catalogue/product_variant.h"
 #include "core/money/shop_currency.h"
@@ -41,7 +42,7 @@ QString listingDataUrl(QRgb color)
 
 core::Product listed(const char *id, const char *name, double price, const char *category = "Other")
 {
-    return core::Product(QString::fromLatin1(id), QString::fromUtf8(name), price, QString::fromLatin1(category), QString());
+    return core::Product(QString::fromLatin1(id), QString::fromUtf8(name), testmoney::money(price, "LAK"), QString::fromLatin1(category), QString());
 }
 
 class ListingsScreenTest : public storefronttest::StorefrontRootTest

@@ -2,6 +2,7 @@
 // fixture's manual clock: tiles, figures, buyers and claim menus, the quick claim bar, the code
 // sheet with its quantity dialog and featuring, a past live, and closing.
 #include "ui/storefront/live_control_screen.h"
+#include "support/money_values.h"
 
 #include "base/async.h"
 #include "core/money/shop_currency.h"
@@ -393,7 +394,7 @@ TEST_F(LiveControlScreenTest, ClosingStopsTheReloadsAndALateReplyIsDropped)
     testsupport::spin();
     auto *setup = qobject_cast<ui::LiveSetupScreen *>(root->navigator()->top());
     ASSERT_TRUE(setup);
-    setup->addPicked(core::Product(QStringLiteral("p3"), QStringLiteral("ຖ້ວຍ"), 2000, QStringLiteral("Other"), QString()), {});
+    setup->addPicked(core::Product(QStringLiteral("p3"), QStringLiteral("ຖ້ວຍ"), testmoney::kip(2000), QStringLiteral("Other"), QString()), {});
     testsupport::run(setup->save());
     ASSERT_EQ(s->model().live()->items.size(), 3u);
     EXPECT_EQ(s->model().live()->items[0].code(), QStringLiteral("A12")) << "the live's items first";

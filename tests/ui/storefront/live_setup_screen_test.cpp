@@ -1,5 +1,6 @@
 // The live setup page offscreen: the picker, the rows and the checks before anything is sent.
 #include "ui/storefront/live_setup_screen.h"
+#include "support/money_values.h"
 
 #include "base/async.h"
 #include "core/money/shop_currency.h"
@@ -18,7 +19,7 @@ namespace {
 
 core::Product liveSetupShirt()
 {
-    core::Product p(QStringLiteral("p1"), QStringLiteral("ເສື້ອ"), 50000, QStringLiteral("Other"), QString());
+    core::Product p(QStringLiteral("p1"), QStringLiteral("ເສື້ອ"), testmoney::kip(50000), QStringLiteral("Other"), QString());
     for (const auto &[size, stock] : {std::pair{"S", 2.0}, std::pair{"M", 0.0}, std::pair{"L", -1.0}}) {
         core::ProductVariant v;
         v.size = QString::fromLatin1(size);
@@ -34,8 +35,8 @@ class LiveSetupScreenTest : public storefronttest::StorefrontRootTest
 protected:
     ui::LiveSetupScreen *open()
     {
-        core::Product cup(QStringLiteral("p2"), QStringLiteral("ຈອກ"), 1000, QStringLiteral("Other"), QString());
-        core::Product topping(QStringLiteral("t"), QStringLiteral("ໄຂ່ມຸກ"), 1, QStringLiteral("Topping"), QString());
+        core::Product cup(QStringLiteral("p2"), QStringLiteral("ຈອກ"), testmoney::kip(1000), QStringLiteral("Other"), QString());
+        core::Product topping(QStringLiteral("t"), QStringLiteral("ໄຂ່ມຸກ"), testmoney::kip(1), QStringLiteral("Topping"), QString());
         auto *s = new ui::LiveSetupScreen(
                 {liveSetupShirt(), cup, topping}, nullptr, std::nullopt, core::ShopCurrency::kip);
         root->navigator()->push(s);
@@ -103,8 +104,8 @@ TEST_F(LiveSetupScreenTest, OpensALiveThenAddsItemsAfterTheOpenOnes)
     const QString token = owner.token;
     data::StorefrontApi storefront(server.baseUrl(), [token] { return std::optional<QString>(token); }, nam);
     data::LiveApi live(storefront);
-    core::Product cup(QStringLiteral("p2"), QStringLiteral("ຈອກ"), 1000.5, QStringLiteral("Other"), QString());
-    core::Product bowl(QStringLiteral("p3"), QStringLiteral("ຖ້ວຍ"), 2000, QStringLiteral("Other"), QString());
+    core::Product cup(QStringLiteral("p2"), QStringLiteral("ຈອກ"), testmoney::money(1000.5, "LAK"), QStringLiteral("Other"), QString());
+    core::Product bowl(QStringLiteral("p3"), QStringLiteral("ຖ້ວຍ"), testmoney::kip(2000), QStringLiteral("Other"), QString());
 
     std::optional<core::LiveDetail> made;
     auto *s = new ui::LiveSetupScreen({cup, bowl}, &live, std::nullopt, core::ShopCurrency::kip);

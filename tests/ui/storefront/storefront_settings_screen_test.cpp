@@ -2,6 +2,7 @@
 // for the storefront link and a picture picker that hands over a fixed picture.
 
 #include "ui/storefront/storefront_settings_screen.h"
+#include "support/money_values.h"
 
 #include "base/json_reader.h"
 #include "core/money/lao_qr.h"
@@ -201,11 +202,11 @@ TEST_F(StorefrontSettingsScreenTest, RefusesSavesItCannotKeep)
 TEST_F(StorefrontSettingsScreenTest, EditsBanners)
 {
     shop->catalogue().saveProduct(core::Product(
-            QStringLiteral("p1"), QStringLiteral("Tea"), 10000, QStringLiteral("Drink"), {}));
+            QStringLiteral("p1"), QStringLiteral("Tea"), testmoney::kip(10000), QStringLiteral("Drink"), {}));
     shop->catalogue().saveProduct(core::Product(QStringLiteral("top"), QStringLiteral("Pearls"),
-            5000, QStringLiteral(" Topping "), {}));
+            testmoney::kip(5000), QStringLiteral(" Topping "), {}));
     shop->catalogue().saveProduct(core::Product(
-            QStringLiteral("free"), QStringLiteral("Water"), 0, QStringLiteral("Drink"), {}));
+            QStringLiteral("free"), QStringLiteral("Water"), testmoney::kip(0), QStringLiteral("Drink"), {}));
     Json banners = Json::array();
     for (const char *id : {"p1", "gone", "", "", ""})
         banners.push_back(Json{{"image", std::string("data:image/png;base64,") + id}, {"productId", id}});
@@ -410,8 +411,8 @@ TEST_F(StorefrontSettingsScreenTest, CouponsAndTheDeliveryWindowAreSavedWithTheR
 TEST_F(StorefrontSettingsScreenTest, TemplateSectionChoosesCoverAndCategoryPictures)
 {
     shop->catalogue().saveProduct(core::Product(
-            QStringLiteral("p1"), QStringLiteral("a"), 1000, QStringLiteral("Drinks"), QString()));
-    shop->catalogue().saveProduct(core::Product(QStringLiteral("p2"), QStringLiteral("b"), 1000,
+            QStringLiteral("p1"), QStringLiteral("a"), testmoney::kip(1000), QStringLiteral("Drinks"), QString()));
+    shop->catalogue().saveProduct(core::Product(QStringLiteral("p2"), QStringLiteral("b"), testmoney::kip(1000),
             QStringLiteral("Food"), QStringLiteral("https://img/b.png")));
     setStored({{"template", "Premium"}, {"cover", ""}});
     open();
@@ -531,7 +532,7 @@ TEST_F(StorefrontSettingsScreenTest, ListingsAndPostsOpenedFromThePageLoadWebPho
     });
     stub.start();
     const std::string url = stub.baseUrl() + "/img/shirt.png";
-    shop->catalogue().saveProduct(core::Product(QStringLiteral("p1"), QStringLiteral("ເສື້ອ"), 50000,
+    shop->catalogue().saveProduct(core::Product(QStringLiteral("p1"), QStringLiteral("ເສື້ອ"), testmoney::kip(50000),
             QStringLiteral("Other"), QString()));
     shop->documents().setDoc(QStringLiteral("listings"), QStringLiteral("p1"),
             {{"visible", true}, {"images", Json::array({url})}});

@@ -1,4 +1,5 @@
 #include "ui/tables/table_monitor_fixture.h"
+#include "support/money_values.h"
 
 #include <QMouseEvent>
 #include <QPushButton>
@@ -224,7 +225,7 @@ TEST_F(TableMonitorTest, MinusOnTheLoneLineDeletesTheRoundAndFreesTheTable)
 TEST_F(TableMonitorTest, AddOnButtonsOnlyWhereAddOnsFit)
 {
     core::Product egg(
-            QStringLiteral("egg"), QStringLiteral("ໄຂ່"), 3000, QStringLiteral("Topping"), {});
+            QStringLiteral("egg"), QStringLiteral("ໄຂ່"), testmoney::kip(3000), QStringLiteral("Topping"), {});
     putRound("TBL-1", "Table 1",
             Json::array({lineJson("p", 1, 10000), lineJson("e", 1, 3000, "Food", "N-p"),
                     lineJson("t", 1, 2000, "Topping")}));
@@ -246,7 +247,7 @@ TEST_F(TableMonitorTest, AddOnButtonsOnlyWhereAddOnsFit)
 TEST_F(TableMonitorTest, AddOnPickIsSavedAsANewRound)
 {
     core::Product egg(
-            QStringLiteral("egg"), QStringLiteral("ໄຂ່"), 3000, QStringLiteral("Topping"), {});
+            QStringLiteral("egg"), QStringLiteral("ໄຂ່"), testmoney::kip(3000), QStringLiteral("Topping"), {});
     putRound("TBL-1", "Table 1", Json::array({lineJson("p", 1, 10000)}), 4);
     open({zone("main", "ໂຕະ", "1-4")}, {QStringLiteral("1-4")}, {egg});
     ASSERT_TRUE(waitFor([&] { return has(QStringLiteral("table-amount-1")); }));

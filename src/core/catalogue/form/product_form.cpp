@@ -9,6 +9,7 @@
 #include "core/catalogue/form/sale_mode.h"
 #include "core/catalogue/form/size_names_choice.h"
 #include "core/catalogue/variants/sizes_to_variants.h"
+#include "core/money/shop_currency.h"
 #include "core/common/date_time.h"
 #include "core/common/num_input.h"
 #include "core/money/currency_prefs.h"
@@ -106,7 +107,7 @@ ProductForm ProductForm::forEdit(const Product &product, QList<CategoryDef> cate
     f.cheese = product.isCheese;
     f.available = product.isAvailable;
     f.trackStock = product.trackStock;
-    f._twoSizes = product.priceL > 0 || product.priceS > 0;
+    f._twoSizes = product.priceL.isPositive() || product.priceS.isPositive();
     f._serialized = product.serialized;
     f.isIngredient = product.isIngredient;
     f.recipe = product.recipe;
@@ -117,8 +118,8 @@ ProductForm ProductForm::forEdit(const Product &product, QList<CategoryDef> cate
     f._priceCurrency = product.priceCurrency;
     const bool foreign = product.priceCurrency != kip;
     const double foreignPerPiece = product.priceForeign.perUnit();
-    if (foreign && foreignPerPiece > 0 && product.priceM > 0)
-        f._factor = foreignPerPiece / product.priceM;
+    if (foreign && foreignPerPiece > 0 && product.priceM.isPositive())
+        f._factor = foreignPerPiece / product.priceM.toDouble();
     const bool scaled = f._factor != 1;
     auto nat = [&f, scaled](double base) {
         const double shown = scaled ? base::roundHalfAway(base * f._factor, 2) : base;
@@ -127,18 +128,18 @@ ProductForm ProductForm::forEdit(const Product &product, QList<CategoryDef> cate
         return shown;
     };
     const bool mainForeign = foreign && foreignPerPiece > 0;
-    f.priceMText = formMoneyText(mainForeign ? foreignPerPiece : product.priceM);
+    f.priceMText = formMoneyText(mainForeign ? foreignPerPiece : product.priceM.toDouble());
     if (scaled && mainForeign)
-        f._openedAmounts.append({foreignPerPiece, product.priceM});
-    f.priceSText = formMoneyText(nat(product.priceS));
-    f.priceLText = formMoneyText(nat(product.priceL));
-    f.wholesaleText = formMoneyText(nat(product.wholesalePrice));
+        f._openedAmounts.append({foreignPerPiece, product.priceM.toDouble()});
+    f.priceSText = formMoneyText(nat(product.priceS.toDouble()));
+    f.priceLText = formMoneyText(nat(product.priceL.toDouble()));
+    f.wholesaleText = formMoneyText(nat(product.wholesalePrice.toDouble()));
     UnitCost shownCost = product.cost;
     if (foreign) {
         if (product.costForeign.isPositive())
             shownCost = product.costForeign;
-        else if (foreignPerPiece > 0 && product.priceM > 0)
-            shownCost = UnitCost(product.cost.perUnit() * foreignPerPiece / product.priceM);
+        else if (foreignPerPiece > 0 && product.priceM.isPositive())
+            shownCost = UnitCost(product.cost.perUnit() * foreignPerPiece / product.priceM.toDouble());
     }
     f.costText = formMoneyText(shownCost.perUnit());
     if (scaled)
@@ -155,7 +156,7 @@ ProductForm ProductForm::forEdit(const Product &product, QList<CategoryDef> cate
         f._saleMode = SaleMode::variants;
     else if (!product.units.isEmpty())
         f._saleMode = SaleMode::units;
-    else if (product.priceS > 0)
+    else if (product.priceS.isPositive())
         f._saleMode = SaleMode::sml;
     else if (f._twoSizes)
         f._saleMode = SaleMode::ml;
@@ -480,9 +481,10 @@ std::optional<Product> ProductForm::save(qint64 epochMicros) const
     Product::Changes c;
     c.name = name;
     c.image = image;
-    c.priceM = enteredKip();
-    c.priceS = _saleMode == SaleMode::sml ? kipOf(moneyOf(priceSText)) : 0.0;
-    c.priceL = _twoSizes ? kipOf(moneyOf(priceLText)) : 0.0;
+    const auto kipMoney = [](double figure) { return shopMoney(figure, kip); };
+    c.priceM = kipMoney(enteredKip());
+    c.priceS = kipMoney(_saleMode == SaleMode::sml ? kipOf(moneyOf(priceSText)) : 0.0);
+    c.priceL = kipMoney(_twoSizes ? kipOf(moneyOf(priceLText)) : 0.0);
     c.cost = enteredCostKip();
     c.category = _category;
     c.isCheese = cheese;
@@ -499,7 +501,7 @@ std::optional<Product> ProductForm::save(qint64 epochMicros) const
     c.deviceType = it ? _deviceType : QString();
     c.brand = isIngredient ? QString() : brand.trimmed();
     c.specs = it ? collectSpecs() : TextMap();
-    c.wholesalePrice = kipOf(moneyOf(wholesaleText));
+    c.wholesalePrice = kipMoney(kipOf(moneyOf(wholesaleText)));
     c.priceCurrency = _priceCurrency;
     c.priceForeign = priceForeignVal();
     c.costForeign = costForeignVal();

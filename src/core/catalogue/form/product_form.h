@@ -13,7 +13,8 @@
 //     edited product starts with it on when it had a small or large price, so such a price
 //     survives a save in any mode.
 //  3. Money texts are in the price currency; save() stores base-currency (kip) amounts. The
-//     main price and the cost are converted unrounded, every other amount to a whole number.
+//     cost is converted unrounded, every price to a whole number (the main one rounded once
+//     where it becomes money).
 //  4. A product priced in a currency this device has no rate for is shown in that currency
 //     through the product's own ratio of foreign to base price, and saved back through the
 //     same ratio: amounts that were not changed keep their stored base value exactly.

@@ -47,13 +47,13 @@ ExpiryGroups groupByExpiry(const QList<Product> &products, const base::Clock &cl
     return out;
 }
 
-QList<Product> productsOf(const QuerySnapshot &snapshot)
+QList<Product> productsOf(const QuerySnapshot &snapshot, const QString &currency)
 {
     QList<Product> out;
     out.reserve(snapshot.size());
     for (const QueryDocumentSnapshot &doc : snapshot.docs()) {
         try {
-            out.append(Product::fromFirestore(doc.id(), doc.data()));
+            out.append(Product::fromFirestore(doc.id(), doc.data(), currency));
         } catch (const std::exception &) {
             // A document another version wrote in a shape this one does not read is left out.
         }
@@ -87,10 +87,11 @@ QString expiryDaysText(qint64 days)
     return QStringLiteral("ອີກ %1 ວັນ").arg(days);
 }
 
-ExpiryOverviewModel::ExpiryOverviewModel(
-        QString shopId, ProductWatchSource &products, const base::Clock &clock, QObject *parent)
+ExpiryOverviewModel::ExpiryOverviewModel(QString shopId, ProductWatchSource &products,
+        const base::Clock &clock, QString currency, QObject *parent)
     : QObject(parent)
     , _shopId(std::move(shopId))
+    , _currency(std::move(currency))
     , _clock(clock)
 {
     try {
@@ -124,7 +125,7 @@ const ExpiryGroups &ExpiryOverviewModel::groups() const
 void ExpiryOverviewModel::onSnapshot(const QuerySnapshot &snapshot)
 {
     _error.reset();
-    _groups = groupByExpiry(productsOf(snapshot), _clock);
+    _groups = groupByExpiry(productsOf(snapshot, _currency), _clock);
     Q_EMIT changed();
 }
 

@@ -46,8 +46,9 @@ struct ExpiryGroups
 
 ExpiryGroup expiryGroupOf(qint64 days);
 ExpiryGroups groupByExpiry(const QList<Product> &products, const base::Clock &clock);
-// Reads every document as a product and skips those that do not read.
-QList<Product> productsOf(const QuerySnapshot &snapshot);
+// Reads every document as a product, its prices as money in `currency`, and skips those that
+// do not read.
+QList<Product> productsOf(const QuerySnapshot &snapshot, const QString &currency);
 
 // "🔴 ໝົດອາຍຸແລ້ວ (n)" and its two siblings.
 QString expiryHeaderText(ExpiryGroup group, int count);
@@ -72,9 +73,10 @@ class ExpiryOverviewModel : public QObject
 {
     Q_OBJECT
 public:
-    // `products` (borrowed) is only used while the model is made.
+    // `products` (borrowed) is only used while the model is made; they are read with their
+    // prices in `currency`, the shop's.
     ExpiryOverviewModel(QString shopId, ProductWatchSource &products, const base::Clock &clock,
-            QObject *parent = nullptr);
+            QString currency, QObject *parent = nullptr);
     ~ExpiryOverviewModel() override;
 
     bool isLoading() const { return !_groups && !_error; }
@@ -89,6 +91,7 @@ private:
     void onSnapshot(const QuerySnapshot &snapshot);
 
     QString _shopId;
+    QString _currency;
     const base::Clock &_clock;
     std::shared_ptr<QueryWatch> _watch;
     SnapshotListener _listener;

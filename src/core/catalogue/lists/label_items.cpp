@@ -104,7 +104,7 @@ LabelPlan planLabelItems(const QList<Product> &products, LabelCopyMode mode, int
                 const int copies = copiesFor(mode, count, double(v.stock));
                 if (copies > 0)
                     plan.items << LabelItem{p.name, variantLabelOf(v), v.barcode,
-                            shopMoney(v.price > 0 ? v.price : p.priceM, currency), copies};
+                            shopMoney(v.price > 0 ? v.price : p.priceM.toDouble(), currency), copies};
             }
             if (changed)
                 plan.updates << LabelCodeUpdate{p.id, kept, std::nullopt, std::nullopt};
@@ -137,7 +137,7 @@ LabelPlan planLabelItems(const QList<Product> &products, LabelCopyMode mode, int
                     : copiesFor(mode, count, double(p.stock));
             if (copies > 0)
                 plan.items << LabelItem{
-                        p.name, QString(), code, shopMoney(p.priceM, currency), copies};
+                        p.name, QString(), code, shopMoney(p.priceM.toDouble(), currency), copies};
         }
     }
     return plan;
