@@ -259,6 +259,12 @@ std::optional<Json> DocumentsStore::liveDocFields(
     return decodeObject(st.textStd(0)).value_or(Json::object());
 }
 
+std::optional<Json> DocumentsStore::storedFields(
+        const QString &shopId, const QString &col, const QString &id)
+{
+    return liveDocFields(shopId, col, id);
+}
+
 void DocumentsStore::putDoc(
         const QString &shopId, const QString &col, const QString &id, const Json &data, Merge merge)
 {
