@@ -9,6 +9,8 @@
 #include <limits>
 #include <random>
 
+#include <sqlite3.h>
+
 using namespace storetest;
 using local_core::LocalDb;
 using local_core::OrderFilter;
@@ -441,6 +443,17 @@ TEST_F(OrdersTest, DailyQueueNumberIsTheHighestOfTheOrdersFromTheStartWhateverWr
     o.queueNo = 500;
     db->orders().saveSale(o);
     checkAll("a sale after reopening");
+
+    // Each start is a bound value: the read is planned once, not again at every start.
+    int kept = 0;
+    for (sqlite3_stmt *st = sqlite3_next_stmt(db->database().handle(), nullptr); st;
+            st = sqlite3_next_stmt(db->database().handle(), st)) {
+        if (std::string(sqlite3_sql(st)).find("FROM order_queue_hours") == std::string::npos)
+            continue;
+        ++kept;
+        EXPECT_EQ(sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0), 0);
+    }
+    EXPECT_EQ(kept, 1);
 }
 
 TEST_F(OrdersTest, OrdersRawFiltersSortsAndPages)
