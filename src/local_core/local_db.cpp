@@ -187,8 +187,64 @@ const char *const kMigration9[] = {
         " NOT IN ('used', 'void')",
 };
 
+// The day's highest queue number without reading each of the day's orders: the highest
+// number of each hour (UTC) of a shop, kept by the orders' own triggers in the writer's
+// transaction. Only rows whose time is a whole number of milliseconds from 1970 on are kept
+// by hour; the rest (another kind of value, a time before 1970) are found through an index
+// of their own. OrdersStore::nextDailyQueueNo reads the whole hours from here and the part
+// of an hour the day starts in, and those rows, from the orders.
+#define VX_QUEUE_HOUR_OF(r) r ".date_ms / 3600000"
+#define VX_QUEUE_HOURLY(r)                                                                         \
+    r ".queue_no IS NOT NULL AND typeof(" r ".date_ms) = 'integer' AND " r ".date_ms >= 0"
+// Puts the hour of row `r` ("NEW" or "OLD") back together from the orders.
+#define VX_QUEUE_HOUR_AGAIN(r)                                                                     \
+    " DELETE FROM order_queue_hours WHERE shop_id = " r ".shop_id AND hour = " VX_QUEUE_HOUR_OF(r) \
+    ";"                                                                                            \
+    " INSERT INTO order_queue_hours (shop_id, hour, top) SELECT " r ".shop_id, "                 \
+    VX_QUEUE_HOUR_OF(r) ", top FROM (SELECT MAX(queue_no) AS top FROM orders"                      \
+    " WHERE shop_id = " r ".shop_id AND date_ms >= " VX_QUEUE_HOUR_OF(r) " * 3600000"              \
+    " AND date_ms < (" VX_QUEUE_HOUR_OF(r) " + 1) * 3600000 AND queue_no IS NOT NULL"              \
+    " AND typeof(date_ms) = 'integer') WHERE top IS NOT NULL;"
+#define VX_QUEUE_HOUR_RAISE(r)                                                                     \
+    " INSERT INTO order_queue_hours (shop_id, hour, top) VALUES (" r ".shop_id, "                \
+    VX_QUEUE_HOUR_OF(r) ", " r ".queue_no) ON CONFLICT (shop_id, hour) DO UPDATE SET"              \
+    " top = max(top, excluded.top);"
+const char *const kMigration10[] = {
+        // `top` keeps the number as the orders hold it, of whatever kind, so that its MAX
+        // is the orders' own.
+        "CREATE TABLE IF NOT EXISTS order_queue_hours (shop_id TEXT NOT NULL,"
+        " hour INTEGER NOT NULL, top, PRIMARY KEY (shop_id, hour)) WITHOUT ROWID",
+        "CREATE INDEX IF NOT EXISTS ix_orders_queue_unhourly ON orders(shop_id, date_ms)"
+        " WHERE queue_no IS NOT NULL AND (typeof(date_ms) <> 'integer' OR date_ms < 0)",
+        "INSERT OR REPLACE INTO order_queue_hours (shop_id, hour, top)"
+        " SELECT shop_id, date_ms / 3600000, MAX(queue_no) FROM orders"
+        " WHERE queue_no IS NOT NULL AND typeof(date_ms) = 'integer' AND date_ms >= 0"
+        " GROUP BY shop_id, date_ms / 3600000",
+        "CREATE TRIGGER IF NOT EXISTS tr_queue_hours_insert AFTER INSERT ON orders"
+        " WHEN " VX_QUEUE_HOURLY("NEW") " BEGIN" VX_QUEUE_HOUR_RAISE("NEW") " END",
+        "CREATE TRIGGER IF NOT EXISTS tr_queue_hours_delete AFTER DELETE ON orders"
+        " WHEN " VX_QUEUE_HOURLY("OLD") " BEGIN" VX_QUEUE_HOUR_AGAIN("OLD") " END",
+        // A row moved or renumbered: its old hour is put together again from the orders
+        // (which already hold the new values), and its new hour raised to it.
+        "CREATE TRIGGER IF NOT EXISTS tr_queue_hours_update_old"
+        " AFTER UPDATE OF shop_id, date_ms, queue_no ON orders"
+        " WHEN (" VX_QUEUE_HOURLY("OLD") ") AND (OLD.shop_id IS NOT NEW.shop_id"
+        " OR OLD.date_ms IS NOT NEW.date_ms OR OLD.queue_no IS NOT NEW.queue_no)"
+        " BEGIN" VX_QUEUE_HOUR_AGAIN("OLD") " END",
+        "CREATE TRIGGER IF NOT EXISTS tr_queue_hours_update_new"
+        " AFTER UPDATE OF shop_id, date_ms, queue_no ON orders"
+        " WHEN (" VX_QUEUE_HOURLY("NEW") ") AND (OLD.shop_id IS NOT NEW.shop_id"
+        " OR OLD.date_ms IS NOT NEW.date_ms OR OLD.queue_no IS NOT NEW.queue_no)"
+        " BEGIN" VX_QUEUE_HOUR_RAISE("NEW") " END",
+};
+#undef VX_QUEUE_HOUR_RAISE
+#undef VX_QUEUE_HOUR_AGAIN
+#undef VX_QUEUE_HOURLY
+#undef VX_QUEUE_HOUR_OF
+
 const std::span<const char *const> kMigrations[] = {kMigration1, kMigration2, kMigration3,
-        kMigration4, kMigration5, kMigration6, kMigration7, kMigration8, kMigration9};
+        kMigration4, kMigration5, kMigration6, kMigration7, kMigration8, kMigration9,
+        kMigration10};
 static_assert(std::size(kMigrations) == LocalDb::kSchemaVersion,
         "the schema version is the number of the last migration");
 

@@ -67,7 +67,7 @@ class LocalDb : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int kSchemaVersion = 9;
+    static constexpr int kSchemaVersion = 10;
 
     enum class Merge { No, Yes };
     // Which products a catalogue read returns: all but ingredients, all, or ingredients alone.

@@ -17,6 +17,20 @@ namespace {
 // (over a gigabyte in a minute of saves). A copy in the commit is complete before the next write.
 constexpr int kLogRestartPages = 8 * WalCheckpointer::kPages;
 
+// Whether the connection flushes to the disk: its synchronous setting is not OFF. A commit's
+// hook may run statements on its connection. When the setting cannot be read, it flushes.
+bool loopFlushes(sqlite3 *db)
+{
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA synchronous", -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return true;
+    }
+    const bool flushes = sqlite3_step(st) != SQLITE_ROW || sqlite3_column_int(st, 0) != 0;
+    sqlite3_finalize(st);
+    return flushes;
+}
+
 } // namespace
 
 WalCheckpointer::WalCheckpointer(sqlite3 *db, QString path) : _db(db), _path(std::move(path))
@@ -53,8 +67,10 @@ int WalCheckpointer::onCommit(void *self, sqlite3 *db, const char *name, int pag
         sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         return SQLITE_OK;
     }
-    if (!me->_asked.exchange(true))
+    if (!me->_asked.exchange(true)) {
+        me->_flushes.store(loopFlushes(db));
         me->_worker.start([me] { me->copy(); });
+    }
     return SQLITE_OK;
 }
 
@@ -67,6 +83,13 @@ void WalCheckpointer::copy()
             _own = std::make_unique<base::Database>(_path);
             // The copy flushes the file to the disk, as the loop's connection would.
             _own->exec("PRAGMA synchronous = FULL");
+            _ownFlushes = true;
+        }
+        // A loop's connection that does not flush (a store set not to wait for the disk)
+        // would copy without flushing too.
+        if (const bool flushes = _flushes.load(); flushes != _ownFlushes) {
+            _own->exec(flushes ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = OFF");
+            _ownFlushes = flushes;
         }
     } catch (const base::SqlError &e) {
         qWarning().noquote() << "store: the write-ahead log is copied back by the commits:"

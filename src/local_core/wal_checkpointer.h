@@ -51,7 +51,11 @@ private:
     std::atomic<bool> _asked{false};
     std::atomic<bool> _failed{false}; // the worker could not open its connection
     std::atomic<int> _copies{0};
+    // Whether the loop's connection flushes to the disk (its synchronous setting is not OFF),
+    // noted when a copy is asked for: the worker's copy flushes as that connection's would.
+    std::atomic<bool> _flushes{true};
     std::unique_ptr<base::Database> _own; // the worker's connection; touched by its tasks only
+    bool _ownFlushes = true;              // the worker's connection's setting; its tasks only
     QThreadPool _worker;
 };
 

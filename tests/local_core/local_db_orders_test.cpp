@@ -6,6 +6,11 @@
 #include "local_core/store/reports_store.h"
 #include "store_fixture.h"
 
+#include <limits>
+#include <random>
+
+#include <sqlite3.h>
+
 using namespace storetest;
 using local_core::LocalDb;
 using local_core::OrderFilter;
@@ -344,6 +349,111 @@ TEST_F(OrdersTest, DailyQueueNumberCountsFromTheGivenStart)
     db->orders().saveSale(sale(q("none"), midnight + 30, 1));
     EXPECT_EQ(db->orders().nextDailyQueueNo(q("s1"), midnight), 8);
     EXPECT_EQ(db->orders().nextDailyQueueNo(q("s2"), midnight), 1);
+}
+
+// The day's next number, read from hours the triggers keep, is the highest of every order
+// from the start on, whatever wrote, moved, renumbered or removed the rows, and whatever kind
+// of value they hold; also in a file that gains the hours when it opens.
+TEST_F(OrdersTest, DailyQueueNumberIsTheHighestOfTheOrdersFromTheStartWhateverWroteThem)
+{
+    const qint64 midnight = 1735664400000; // 2025-01-01 00:00 in Vientiane
+    constexpr qint64 hour = 3600000;
+    auto expected = [&](const QString &shop, qint64 start) {
+        base::Statement st(db->database().handle(),
+                "SELECT MAX(queue_no) FROM orders WHERE shop_id = ? AND date_ms >= ?"
+                " AND queue_no IS NOT NULL");
+        st.bindAll(shop, start);
+        return st.step() && !st.isNull(0) ? st.int64(0) + 1 : qint64(1);
+    };
+    const qint64 starts[] = {midnight, midnight - hour / 2, midnight + 1, midnight - 1,
+            midnight + hour, midnight + 45 * 60000, midnight - 2 * hour - 15 * 60000, 0, -5,
+            hour, std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::max() - 7};
+    auto checkAll = [&](const char *after) {
+        for (const QString &shop : {q("s1"), q("s2")}) {
+            for (const qint64 start : starts)
+                EXPECT_EQ(db->orders().nextDailyQueueNo(shop, start), expected(shop, start))
+                        << after << ", " << shop.toStdString() << " from " << start;
+        }
+    };
+    auto exec = [&](const std::string &sql) { db->database().exec(sql.c_str()); };
+
+    std::mt19937 pick(7);
+    auto within = [&](qint64 lo, qint64 hi) {
+        return lo + qint64(pick() % quint64(hi - lo + 1));
+    };
+    int n = 0;
+    for (int round = 0; round < 6; ++round) {
+        for (int i = 0; i < 40; ++i) {
+            const QString id = QStringLiteral("o%1").arg(++n);
+            auto o = sale(id, midnight + within(-3 * hour, 3 * hour), 1);
+            o.shopId = pick() % 4 == 0 ? q("s2") : q("s1");
+            if (pick() % 5 != 0)
+                o.queueNo = within(1, 60);
+            db->orders().saveSale(o);
+        }
+        // Rows of other kinds, as any writer may leave them: a time with a fraction, as text,
+        // before 1970, on an hour's first and last millisecond; a number as a fraction or text.
+        for (const std::string &values : {
+                     "('r" + std::to_string(round) + "', 's1', 70, " + std::to_string(midnight + 5) + ".5",
+                     "('t" + std::to_string(round) + "', 's1', 65, '2025-01-01'",
+                     "('b" + std::to_string(round) + "', 's1', 66, -3",
+                     "('e" + std::to_string(round) + "', 's2', 61.5, " + std::to_string(midnight),
+                     "('l" + std::to_string(round) + "', 's2', 62, " + std::to_string(midnight - 1),
+                     "('x" + std::to_string(round) + "', 's2', 'A7', "
+                             + std::to_string(midnight + hour)}) {
+            if (pick() % 2 == 0)
+                exec("INSERT INTO orders (id, shop_id, queue_no, date_ms, raw_json, created_ms) VALUES "
+                        + values + ", '{}', 0)");
+        }
+        checkAll("inserts");
+        // Moved, renumbered, moved to the other shop, removed, given no number.
+        for (int i = 0; i < 25; ++i) {
+            const std::string id = "o" + std::to_string(within(1, n));
+            switch (pick() % 6) {
+            case 0:
+                exec("UPDATE orders SET date_ms = date_ms + " + std::to_string(within(-hour, hour))
+                        + " WHERE id = '" + id + "'");
+                break;
+            case 1:
+                exec("UPDATE orders SET queue_no = " + std::to_string(within(1, 90)) + " WHERE id = '" + id + "'");
+                break;
+            case 2: exec("UPDATE orders SET shop_id = 's2' WHERE id = '" + id + "'"); break;
+            case 3: exec("DELETE FROM orders WHERE id = '" + id + "'"); break;
+            case 4: exec("UPDATE orders SET queue_no = NULL WHERE id = '" + id + "'"); break;
+            default:
+                if (db->orders().orderExists(q("s1"), QString::fromStdString(id)))
+                    db->orders().updateOrderFields(q("s1"), QString::fromStdString(id),
+                            Json{{"queueNumber", within(1, 90)}, {"dateMs", midnight + within(-hour, hour)}});
+                break;
+            }
+        }
+        exec("UPDATE orders SET date_ms = 'late' WHERE id = 'o" + std::to_string(within(1, n)) + "'");
+        checkAll("changes");
+    }
+
+    // A file from before the hours: they are put together from its orders when it opens.
+    exec("DROP TRIGGER tr_queue_hours_insert; DROP TRIGGER tr_queue_hours_delete;"
+         " DROP TRIGGER tr_queue_hours_update_old; DROP TRIGGER tr_queue_hours_update_new;"
+         " DROP INDEX ix_orders_queue_unhourly; DROP TABLE order_queue_hours;"
+         " UPDATE meta SET v = '9' WHERE k = 'schema_version'");
+    exec("UPDATE orders SET queue_no = queue_no + 100 WHERE shop_id = 's2'");
+    reopen();
+    checkAll("reopened");
+    auto o = sale(q("after"), midnight + 10, 1);
+    o.queueNo = 500;
+    db->orders().saveSale(o);
+    checkAll("a sale after reopening");
+
+    // Each start is a bound value: the read is planned once, not again at every start.
+    int kept = 0;
+    for (sqlite3_stmt *st = sqlite3_next_stmt(db->database().handle(), nullptr); st;
+            st = sqlite3_next_stmt(db->database().handle(), st)) {
+        if (std::string(sqlite3_sql(st)).find("FROM order_queue_hours") == std::string::npos)
+            continue;
+        ++kept;
+        EXPECT_EQ(sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0), 0);
+    }
+    EXPECT_EQ(kept, 1);
 }
 
 TEST_F(OrdersTest, OrdersRawFiltersSortsAndPages)

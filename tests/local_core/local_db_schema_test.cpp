@@ -40,21 +40,22 @@ protected:
     }
 };
 
-TEST_F(SchemaTest, NewFileHasNineTablesSixteenIndexesAndVersion9)
+TEST_F(SchemaTest, NewFileHasTenTablesSeventeenIndexesAndVersion10)
 {
     EXPECT_EQ(names("table"),
-            (QStringList{q("docs"), q("meta"), q("order_items"), q("orders"), q("orphan_stock"),
+            (QStringList{q("docs"), q("meta"), q("order_items"), q("order_queue_hours"), q("orders"),
+                    q("orphan_stock"),
                     q("outbox"), q("products"), q("pull_quarantine"), q("store_counts")}));
     EXPECT_EQ(names("index"),
             (QStringList{q("ix_docs_agri_sessions_status"), q("ix_docs_col"),
                     q("ix_docs_stock_moves_date"), q("ix_docs_tickets_issuedMs"),
                     q("ix_docs_tickets_open_parking"), q("ix_docs_tickets_usedMs"),
                     q("ix_items_product"), q("ix_orders_day_queue"),
-                    q("ix_orders_shift"),
+                    q("ix_orders_queue_unhourly"), q("ix_orders_shift"),
                     q("ix_orders_shop_date"), q("ix_orders_status"), q("ix_orders_unsynced"),
                     q("ix_products_cat"), q("ix_products_shop"), q("ux_outbox_op_ref"),
                     q("ux_products_barcode")}));
-    EXPECT_EQ(db->getMeta(q("schema_version")), q("9"));
+    EXPECT_EQ(db->getMeta(q("schema_version")), q("10"));
     EXPECT_EQ(scalar("PRAGMA journal_mode"), q("wal"));
     EXPECT_EQ(scalar("PRAGMA synchronous"), q("2")); // FULL
     EXPECT_EQ(scalar("PRAGMA foreign_keys"), q("1"));
@@ -96,7 +97,7 @@ TEST_F(SchemaTest, Version2FileUpgradesInPlaceKeepingRows)
     EXPECT_TRUE(names("table").contains(q("docs")));
     EXPECT_TRUE(names("table").contains(q("orphan_stock")));
     EXPECT_TRUE(names("index").contains(q("ix_docs_col")));
-    EXPECT_EQ(db->getMeta(q("schema_version")), q("9"));
+    EXPECT_EQ(db->getMeta(q("schema_version")), q("10"));
     EXPECT_EQ(db->deviceId(), q("keepme"));
     EXPECT_EQ((*db->orders().orderById(q("o1")))["raw_json"], "{\"a\":1}");
     EXPECT_EQ((*db->catalogue().productRow(q("s1"), q("p1")))["stock"], 7);
@@ -107,7 +108,7 @@ TEST_F(SchemaTest, NonNumericVersionCountsAsZeroAndRunsEveryVersionAgain)
     db->catalogue().upsertProduct(product(q("p1"), q("Tea"), 3));
     db->setMeta(q("schema_version"), q("four"));
     reopen();
-    EXPECT_EQ(db->getMeta(q("schema_version")), q("9"));
+    EXPECT_EQ(db->getMeta(q("schema_version")), q("10"));
     EXPECT_EQ(db->catalogue().products(q("s1"), LocalDb::Ingredients::Include).size(), 1u);
 }
 
@@ -121,7 +122,7 @@ TEST_F(SchemaTest, Version8FileGainsTheTicketIndexes)
         db->database().exec((std::string("DROP INDEX ") + index).c_str());
     db->setMeta(q("schema_version"), q("8"));
     reopen();
-    EXPECT_EQ(db->getMeta(q("schema_version")), q("9"));
+    EXPECT_EQ(db->getMeta(q("schema_version")), q("10"));
     EXPECT_TRUE(names("index").contains(q("ix_docs_tickets_open_parking")));
     ASSERT_EQ(db->documents().openParkingTickets(q("s1")).size(), 1u);
     EXPECT_EQ(db->documents().openParkingTickets(q("s1"))[0]["id"], "T1");

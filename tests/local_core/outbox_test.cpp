@@ -7,6 +7,7 @@
 #include "local_core/store/orders_store.h"
 #include "local_core/store/outbox_store.h"
 #include "local_core/store/pulls_store.h"
+#include "local_core/sql_values.h"
 
 using namespace storetest;
 using local_core::LocalDb;
@@ -141,6 +142,52 @@ TEST_F(OutboxTest, AnAddedDocumentIsWrittenAsAPutOfItsNewId)
         }
     }
     EXPECT_EQ(forAdd1, QStringList{q("doc_put")});
+}
+
+// A put's job is the text of its payload's map, written from the body's text: the same
+// bytes as the map written whole, for an added, a whole, a merged and a folded put.
+TEST_F(OutboxTest, DocumentJobsAreTheTextsOfTheirPayloads)
+{
+    const Json body{{"name", "ນ້ຳ \"ດື່ມ\""}, {"qty", 0.1}, {"n", -3}, {"tags", Json::array({1, "a"})},
+            {"at", {{"__ts", 5}}}};
+    auto text = [&](const QString &id) {
+        for (const auto &e : db->outbox().outboxTake(100))
+            if (e.refId == q("s1/c/") + id)
+                return e.payloadText.toStdString();
+        return std::string();
+    };
+    auto payload = [&](const char *id, const Json &data) {
+        return Json{{"shopId", "s1"}, {"col", "c"}, {"id", id}, {"data", data}};
+    };
+    auto stored = [&](const char *id) {
+        return scalar(("SELECT json FROM docs WHERE id = '" + std::string(id) + "'").c_str())
+                .toStdString();
+    };
+
+    db->documents().addDoc(q("s1"), q("c"), q("added"), body);
+    Json want = payload("added", body);
+    want["base"] = Json::object();
+    EXPECT_EQ(text(q("added")), local_core::dumpText(want));
+    EXPECT_EQ(stored("added"), local_core::dumpText(body));
+
+    db->pulls().applyRemoteDoc(q("s1"), q("c"), q("whole"), Json{{"name", "old"}});
+    db->documents().putDoc(q("s1"), q("c"), q("whole"), body);
+    want = payload("whole", body);
+    want["base"] = Json{{"name", "old"}};
+    EXPECT_EQ(text(q("whole")), local_core::dumpText(want));
+
+    db->documents().putDoc(q("s1"), q("c"), q("merged"), Json{{"b", 1}, {"id", "x"}},
+            LocalDb::Merge::Yes);
+    db->documents().putDoc(q("s1"), q("c"), q("merged"), Json{{"a", "é"}}, LocalDb::Merge::Yes);
+    want = payload("merged", Json{{"b", 1}, {"a", "é"}});
+    want["mergeKeys"] = Json::array({"a", "b"});
+    EXPECT_EQ(text(q("merged")), local_core::dumpText(want));
+    EXPECT_EQ(stored("merged"), local_core::dumpText(Json{{"b", 1}, {"a", "é"}}));
+
+    db->documents().deleteDoc(q("s1"), q("c"), q("whole"));
+    db->documents().putDoc(q("s1"), q("c"), q("whole"), Json{{"id", "whole"}, {"k", 2}});
+    EXPECT_EQ(text(q("whole")), local_core::dumpText(payload("whole", Json{{"k", 2}})));
+    EXPECT_EQ(stored("whole"), local_core::dumpText(Json{{"k", 2}}));
 }
 
 TEST_F(OutboxTest, PutAndDeleteOfOneDocumentReplaceEachOtherButIncrementsStay)

@@ -175,7 +175,7 @@ BookedSale SaleBooking::book(const SaleRequest &request, const QString &currency
         // The held bill is read again first: another counter may have paid or cancelled it,
         // or changed its deposit, since it was loaded into this cart. What is read here is
         // what the sale completes below, in the same transaction.
-        std::optional<core::HoldTicket> storedHold;
+        std::optional<CheckedHold> storedHold;
         if (hold)
             storedHold = checkHold(*hold, currency);
         // The id and the queue number are taken inside the transaction: a failed booking
@@ -236,14 +236,15 @@ BookedSale SaleBooking::book(const SaleRequest &request, const QString &currency
     return out;
 }
 
-core::HoldTicket SaleBooking::checkHold(const core::HoldTicket &hold, const QString &currency)
+SaleBooking::CheckedHold SaleBooking::checkHold(
+        const core::HoldTicket &hold, const QString &currency)
 {
-    const std::optional<base::Json> stored =
-            _repo.documents().doc(QStringLiteral("holds"), hold.id);
+    std::optional<RepositoryDocuments::ReadDoc> stored =
+            _repo.documents().readDoc(QStringLiteral("holds"), hold.id);
     if (!stored)
         throw HoldChangedError(
                 QStringLiteral("ບິນພັກ %1 ຖືກລຶບແລ້ວ").arg(hold.label()), std::nullopt);
-    const core::HoldTicket ticket = core::HoldTicket::fromMap(*stored, currency);
+    core::HoldTicket ticket = core::HoldTicket::fromMap(stored->map, currency);
     if (ticket.status == core::HoldTicket::done)
         throw HoldChangedError(
                 QStringLiteral("ບິນພັກ %1 ຊຳລະແລ້ວຈາກເຄື່ອງອື່ນ").arg(ticket.label()), ticket);
@@ -255,25 +256,27 @@ core::HoldTicket SaleBooking::checkHold(const core::HoldTicket &hold, const QStr
                 QStringLiteral("ເງິນມັດຈຳຂອງບິນພັກ %1 ປ່ຽນແລ້ວ — ກວດຍອດແລ້ວຊຳລະໃໝ່")
                         .arg(ticket.label()),
                 ticket);
-    return ticket;
+    return {std::move(ticket), std::move(*stored)};
 }
 
 void SaleBooking::completeHold(
-        const core::HoldTicket &ticket, const core::Order &order, const base::Json &items)
+        const CheckedHold &stored, const core::Order &order, const base::Json &items)
 {
     // The stored ticket, read by checkHold in this transaction, not the one loaded into the
-    // cart: a job step set meanwhile keeps its history entry.
+    // cart: a job step set meanwhile keeps its history entry. Nothing in the booking writes
+    // the held bill between the two, so the merge lays the fields over what checkHold read.
+    const core::HoldTicket &ticket = stored.ticket;
     const qint64 now = order.date.toMs();
     base::Json history = base::Json::array();
     for (const base::Json &entry : ticket.history)
         history.push_back(entry);
     history.push_back(core::HoldTicket::historyEntry(
             QStringLiteral("picked"), now, order.cashierName));
-    _repo.documents().setDoc(QStringLiteral("holds"), ticket.id,
+    _repo.documents().mergeDocOver(QStringLiteral("holds"), ticket.id,
             {{"status", base::toStd(core::HoldTicket::done)}, {"orderId", base::toStd(order.id)},
                     {"doneMs", now}, {"items", items},
                     {"total", base::jReal(order.finalAmount.toDouble())}, {"history", history}},
-            PosRepository::Merge::Yes);
+            stored.read);
 }
 
 void SaleBooking::markUnitSold(const core::CartItem &line, const core::Order &order)

@@ -17,6 +17,7 @@
 #include "core/sale/cart_item.h"
 #include "core/sale/order.h"
 #include "core/sale/table_pull_mark.h"
+#include "data/store/repository_documents.h"
 
 #include <QList>
 #include <QString>
@@ -73,13 +74,19 @@ public:
     static base::Json storedMap(const core::Order &order, const SaleRequest &request);
 
 private:
-    // The held bill as stored, when it is still open with the deposit the cart counted.
-    core::HoldTicket checkHold(const core::HoldTicket &hold, const QString &currency);
+    // The held bill as stored, when it is still open with the deposit the cart counted, and
+    // its document as read.
+    struct CheckedHold
+    {
+        core::HoldTicket ticket;
+        RepositoryDocuments::ReadDoc read;
+    };
+    CheckedHold checkHold(const core::HoldTicket &hold, const QString &currency);
     void markUnitSold(const core::CartItem &line, const core::Order &order);
     // `items`: the lines as the order stores them (inline pictures emptied), which are the
     // held bill's lines as well (core::holdItemsFromCart).
     void completeHold(
-            const core::HoldTicket &ticket, const core::Order &order, const base::Json &items);
+            const CheckedHold &stored, const core::Order &order, const base::Json &items);
 
     PosRepository &_repo;
 };

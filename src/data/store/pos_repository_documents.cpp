@@ -49,6 +49,25 @@ std::optional<Json> RepositoryDocuments::doc(const QString &collection, const QS
     return core::decodeFsMap(*d);
 }
 
+std::optional<RepositoryDocuments::ReadDoc> RepositoryDocuments::readDoc(
+        const QString &collection, const QString &id)
+{
+    std::optional<Json> stored = localDb().documents().storedFields(shopId(), collection, id);
+    if (!stored)
+        return std::nullopt;
+    Json withId = *stored;
+    withId["id"] = id.toStdString();
+    return ReadDoc{std::move(*stored), core::decodeFsMap(withId)};
+}
+
+void RepositoryDocuments::mergeDocOver(
+        const QString &collection, const QString &id, const Json &data, const ReadDoc &read)
+{
+    localDb().documents().putDocOver(
+            shopId(), collection, id, core::encodeFsMap(data), Merge::Yes, read.stored);
+    afterWrite();
+}
+
 void RepositoryDocuments::setDoc(
         const QString &collection, const QString &id, const Json &data, Merge merge)
 {

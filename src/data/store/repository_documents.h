@@ -48,8 +48,20 @@ public:
     // openParkingTickets), each with its `id`.
     std::vector<base::Json> openParkingTickets();
     std::optional<base::Json> doc(const QString &collection, const QString &id);
+    // A document read for a merge later in the same transaction: its fields as stored (no
+    // id) and its map as doc() gives it.
+    struct ReadDoc
+    {
+        base::Json stored;
+        base::Json map;
+    };
+    std::optional<ReadDoc> readDoc(const QString &collection, const QString &id);
     void setDoc(const QString &collection, const QString &id, const base::Json &data,
             Merge merge = Merge::No);
+    // setDoc(…, Merge::Yes) of the document `read` gave, which nothing has written since in
+    // the caller's transaction: the merge does not read it again.
+    void mergeDocOver(const QString &collection, const QString &id, const base::Json &data,
+            const ReadDoc &read);
     QString addDoc(const QString &collection, const base::Json &data);
     void deleteDoc(const QString &collection, const QString &id);
     // `amount` must be a number; 0 writes nothing (but still refreshes and asks for a push).

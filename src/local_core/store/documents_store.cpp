@@ -259,33 +259,54 @@ std::optional<Json> DocumentsStore::liveDocFields(
     return decodeObject(st.textStd(0)).value_or(Json::object());
 }
 
+std::optional<Json> DocumentsStore::storedFields(
+        const QString &shopId, const QString &col, const QString &id)
+{
+    return liveDocFields(shopId, col, id);
+}
+
 void DocumentsStore::putDoc(
         const QString &shopId, const QString &col, const QString &id, const Json &data, Merge merge)
 {
     // What the device held before this change: the base a whole put is pushed against.
-    const Json before = liveDocFields(shopId, col, id).value_or(Json::object());
-    Json merged = Json::object();
-    if (merge == Merge::Yes)
-        merged = before;
+    putDocOver(shopId, col, id, data, merge,
+            liveDocFields(shopId, col, id).value_or(Json::object()));
+}
+
+void DocumentsStore::putDocOver(const QString &shopId, const QString &col, const QString &id,
+        const Json &data, Merge merge, const Json &stored)
+{
+    const Json &before = stored;
     std::optional<QStringList> mergeKeys;
     if (merge == Merge::Yes)
         mergeKeys = QStringList();
-    if (data.is_object()) {
-        for (auto it = data.begin(); it != data.end(); ++it) {
-            merged[it.key()] = it.value();
-            if (mergeKeys && it.key() != "id")
-                mergeKeys->append(QString::fromStdString(it.key()));
+    // The body: the stored fields (on a merge) with the given ones laid over them, without
+    // the id. A whole put of a map without an id is that map itself, written without a copy.
+    std::string text;
+    if (merge == Merge::No && data.is_object() && !data.contains("id")) {
+        text = dumpText(data);
+    } else {
+        Json merged = Json::object();
+        if (merge == Merge::Yes)
+            merged = before;
+        if (data.is_object()) {
+            for (auto it = data.begin(); it != data.end(); ++it) {
+                merged[it.key()] = it.value();
+                if (mergeKeys && it.key() != "id")
+                    mergeKeys->append(QString::fromStdString(it.key()));
+            }
         }
+        merged.erase("id");
+        text = dumpText(merged);
     }
-    merged.erase("id");
 
     Savepoint tx(*_db); // invariant 1
     _db->cached("INSERT INTO docs (shop_id, col, id, json, updated_ms, deleted)"
                 " VALUES (?, ?, ?, ?, ?, 0) ON CONFLICT(shop_id, col, id) DO UPDATE SET"
                 " json = excluded.json, updated_ms = excluded.updated_ms, deleted = 0")
-            .bindAll(shopId, col, id, dumpText(merged), _clock.nowMs())
+            .bindAll(shopId, col, id, text, _clock.nowMs())
             .run();
-    enqueueDocPut(shopId, col, id, merged, mergeKeys, before);
+    enqueueDocPutOfText(shopId, col, id, text, mergeKeys, before);
     tx.release();
 
     fire(col, {id});
@@ -296,25 +317,32 @@ void DocumentsStore::addDoc(
 {
     // What putDoc writes for an id never stored here: the body without its id, and a job
     // whose base is the empty document the device held. The insert tells whether the id
-    // is new; one stored already, even deleted, takes the ordinary put.
-    Json body = Json::object();
-    if (data.is_object()) {
-        for (auto it = data.begin(); it != data.end(); ++it)
-            body[it.key()] = it.value();
+    // is new; one stored already, even deleted, takes the ordinary put. A map without an
+    // id is its own body, written without a copy.
+    std::string text;
+    if (data.is_object() && !data.contains("id")) {
+        text = dumpText(data);
+    } else {
+        Json body = Json::object();
+        if (data.is_object()) {
+            for (auto it = data.begin(); it != data.end(); ++it)
+                body[it.key()] = it.value();
+        }
+        body.erase("id");
+        text = dumpText(body);
     }
-    body.erase("id");
 
     Savepoint tx(*_db);
     _db->cached("INSERT OR IGNORE INTO docs (shop_id, col, id, json, updated_ms, deleted)"
                 " VALUES (?, ?, ?, ?, ?, 0)")
-            .bindAll(shopId, col, id, dumpText(body), _clock.nowMs())
+            .bindAll(shopId, col, id, text, _clock.nowMs())
             .run();
     if (_db->changes() == 0) {
         putDoc(shopId, col, id, data, Merge::No);
         tx.release();
         return;
     }
-    enqueueDocPut(shopId, col, id, body, std::nullopt, Json::object());
+    enqueueDocPutOfText(shopId, col, id, text, std::nullopt, Json::object());
     tx.release();
 
     fire(col, {id});

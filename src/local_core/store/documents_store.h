@@ -80,6 +80,14 @@ public:
     std::optional<Json> doc(const QString &shopId, const QString &col, const QString &id);
     void putDoc(const QString &shopId, const QString &col, const QString &id, const Json &data,
             Merge merge = Merge::No);
+    // The live document's fields as stored, without the id put back (none when there is no
+    // live document): what putDocOver lays a change over.
+    std::optional<Json> storedFields(const QString &shopId, const QString &col, const QString &id);
+    // putDoc over `stored`, the document's fields as storedFields read them earlier in the
+    // caller's transaction (an empty map for none), which nothing has written since: the
+    // document is not read again.
+    void putDocOver(const QString &shopId, const QString &col, const QString &id,
+            const Json &data, Merge merge, const Json &stored);
     // putDoc of a document under a new id: the same row and job, without reading what a
     // new id cannot hold. An id stored already (even deleted) is put as putDoc puts it.
     void addDoc(const QString &shopId, const QString &col, const QString &id, const Json &data);

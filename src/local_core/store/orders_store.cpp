@@ -8,6 +8,7 @@
 #include "local_core/store_state_error.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace local_core {
 
@@ -398,10 +399,30 @@ qint64 OrdersStore::unsyncedOrders()
 
 qint64 OrdersStore::nextDailyQueueNo(const QString &shopId, qint64 startMs)
 {
-    auto &st = _db->cached("SELECT MAX(queue_no) FROM orders"
-                           " WHERE shop_id = ? AND date_ms >= ? AND queue_no IS NOT NULL");
+    // The highest number of the orders from startMs on, of three parts that cover them: the
+    // whole hours from the first that starts at startMs or later (kept by the orders'
+    // triggers, migration 10), the orders before that hour, and the orders whose time the
+    // hours do not keep. Each part reads an index of its own, so a sale's cost does not grow
+    // with the day's sales. The bound end of the orders before the first hour is read as
+    // `+?4`: compared bare with the unhourly index's own `date_ms < 0`, it would make SQLite
+    // plan the statement again at every run.
+    constexpr qint64 hourMs = 3600000;
+    const qint64 firstHour = startMs <= 0 ? 0 : startMs / hourMs + (startMs % hourMs != 0);
+    auto &st = _db->cached(
+            "SELECT MAX(top) FROM ("
+            "SELECT MAX(top) AS top FROM order_queue_hours WHERE shop_id = ?1 AND hour >= ?3"
+            " UNION ALL SELECT MAX(queue_no) FROM orders"
+            " WHERE shop_id = ?1 AND date_ms >= ?2 AND date_ms < +?4 AND queue_no IS NOT NULL"
+            " UNION ALL SELECT MAX(queue_no) FROM orders INDEXED BY ix_orders_queue_unhourly"
+            " WHERE shop_id = ?1 AND date_ms >= ?2 AND queue_no IS NOT NULL"
+            " AND (typeof(date_ms) <> 'integer' OR date_ms < 0))");
     ResetOnExit reset(st);
-    st.bindAll(shopId, startMs);
+    st.bindAll(shopId, startMs, firstHour);
+    // Past the last hour a 64-bit time holds, the orders before it are all of them.
+    if (firstHour > std::numeric_limits<qint64>::max() / hourMs)
+        st.bind(4, std::numeric_limits<double>::infinity());
+    else
+        st.bind(4, firstHour * hourMs);
     if (!st.step() || st.isNull(0))
         return 1;
     return st.int64(0) + 1;

@@ -36,6 +36,21 @@ std::optional<OutboxEntry> readEntry(const base::Statement &st)
     return e;
 }
 
+// The text dumpText writes for the map whose text is `mapText` with `key` (plain ASCII) and
+// the value whose text is `valueText` added as its last entry, without building that map.
+std::string outboxTextWithEntry(std::string mapText, const char *key, const std::string &valueText)
+{
+    mapText.pop_back(); // the closing brace
+    if (mapText.size() > 1)
+        mapText += ',';
+    mapText += '"';
+    mapText += key;
+    mapText += "\":";
+    mapText += valueText;
+    mapText += '}';
+    return mapText;
+}
+
 std::vector<OutboxEntry> readEntries(base::Statement &st)
 {
     ResetOnExit reset(st);
@@ -117,6 +132,13 @@ void OutboxStore::enqueueStockDelta(const QString &shopId, const QString &produc
 void OutboxStore::enqueueDocPut(const QString &shopId, const QString &col, const QString &id,
         const Json &data, const std::optional<QStringList> &mergeKeys, const std::optional<Json> &before)
 {
+    enqueueDocPutOfText(shopId, col, id, dumpText(data), mergeKeys, before);
+}
+
+void OutboxStore::enqueueDocPutOfText(const QString &shopId, const QString &col, const QString &id,
+        const std::string &dataText, const std::optional<QStringList> &mergeKeys,
+        const std::optional<Json> &before)
+{
     const QString ref = docRef(shopId, col, id);
     Savepoint tx(*_db);
     // The base of the change: the document as this device held it before its first change
@@ -162,20 +184,27 @@ void OutboxStore::enqueueDocPut(const QString &shopId, const QString &col, const
                 .bindAll(ref)
                 .run();
     }
-    Json payload = {{"shopId", shopId.toStdString()}, {"col", col.toStdString()},
-            {"id", id.toStdString()}, {"data", data}};
+    // The text dumpText writes for {shopId, col, id, data, then mergeKeys or base}, made
+    // from the body's own text.
+    std::string payload = dumpText(Json{{"shopId", shopId.toStdString()},
+            {"col", col.toStdString()}, {"id", id.toStdString()}});
+    payload = outboxTextWithEntry(std::move(payload), "data", dataText);
     if (keys) {
         keys->sort();
         keys->removeDuplicates();
         Json list = Json::array();
         for (const QString &k : *keys)
             list.push_back(k.toStdString());
-        payload["mergeKeys"] = list;
+        payload = outboxTextWithEntry(std::move(payload), "mergeKeys", dumpText(list));
     } else if (keptBase) {
-        payload["base"] = *keptBase;
+        payload = outboxTextWithEntry(std::move(payload), "base", dumpText(*keptBase));
     }
-    // A new seq: the folded document moves to the end of the queue.
-    enqueue(QStringLiteral("doc_put"), ref, payload);
+    // A new seq: the folded document moves to the end of the queue. OutboxStore::enqueue's
+    // insert, of the text made above.
+    _db->cached(
+               "INSERT OR IGNORE INTO outbox (op, ref_id, payload, created_ms) VALUES (?, ?, ?, ?)")
+            .bindAll(QStringLiteral("doc_put"), ref, payload, _clock.nowMs())
+            .run();
     tx.release();
 }
 

@@ -28,6 +28,11 @@ public:
     // instead of overwriting it. A folded put keeps the oldest base of its waiting job.
     void enqueueDocPut(const QString &shopId, const QString &col, const QString &id, const Json &data,
             const std::optional<QStringList> &mergeKeys = {}, const std::optional<Json> &before = std::nullopt);
+    // The same job of a document whose text (dumpText of its body) the caller has written
+    // already: the payload holds that text as it is, the body is not copied or written again.
+    void enqueueDocPutOfText(const QString &shopId, const QString &col, const QString &id,
+            const std::string &dataText, const std::optional<QStringList> &mergeKeys,
+            const std::optional<Json> &before);
     void enqueueDocDelete(const QString &shopId, const QString &col, const QString &id);
     // Gives the waiting order_update of an order the lines and cost it was just edited to,
     // inside the caller's transaction. A job being pushed then no longer matches what was

@@ -72,6 +72,13 @@ void StoreArea::enqueueDocPut(const QString &shopId, const QString &col, const Q
     _store._outbox->enqueueDocPut(shopId, col, id, data, mergeKeys, before);
 }
 
+void StoreArea::enqueueDocPutOfText(const QString &shopId, const QString &col, const QString &id,
+        const std::string &dataText, const std::optional<QStringList> &mergeKeys,
+        const std::optional<Json> &before)
+{
+    _store._outbox->enqueueDocPutOfText(shopId, col, id, dataText, mergeKeys, before);
+}
+
 void StoreArea::enqueueDocDelete(const QString &shopId, const QString &col, const QString &id)
 {
     _store._outbox->enqueueDocDelete(shopId, col, id);
