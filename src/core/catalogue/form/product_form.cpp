@@ -129,7 +129,8 @@ ProductForm ProductForm::forEdit(const Product &product, QList<CategoryDef> cate
         return shown;
     };
     const bool mainForeign = foreign && foreignPerPiece > 0;
-    f.priceMText = formMoneyText(UnitCost(mainForeign ? foreignPerPiece : product.priceM.toDouble()));
+    f.priceMText = formMoneyText(
+            UnitCost(mainForeign ? foreignPerPiece : product.priceM.toDouble()));
     if (scaled && mainForeign)
         f._openedAmounts.append({foreignPerPiece, product.priceM.toDouble()});
     f.priceSText = formMoneyText(UnitCost(nat(product.priceS.toDouble())));
