@@ -485,6 +485,50 @@ TEST(ProductFormCurrency, WithoutARateTheProductsOwnRatioKeepsItsAmounts)
     EXPECT_DOUBLE_EQ(out.priceL.toDouble(), 86000);
 }
 
+// A pack or variant price opened in the product's currency and saved untouched comes back as the
+// kip it was stored as, rounded once to the kip; baht keep their satang in the form.
+TEST(ProductFormCurrency, UntouchedListPricesKeepTheirStoredKip)
+{
+    struct Case
+    {
+        const char *currency;
+        double stored; // kip
+        double shown; // in the product's currency
+        qint64 saved; // kip
+    };
+    const Case cases[] = {
+            {"THB", 918, 1.5, 918}, // 1.5 baht at the product's 612 kip a baht
+            {"THB", 919, 1.5, 919}, // not 918: the stored kip, not 1.5 baht worked back
+            {"THB", 918.4, 1.5, 918}, // a stored fraction of a kip rounds once
+            {"THB", 306, 0.5, 306},
+            {"LAK", 1500, 1500, 1500},
+            {"LAK", 1500.5, 1500.5, 1501},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.currency) + " " + std::to_string(c.stored));
+        Product p = existing();
+        p.priceCurrency = QString::fromLatin1(c.currency);
+        if (p.priceCurrency != u"LAK"_s) {
+            p.priceForeign = core::UnitCost(1);
+            p.priceM = testmoney::kip(612);
+        }
+        p.units = {ProductUnit(u"ຖົງ"_s, c.stored, 3, {})};
+        ProductForm units = ProductForm::forEdit(p, shopCategories);
+        units.loadRates(ratesPrefs(false, 0, 0, 0));
+        EXPECT_DOUBLE_EQ(units.units[0].price, c.shown);
+        EXPECT_DOUBLE_EQ(saved(units).units[0].price, double(c.saved));
+
+        p.units.clear();
+        p.variants = {ProductVariant(u"M"_s, {}, 1, {}, c.stored, c.stored)};
+        ProductForm variants = ProductForm::forEdit(p, shopCategories);
+        variants.loadRates(ratesPrefs(false, 0, 0, 0));
+        EXPECT_DOUBLE_EQ(variants.variants[0].price, c.shown);
+        const Product out = saved(variants);
+        EXPECT_DOUBLE_EQ(out.variants[0].price, double(c.saved));
+        EXPECT_DOUBLE_EQ(out.variants[0].wholesale, double(c.saved));
+    }
+}
+
 // --- Devices ------------------------------------------------------------------------------------
 
 TEST(ProductFormDevices, CategoryProposesTypeAndSerial)

@@ -51,13 +51,14 @@ QString productIdAt(qint64 epochMicros)
     return id;
 }
 
-QString formMoneyText(double amount)
+QString formMoneyText(UnitCost figure)
 {
-    if (!std::isfinite(amount))
+    const double n = figure.perUnit();
+    if (!std::isfinite(n))
         return QStringLiteral("0");
-    if (amount == std::trunc(amount) && std::abs(amount) < 9e15)
-        return groupThousands(QString::number(qint64(amount)));
-    return groupThousands(QString::number(base::roundHalfAway(amount, 2), 'f', 2));
+    if (n == std::trunc(n) && std::abs(n) < 9e15)
+        return groupThousands(QString::number(qint64(n)));
+    return groupThousands(QString::number(base::roundHalfAway(n, 2), 'f', 2));
 }
 
 ProductForm ProductForm::forAdd(const QString &defaultCategory, QList<CategoryDef> categories)
@@ -128,12 +129,13 @@ ProductForm ProductForm::forEdit(const Product &product, QList<CategoryDef> cate
         return shown;
     };
     const bool mainForeign = foreign && foreignPerPiece > 0;
-    f.priceMText = formMoneyText(mainForeign ? foreignPerPiece : product.priceM.toDouble());
+    f.priceMText = formMoneyText(
+            UnitCost(mainForeign ? foreignPerPiece : product.priceM.toDouble()));
     if (scaled && mainForeign)
         f._openedAmounts.append({foreignPerPiece, product.priceM.toDouble()});
-    f.priceSText = formMoneyText(nat(product.priceS.toDouble()));
-    f.priceLText = formMoneyText(nat(product.priceL.toDouble()));
-    f.wholesaleText = formMoneyText(nat(product.wholesalePrice.toDouble()));
+    f.priceSText = formMoneyText(UnitCost(nat(product.priceS.toDouble())));
+    f.priceLText = formMoneyText(UnitCost(nat(product.priceL.toDouble())));
+    f.wholesaleText = formMoneyText(UnitCost(nat(product.wholesalePrice.toDouble())));
     UnitCost shownCost = product.cost;
     if (foreign) {
         if (product.costForeign.isPositive())
@@ -141,7 +143,7 @@ ProductForm ProductForm::forEdit(const Product &product, QList<CategoryDef> cate
         else if (foreignPerPiece > 0 && product.priceM.isPositive())
             shownCost = UnitCost(product.cost.perUnit() * foreignPerPiece / product.priceM.toDouble());
     }
-    f.costText = formMoneyText(shownCost.perUnit());
+    f.costText = formMoneyText(shownCost);
     if (scaled)
         f._openedAmounts.append({moneyOf(f.costText), product.cost.perUnit()});
     for (const ProductUnit &u : product.units)
@@ -404,14 +406,15 @@ UnitCost ProductForm::enteredCostKip() const
     return UnitCost(byOwnRatio() ? baseOfUnrated(v, false) : v);
 }
 
-double ProductForm::kipOf(double amount) const
+base::Money ProductForm::kipOf(UnitCost shown) const
 {
-    if (_priceCurrency == kip || !(amount > 0))
-        return amount;
+    const double figure = shown.perUnit();
+    if (_priceCurrency == kip || !(figure > 0))
+        return shopMoney(figure, kip);
     const double rate = _rates.value(_priceCurrency, 0.0);
     if (rate > 0)
-        return base::roundHalfAway(amount * rate);
-    return byOwnRatio() ? baseOfUnrated(amount, true) : amount;
+        return shopMoney(figure * rate, kip);
+    return shopMoney(byOwnRatio() ? baseOfUnrated(figure, true) : figure, kip);
 }
 
 UnitCost ProductForm::priceForeignVal() const
@@ -428,7 +431,7 @@ QList<ProductUnit> ProductForm::unitsKip() const
 {
     QList<ProductUnit> out;
     for (const ProductUnit &u : units)
-        out.append(ProductUnit(u.name, kipOf(u.price), u.qty, u.barcode));
+        out.append(ProductUnit(u.name, kipOf(UnitCost(u.price)).toDouble(), u.qty, u.barcode));
     return out;
 }
 
@@ -436,8 +439,8 @@ QList<ProductVariant> ProductForm::variantsKip() const
 {
     QList<ProductVariant> out;
     for (const ProductVariant &v : variants)
-        out.append(ProductVariant(
-                v.size, v.color, v.stock, v.barcode, kipOf(v.price), kipOf(v.wholesale)));
+        out.append(ProductVariant(v.size, v.color, v.stock, v.barcode,
+                kipOf(UnitCost(v.price)).toDouble(), kipOf(UnitCost(v.wholesale)).toDouble()));
     return out;
 }
 
@@ -483,8 +486,8 @@ std::optional<Product> ProductForm::save(qint64 epochMicros) const
     c.image = image;
     const auto kipMoney = [](double figure) { return shopMoney(figure, kip); };
     c.priceM = kipMoney(enteredKip());
-    c.priceS = kipMoney(_saleMode == SaleMode::sml ? kipOf(moneyOf(priceSText)) : 0.0);
-    c.priceL = kipMoney(_twoSizes ? kipOf(moneyOf(priceLText)) : 0.0);
+    c.priceS = kipOf(UnitCost(_saleMode == SaleMode::sml ? moneyOf(priceSText) : 0.0));
+    c.priceL = kipOf(UnitCost(_twoSizes ? moneyOf(priceLText) : 0.0));
     c.cost = enteredCostKip();
     c.category = _category;
     c.isCheese = cheese;
@@ -501,7 +504,7 @@ std::optional<Product> ProductForm::save(qint64 epochMicros) const
     c.deviceType = it ? _deviceType : QString();
     c.brand = isIngredient ? QString() : brand.trimmed();
     c.specs = it ? collectSpecs() : TextMap();
-    c.wholesalePrice = kipMoney(kipOf(moneyOf(wholesaleText)));
+    c.wholesalePrice = kipOf(UnitCost(moneyOf(wholesaleText)));
     c.priceCurrency = _priceCurrency;
     c.priceForeign = priceForeignVal();
     c.costForeign = costForeignVal();

@@ -43,9 +43,10 @@ namespace core {
 // id of a product added at that local time.
 QString productIdAt(qint64 epochMicros);
 
-// A stored amount as a form shows it: whole amounts as their digits, others with exactly two
-// decimals, grouped by thousands ("53,750", "2.50").
-QString formMoneyText(double amount);
+// A figure as a form shows it, in the product's price currency (which may hold satang): whole
+// figures as their digits, others with exactly two decimals, grouped by thousands ("53,750",
+// "2.50").
+QString formMoneyText(UnitCost figure);
 
 class ProductForm
 {
@@ -166,7 +167,9 @@ public:
     double factor() const { return _factor; }
     double enteredKip() const;
     UnitCost enteredCostKip() const;
-    double kipOf(double amount) const;
+    // A price figure in the price currency as money in kip, rounded once; past what money
+    // holds it throws base::MoneyOverflow.
+    base::Money kipOf(UnitCost shown) const;
     UnitCost priceForeignVal() const;
     UnitCost costForeignVal() const;
     QList<ProductUnit> unitsKip() const;

@@ -2,6 +2,7 @@
 
 #include "core/catalogue/categories/category_kind.h"
 #include "core/catalogue/form/size_names_choice.h"
+#include "core/money/unit_cost.h"
 
 namespace core {
 
@@ -25,13 +26,14 @@ QList<ProductVariant> variantsFromSizes(const TextMap &categoryNames, const QStr
     const SizeMode mode = saleMode == u"ml" ? SizeMode::TwoSizes : SizeMode::ThreeSizes;
     QList<ProductVariant> out;
     for (const QString &code : sizeCodesOf(saleMode)) {
-        const double price = prices.value(code, 0.0);
-        if (!(price > 0) && code != u"M")
+        // In the price currency, which may be baht with satang: converted where the form saves.
+        const UnitCost price(prices.value(code, 0.0));
+        if (!price.isPositive() && code != u"M")
             continue;
         QString name = sizeName(code, categoryNames, productNames, mode);
         if (name == code)
             name = defaultName(code, threeSizes);
-        out.append(ProductVariant(name, QString(), 0, QString(), price, 0));
+        out.append(ProductVariant(name, QString(), 0, QString(), price.perUnit(), 0));
     }
     return out;
 }

@@ -14,11 +14,12 @@ namespace {
 
 const QChar keySep(0x0001);
 
-QString priceCellText(double amount)
+QString priceCellText(UnitCost figure)
 {
-    if (amount == 0)
+    const double v = figure.perUnit();
+    if (v == 0)
         return {};
-    return base::formatNumber(amount, amount == std::trunc(amount) ? u"#,###" : u"#,##0.00");
+    return base::formatNumber(v, v == std::trunc(v) ? u"#,###" : u"#,##0.00");
 }
 
 QString groupedNumber(qint64 n)
@@ -50,8 +51,8 @@ VariantRow VariantRow::fromVariant(QString a, QString b, const ProductVariant &v
 {
     VariantRow row(std::move(a), std::move(b));
     row.setStock(variant.stock == 0 ? QString() : groupedNumber(variant.stock));
-    row.setPrice(priceCellText(variant.price));
-    row.setWholesale(priceCellText(variant.wholesale));
+    row.setPrice(priceCellText(UnitCost(variant.price)));
+    row.setWholesale(priceCellText(UnitCost(variant.wholesale)));
     row.setBarcode(variant.barcode);
     return row;
 }
@@ -65,13 +66,13 @@ void VariantRow::setStock(const QString &text)
 void VariantRow::setPrice(const QString &text)
 {
     _price = text;
-    _priceN = tryParseDouble(text).value_or(0);
+    _priceN = UnitCost(tryParseDouble(text).value_or(0));
 }
 
 void VariantRow::setWholesale(const QString &text)
 {
     _wholesale = text;
-    _wholesaleN = tryParseDouble(text).value_or(0);
+    _wholesaleN = UnitCost(tryParseDouble(text).value_or(0));
 }
 
 void VariantRow::setBarcode(const QString &text)
@@ -90,7 +91,8 @@ QString VariantRow::label() const
 
 ProductVariant VariantRow::toVariant() const
 {
-    return ProductVariant(_a, _b, _stockN, _barcode.trimmed(), _priceN, _wholesaleN);
+    return ProductVariant(
+            _a, _b, _stockN, _barcode.trimmed(), _priceN.perUnit(), _wholesaleN.perUnit());
 }
 
 const QList<VariantPreset> &variantPresets()

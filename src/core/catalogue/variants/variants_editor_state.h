@@ -16,6 +16,7 @@
 
 #include "core/catalogue/product_variant.h"
 #include "core/common/ordered_map.h"
+#include "core/money/unit_cost.h"
 
 #include <QHash>
 #include <QList>
@@ -70,8 +71,9 @@ private:
     QString _wholesale;
     QString _barcode;
     qint64 _stockN = 0;
-    double _priceN = 0;
-    double _wholesaleN = 0;
+    // In the product's price currency, which may be baht with satang: a figure, not yet money.
+    UnitCost _priceN;
+    UnitCost _wholesaleN;
 };
 
 // A ready list of values for an axis, offered in both groups.
