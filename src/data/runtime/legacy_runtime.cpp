@@ -60,6 +60,10 @@ struct LegacyRuntime::State
     std::unique_ptr<AuditQueueStore> auditQueue; // in root's store file
     // The shop whose sync the last session configured, until sign-out stops it.
     std::optional<QString> syncedShop;
+    // While held (Options::holdNetwork, until startNetwork): what waits for the start.
+    bool networkHeld = false;
+    bool refreshHeld = false;
+    bool autoSyncHeld = false; // of syncedShop
     // Bumped by reset(), so a device-name lookup of an earlier run changes nothing.
     quint64 generation = 0;
 };
@@ -130,6 +134,7 @@ QCoro::Task<> LegacyRuntime::init(Options options)
 
     State &s = state();
     s.options = options;
+    s.networkHeld = options.holdNetwork;
     const std::optional<QString> stored =
             migrateServerUrl(core::authPrefs::serverUrl.read(*options.prefs));
     s.serverUrl = stored && !s.options.settings.pinned ? *stored : defaultServerUrl();
@@ -173,8 +178,27 @@ QCoro::Task<> LegacyRuntime::init(Options options)
             std::make_shared<PrefsSessionStore>(*options.secrets, *options.prefs));
     if (state().generation != generation)
         co_return;
+    if (state().networkHeld) {
+        state().refreshHeld = true;
+        co_return;
+    }
     // It swallows its own failures: offline start-up keeps the saved session.
     base::spawn(options.auth->refreshSession(), QStringLiteral("refreshSession"));
+}
+
+void LegacyRuntime::startNetwork()
+{
+    State &s = state();
+    if (!s.networkHeld)
+        return;
+    s.networkHeld = false;
+    if (s.syncedShop && s.autoSyncHeld)
+        repoFor(*s.syncedShop).startAutoSync();
+    s.autoSyncHeld = false;
+    if (s.refreshHeld && s.options.auth) {
+        s.refreshHeld = false;
+        base::spawn(s.options.auth->refreshSession(), QStringLiteral("refreshSession"));
+    }
 }
 
 PosRepository &LegacyRuntime::root()
@@ -297,7 +321,10 @@ void LegacyRuntime::onSession(const std::optional<core::AuthSession> &session)
     }
     try {
         repo.configureSync(s.serverUrl, session->token);
-        repo.startAutoSync();
+        if (s.networkHeld)
+            s.autoSyncHeld = true;
+        else
+            repo.startAutoSync();
         s.syncedShop = shopId;
     } catch (const base::Error &e) {
         // A saved address the sync target refuses (edited by hand, or a migrated one) must
@@ -328,6 +355,7 @@ void LegacyRuntime::reset()
     if (s.options.docs)
         s.options.docs->useBackend(nullptr);
     s.syncedShop.reset();
+    s.networkHeld = s.refreshHeld = s.autoSyncHeld = false;
     if (s.options.images)
         s.options.images->setAccess({}, {});
     if (s.root)
