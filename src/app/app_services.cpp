@@ -82,7 +82,7 @@ QCoro::Task<> AppServices::initBoxStore()
 StartupSteps AppServices::startupSteps()
 {
     StartupSteps steps;
-    steps.installTrustedRoots = [this] { _roots.install(); };
+    steps.installTrustedRoots = [this] { return _roots.installWhenRead(); };
     steps.startNetwork = [this] { _runtime.startNetwork(); };
     steps.initRuntime = [this] { return initRuntime(); };
     steps.initBoxStore = [this] { return initBoxStore(); };

@@ -101,7 +101,8 @@ private:
     ui::ShellNotifiers _notifiers; // the theme, language and current shop of the program
     core::SeatTicker _ticker; // the live seat clocks' second, for every screen showing one
     core::TillStaff _staff; // who is signed in and at the till, and what they may do
-    // Read on its own thread from here on; in before the first request of the managers below.
+    // Read on a thread of its own after the first window; in before the first request of the
+    // managers below.
     TrustedRootsLoader _roots;
     std::unique_ptr<QNetworkAccessManager> _network;
     std::unique_ptr<QNetworkAccessManager> _consoleNetwork; // the vendor console's client

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/guarded_application.h"
+#include "base/async.h"
 #include "base/boot_log.h"
 #include "base/error.h"
 #include "base/prefs.h"
@@ -206,15 +207,22 @@ void Startup::runAfterFirstWindow()
             base::printConsole(QStringLiteral("After first window error: ") + base::errorText(e));
         }
     }
-    if (!_runtimeReady)
-        return;
+    if (_runtimeReady)
+        base::spawn(startNetwork(), QStringLiteral("network start"));
+}
+
+QCoro::Task<> Startup::startNetwork()
+{
+    QPointer<Startup> self(this);
     // Every request takes the trust store as it is when made: the roots go in first.
     if (_steps.installTrustedRoots) {
         try {
-            _steps.installTrustedRoots();
+            co_await _steps.installTrustedRoots();
         } catch (const std::exception &e) {
             base::printConsole(QStringLiteral("Trusted roots error: ") + base::errorText(e));
         }
+        if (!self)
+            co_return;
     }
     if (_steps.startNetwork) {
         try {

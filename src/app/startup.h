@@ -12,9 +12,9 @@
 //   7  box store                          (guarded)
 //  15  after the root window's first paint (or before the start-up error screen): the work
 //      the first window does not need (afterFirstWindow, guarded)
-//  16  then, once the runtime is open: trusted roots (guarded), then the runtime's network
-//      start (guarded); a root window never painted (started minimised) runs 15 and 16
-//      after StartupSteps::firstPaintWaitMs
+//  16  then, once the runtime is open: trusted roots, read off the event-loop thread
+//      (guarded), then the runtime's network start (guarded); a root window never painted
+//      (started minimised) runs 15 and 16 after StartupSteps::firstPaintWaitMs
 //
 // A guarded step's failure is printed and the next step runs. In the guarded scope, an
 // exception that escapes an event handler of the root window's tree is written as
@@ -76,6 +76,7 @@ protected:
 
 private:
     void runAfterFirstWindow();
+    QCoro::Task<> startNetwork();
     void installErrorHooks();
     void applyThemeAndLanguage();
     void runRootApp();

@@ -19,13 +19,13 @@ class GuardedApplication;
 
 struct StartupSteps
 {
-    // Puts the trusted roots (the system's and the built-in ones) in the TLS trust store.
-    // Run at the network start, just before startNetwork: nothing the runtime sends goes out
-    // before it.
-    std::function<void()> installTrustedRoots;
+    // Reads the trusted roots (the system's and the built-in ones) off the event-loop thread
+    // and puts them in the TLS trust store. Run after afterFirstWindow once the runtime is
+    // open, and awaited before startNetwork: nothing the runtime sends goes out before it.
+    std::function<QCoro::Task<>()> installTrustedRoots;
     // Lets the runtime's held network work go (its token refresh and the shop's sync). Run
-    // once, after afterFirstWindow, when the root window has been painted (or the wait
-    // below is over), or before the start-up error screen shows once the runtime is open.
+    // once, after the roots, when the root window has been painted (or the wait below is
+    // over), or when the start-up error screen shows once the runtime is open.
     std::function<void()> startNetwork;
     // Opens the data and authentication layers; a throw (a base::Error such as
     // base::SqlError) is fatal for this run and shows the start-up error screen.

@@ -3,6 +3,7 @@
 #include "base/error.h"
 #include "base/log.h"
 
+#include <QCoro/QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
@@ -11,19 +12,44 @@ namespace app {
 
 TrustedRootsLoader::TrustedRootsLoader(std::function<data::TrustedRootCerts()> read,
         std::function<void(const data::TrustedRootCerts &)> install)
-    : _install(std::move(install))
+    : _readCerts(std::move(read))
+    , _install(std::move(install))
 {
-    if (!read)
-        read = [] { return data::readTrustedRoots(); };
+    if (!_readCerts)
+        _readCerts = [] { return data::readTrustedRoots(); };
     if (!_install)
         _install = [](const data::TrustedRootCerts &certs) { data::installTrustedRoots(certs); };
     _worker.setMaxThreadCount(1);
-    _read = QtConcurrent::run(&_worker, std::move(read));
 }
 
 TrustedRootsLoader::~TrustedRootsLoader()
 {
     _worker.waitForDone();
+}
+
+void TrustedRootsLoader::startReading()
+{
+    if (_reading || _installed)
+        return;
+    _reading = true;
+    _read = QtConcurrent::run(&_worker, _readCerts);
+}
+
+QCoro::Task<> TrustedRootsLoader::installWhenRead()
+{
+    startReading();
+    if (!_installed && !_read.isFinished()) {
+        QFuture<data::TrustedRootCerts> read = _read;
+        const std::weak_ptr<int> alive = _alive;
+        // A failed read is reported by install(), from the same future.
+        try {
+            co_await read;
+        } catch (const std::exception &) {
+        }
+        if (alive.expired())
+            co_return;
+    }
+    install();
 }
 
 void TrustedRootsLoader::install()
@@ -33,7 +59,7 @@ void TrustedRootsLoader::install()
     _installed = true;
     try {
         // A read that threw rethrows here.
-        _install(_read.result());
+        _install(_reading ? _read.result() : _readCerts());
     } catch (const std::exception &e) {
         base::logLine(QStringLiteral("Trusted roots error: ") + base::errorText(e));
     }

@@ -28,7 +28,9 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QEvent>
+#include <QCoro/QCoroFuture>
 #include <QNetworkReply>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QPlainTextEdit>
 #include <QThread>
 
@@ -70,7 +72,10 @@ protected:
     app::StartupSteps steps()
     {
         app::StartupSteps s;
-        s.installTrustedRoots = [this] { ran << QStringLiteral("roots"); };
+        s.installTrustedRoots = [this] {
+            ran << QStringLiteral("roots");
+            return succeed();
+        };
         s.initRuntime = [this] {
             ran << QStringLiteral("runtime");
             return succeed();
@@ -230,7 +235,7 @@ TEST_F(StartupTest, NoSavedPreferencesGiveLightThemeAndLao)
 TEST_F(StartupTest, FailingOptionalStepsNeitherStopNorSkipTheRest)
 {
     auto s = steps();
-    s.installTrustedRoots = [] { throw std::runtime_error("bad pem"); };
+    s.installTrustedRoots = []() -> QCoro::Task<> { throw std::runtime_error("bad pem"); };
     s.initBoxStore = [] { return failWith(QStringLiteral("box")); };
     s.initNotifications = [] { return failWith(QStringLiteral("notif")); };
     s.loadSounds = [this] {
@@ -354,6 +359,14 @@ protected:
     }
 };
 
+// The roots as the program reads them: on another thread, the event loop running meanwhile.
+QCoro::Task<> rootsReadOnAWorker(QStringList &ran)
+{
+    ran << QStringLiteral("roots");
+    co_await QtConcurrent::run([] {});
+    ran << QStringLiteral("roots in");
+}
+
 // The runtime's network start goes after the first window, and every request it makes after
 // the trusted roots are in; on the error screen of a root that failed to build too, since the
 // runtime is open. A window never painted still gets there, after the wait.
@@ -378,6 +391,7 @@ TEST_F(StartupTest, TheNetworkStartsAfterTheFirstWindowWithTheRootsIn)
             return root;
         };
         s.afterFirstWindow = [this] { ran << QStringLiteral("after"); };
+        s.installTrustedRoots = [this] { return rootsReadOnAWorker(ran); };
         s.startNetwork = [&] {
             ran << QStringLiteral("network");
             paintedBefore = seen.painted;
@@ -387,7 +401,8 @@ TEST_F(StartupTest, TheNetworkStartsAfterTheFirstWindowWithTheRootsIn)
         start(std::move(s));
         ASSERT_TRUE(testsupport::spinUntil([&] { return ran.contains(QStringLiteral("network")); }));
         qApp->removeEventFilter(&noPaint);
-        const QStringList tail{QStringLiteral("after"), QStringLiteral("roots"), QStringLiteral("network")};
+        const QStringList tail{QStringLiteral("after"), QStringLiteral("roots"), QStringLiteral("roots in"),
+                QStringLiteral("network")};
         if (window == Window::FailsToBuild) {
             EXPECT_EQ(ran, (QStringList{QStringLiteral("runtime"), QStringLiteral("sounds")} + tail));
         } else {
@@ -401,33 +416,45 @@ TEST_F(StartupTest, TheNetworkStartsAfterTheFirstWindowWithTheRootsIn)
     }
 }
 
-// The program's network managers install the roots as their first request is made (a sign-in
-// from the splash before the network start), once, and wait for a read still under way.
-TEST(TrustedRootsLoader, TheFirstRequestOfAManagerInstallsTheRootsOnce)
+// The roots are in before the first request of any of the program's network managers (a
+// sign-in from the splash before the network start), read once and installed once, whether
+// no read has begun (read there and then), one is under way (waited for), or the network
+// start has awaited them.
+TEST(TrustedRootsLoader, TheRootsAreInBeforeTheFirstRequestOnce)
 {
-    QStringList ran;
-    std::atomic<bool> release{false};
-    app::TrustedRootsLoader roots(
-            [&release] {
-                while (!release.load())
-                    QThread::yieldCurrentThread();
-                data::TrustedRootCerts certs;
-                certs.bundled.append(QList<QSslCertificate>{});
-                return certs;
-            },
-            [&ran](const data::TrustedRootCerts &certs) {
-                ran << QStringLiteral("install %1").arg(certs.bundled.size());
-            });
-    app::RootsFirstNetwork network(roots);
-    app::RootsFirstNetwork other(roots);
-    EXPECT_FALSE(roots.installed());
-    release = true;
-    std::unique_ptr<QNetworkReply> first(network.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:1/a")))));
-    EXPECT_EQ(ran, QStringList{QStringLiteral("install 1")});
-    EXPECT_TRUE(roots.installed());
-    std::unique_ptr<QNetworkReply> second(other.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:1/b")))));
-    roots.install();
-    EXPECT_EQ(ran.size(), 1);
+    enum class Before { NoRead, ReadUnderWay, Awaited };
+    for (const Before before : {Before::NoRead, Before::ReadUnderWay, Before::Awaited}) {
+        SCOPED_TRACE(static_cast<int>(before));
+        std::atomic<int> reads{0};
+        QStringList installs;
+        app::TrustedRootsLoader roots(
+                [&reads] {
+                    ++reads;
+                    data::TrustedRootCerts certs;
+                    certs.bundled.append(QList<QSslCertificate>{});
+                    return certs;
+                },
+                [&installs](const data::TrustedRootCerts &certs) {
+                    installs << QStringLiteral("bundled %1").arg(certs.bundled.size());
+                });
+        app::RootsFirstNetwork network(roots);
+        app::RootsFirstNetwork other(roots);
+        EXPECT_FALSE(roots.installed());
+        if (before == Before::ReadUnderWay)
+            roots.startReading();
+        if (before == Before::Awaited) {
+            testsupport::run(roots.installWhenRead());
+            EXPECT_EQ(installs, QStringList{QStringLiteral("bundled 1")});
+        }
+        std::unique_ptr<QNetworkReply> first(network.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:1/a")))));
+        EXPECT_EQ(installs, QStringList{QStringLiteral("bundled 1")}) << "in as the request is made";
+        EXPECT_TRUE(roots.installed());
+        std::unique_ptr<QNetworkReply> second(other.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:1/b")))));
+        roots.install();
+        testsupport::run(roots.installWhenRead());
+        EXPECT_EQ(installs.size(), 1);
+        EXPECT_EQ(reads.load(), 1);
+    }
 }
 
 // A read that failed leaves requests to the system's roots: logged, and they still go out.
@@ -436,7 +463,7 @@ TEST(TrustedRootsLoader, AFailedReadIsLoggedAndCountsAsDone)
     int installs = 0;
     app::TrustedRootsLoader roots([]() -> data::TrustedRootCerts { throw base::Error(QStringLiteral("no store")); },
             [&installs](const data::TrustedRootCerts &) { ++installs; });
-    roots.install();
+    testsupport::run(roots.installWhenRead());
     EXPECT_TRUE(roots.installed());
     EXPECT_EQ(installs, 0);
 }
