@@ -27,6 +27,7 @@
 #include <QRegularExpression>
 
 #include <memory>
+#include <utility>
 
 namespace data {
 
@@ -63,7 +64,14 @@ struct LegacyRuntime::State
     // While held (Options::holdNetwork, until startNetwork): what waits for the start.
     bool networkHeld = false;
     bool refreshHeld = false;
-    bool autoSyncHeld = false; // of syncedShop
+    // The shop and token the session's sync is configured with at the start: configuring it
+    // opens the realtime channel, a request of its own.
+    struct HeldSync
+    {
+        QString shopId;
+        QString token;
+    };
+    std::optional<HeldSync> heldSync;
     // Bumped by reset(), so a device-name lookup of an earlier run changes nothing.
     quint64 generation = 0;
 };
@@ -99,6 +107,24 @@ QCoro::Task<> applyDeviceName(
             s->audit->setDeviceName(name);
     } catch (const std::exception &) {
         // Entries then go without a device name; nothing for the user to act on.
+    }
+}
+
+// Configures the shop's sync with the session's token and starts its automatic sync.
+// False when the address is refused.
+bool startShopSync(PosRepository &repo, const QString &serverUrl, const QString &token)
+{
+    try {
+        repo.configureSync(serverUrl, token);
+        repo.startAutoSync();
+        return true;
+    } catch (const base::Error &e) {
+        // A saved address the sync target refuses (edited by hand, or a migrated one) must
+        // not keep the program from starting: the user is signed in, works offline, sees the
+        // reason as the sync error and can set another address.
+        base::logLine(QStringLiteral("LegacyRuntime: sync not configured: ") + base::errorText(e));
+        repo.setLastError(e.message());
+        return false;
     }
 }
 
@@ -192,9 +218,10 @@ void LegacyRuntime::startNetwork()
     if (!s.networkHeld)
         return;
     s.networkHeld = false;
-    if (s.syncedShop && s.autoSyncHeld)
-        repoFor(*s.syncedShop).startAutoSync();
-    s.autoSyncHeld = false;
+    if (const std::optional<State::HeldSync> held = std::exchange(s.heldSync, std::nullopt)) {
+        if (startShopSync(repoFor(held->shopId), s.serverUrl, held->token))
+            s.syncedShop = held->shopId;
+    }
     if (s.refreshHeld && s.options.auth) {
         s.refreshHeld = false;
         base::spawn(s.options.auth->refreshSession(), QStringLiteral("refreshSession"));
@@ -305,6 +332,7 @@ void LegacyRuntime::onSession(const std::optional<core::AuthSession> &session)
             repoFor(*s.syncedShop).stopSync();
             s.syncedShop.reset();
         }
+        s.heldSync.reset();
         return;
     }
     const base::Json profile = profileFromRecord(*session);
@@ -319,20 +347,10 @@ void LegacyRuntime::onSession(const std::optional<core::AuthSession> &session)
         repoFor(*s.syncedShop).stopSync();
         s.syncedShop.reset();
     }
-    try {
-        repo.configureSync(s.serverUrl, session->token);
-        if (s.networkHeld)
-            s.autoSyncHeld = true;
-        else
-            repo.startAutoSync();
+    if (s.networkHeld)
+        s.heldSync = State::HeldSync{shopId, session->token};
+    else if (startShopSync(repo, s.serverUrl, session->token))
         s.syncedShop = shopId;
-    } catch (const base::Error &e) {
-        // A saved address the sync target refuses (edited by hand, or a migrated one) must
-        // not keep the program from starting: the user is signed in, works offline, sees the
-        // reason as the sync error and can set another address.
-        base::logLine(QStringLiteral("LegacyRuntime: sync not configured: ") + base::errorText(e));
-        repo.setLastError(e.message());
-    }
 
     s.audit->configure([this] { return serverUrl(); }, [shopId] { return shopId; }, [this] { return currentToken(); });
     base::spawn(applyDeviceName(s.options.prefs, s.options.random, _state, s.generation),
@@ -355,7 +373,8 @@ void LegacyRuntime::reset()
     if (s.options.docs)
         s.options.docs->useBackend(nullptr);
     s.syncedShop.reset();
-    s.networkHeld = s.refreshHeld = s.autoSyncHeld = false;
+    s.networkHeld = s.refreshHeld = false;
+    s.heldSync.reset();
     if (s.options.images)
         s.options.images->setAccess({}, {});
     if (s.root)

@@ -437,7 +437,8 @@ TEST_F(LegacyRuntimeTest, SignOutStopsTheShopsSyncAndKeepsItsOutbox)
 }
 
 // The program holds a restored session's network work until its first window is up: the
-// shop's sync starts at startNetwork, not at init.
+// shop's sync (its realtime channel and its pushes and pulls) starts at startNetwork, not at
+// init.
 TEST_F(LegacyRuntimeTest, HeldNetworkStartsTheRestoredSessionsSyncOnlyWhenLetGo)
 {
     testsupport::ServerProcess server;
@@ -455,9 +456,11 @@ TEST_F(LegacyRuntimeTest, HeldNetworkStartsTheRestoredSessionsSyncOnlyWhenLetGo)
     clock.advance(60000); // past the automatic ticks a started sync would run
     testsupport::spin();
     EXPECT_FALSE(serverHasOrder(server, owner.token, sale));
+    EXPECT_FALSE(shop.realtimeConnected()) << "the realtime channel is a request too";
 
     runtime.startNetwork();
     EXPECT_TRUE(testsupport::spinUntil([&] { return serverHasOrder(server, owner.token, sale); }, 15000));
+    EXPECT_TRUE(testsupport::spinUntil([&] { return shop.realtimeConnected(); }, 15000));
     ASSERT_TRUE(auth().session()) << "the held refresh kept the valid session";
     runtime.startNetwork(); // once per init: nothing more
 }
