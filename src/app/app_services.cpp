@@ -7,7 +7,6 @@
 #include "base/random.h"
 #include "core/print/transport/net_print_io.h"
 #include "data/runtime/legacy_runtime.h"
-#include "data/runtime/trusted_roots.h"
 #include "data/staff/staff_login.h"
 #include "ui/services/qt_sound_player.h"
 #include "ui/kit/pages/root_window.h"
@@ -26,9 +25,9 @@ AppServices::AppServices()
     , _reports(_prefs, _clock, _docs, _runtime)
     , _sounds(_prefs, ui::QtSoundPlayer::factory(), _haptics)
     , _ticker(_clock)
-    , _network(std::make_unique<QNetworkAccessManager>())
-    , _consoleNetwork(std::make_unique<QNetworkAccessManager>())
-    , _staffNetwork(std::make_unique<QNetworkAccessManager>())
+    , _network(std::make_unique<RootsFirstNetwork>(_roots))
+    , _consoleNetwork(std::make_unique<RootsFirstNetwork>(_roots))
+    , _staffNetwork(std::make_unique<RootsFirstNetwork>(_roots))
     , _location(ui::LocationSource::platform())
     , _systemPrinting(core::SystemPrinting::makePlatform())
     , _urls(core::UrlOpener::makePlatform())
@@ -63,6 +62,8 @@ QCoro::Task<> AppServices::initRuntime()
     options.clock = &_clock;
     options.random = &_random;
     options.network = _network.get();
+    // The token refresh and the shop's sync wait for the first window (startNetwork).
+    options.holdNetwork = true;
     options.cashier = &_staff.cashier;
     // The pictures every page shows: the runtime lets them reach the shop server's private
     // files with the session's token, and the repositories load a pulled shop's pictures.
@@ -81,7 +82,8 @@ QCoro::Task<> AppServices::initBoxStore()
 StartupSteps AppServices::startupSteps()
 {
     StartupSteps steps;
-    steps.installTrustedRoots = [] { data::installTrustedRoots(); };
+    steps.installTrustedRoots = [this] { return _roots.installWhenRead(); };
+    steps.startNetwork = [this] { _runtime.startNetwork(); };
     steps.initRuntime = [this] { return initRuntime(); };
     steps.initBoxStore = [this] { return initBoxStore(); };
     steps.loadSounds = [this] { _sounds.load(); };

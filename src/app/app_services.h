@@ -15,6 +15,7 @@
 #include "app/qt_bluetooth_link.h"
 #include "app/report_services.h"
 #include "app/startup_steps.h"
+#include "app/trusted_roots_loader.h"
 #include "base/clock.h"
 #include "base/prefs.h"
 #include "base/random.h"
@@ -100,6 +101,9 @@ private:
     ui::ShellNotifiers _notifiers; // the theme, language and current shop of the program
     core::SeatTicker _ticker; // the live seat clocks' second, for every screen showing one
     core::TillStaff _staff; // who is signed in and at the till, and what they may do
+    // Read on a thread of its own after the first window; in before the first request of the
+    // managers below.
+    TrustedRootsLoader _roots;
     std::unique_ptr<QNetworkAccessManager> _network;
     std::unique_ptr<QNetworkAccessManager> _consoleNetwork; // the vendor console's client
     std::unique_ptr<QNetworkAccessManager> _staffNetwork; // the staff logins' server calls

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/guarded_application.h"
+#include "base/async.h"
 #include "base/boot_log.h"
 #include "base/error.h"
 #include "base/prefs.h"
@@ -12,6 +13,9 @@
 
 #include <QEvent>
 #include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
 
 #include <stdexcept>
 
@@ -86,14 +90,6 @@ QCoro::Task<> Startup::legacyMain()
 {
     QPointer<Startup> self(this);
 
-    if (_steps.installTrustedRoots) {
-        try {
-            _steps.installTrustedRoots();
-        } catch (const std::exception &e) {
-            base::printConsole(QStringLiteral("Trusted roots error: ") + base::errorText(e));
-        }
-    }
-
     _bootLog.log(QStringLiteral("===== main: start (v%1) =====").arg(version()));
 
     try {
@@ -112,6 +108,7 @@ QCoro::Task<> Startup::legacyMain()
     }
     if (!self)
         co_return;
+    _runtimeReady = true;
     _bootLog.log(QStringLiteral("main: local db + auth ok"));
 
     if (_steps.initBoxStore) {
@@ -179,9 +176,10 @@ void Startup::runRootApp()
         if (!_steps.buildRoot)
             throw base::Error(QStringLiteral("root application missing"));
         _root = _steps.buildRoot();
-        if (_steps.afterFirstWindow)
-            _root->installEventFilter(this);
+        _root->installEventFilter(this);
         _root->show();
+        // A window started minimised is not painted until it is restored.
+        QTimer::singleShot(std::max(0, _steps.firstPaintWaitMs), this, [this] { runAfterFirstWindow(); });
     } catch (const std::exception &e) {
         onUncaught(e);
     }
@@ -199,13 +197,39 @@ bool Startup::eventFilter(QObject *watched, QEvent *event)
 
 void Startup::runAfterFirstWindow()
 {
-    if (_afterFirstWindowRun || !_steps.afterFirstWindow)
+    if (_afterFirstWindowRun)
         return;
     _afterFirstWindowRun = true;
-    try {
-        _steps.afterFirstWindow();
-    } catch (const std::exception &e) {
-        base::printConsole(QStringLiteral("After first window error: ") + base::errorText(e));
+    if (_steps.afterFirstWindow) {
+        try {
+            _steps.afterFirstWindow();
+        } catch (const std::exception &e) {
+            base::printConsole(QStringLiteral("After first window error: ") + base::errorText(e));
+        }
+    }
+    if (_runtimeReady)
+        base::spawn(startNetwork(), QStringLiteral("network start"));
+}
+
+QCoro::Task<> Startup::startNetwork()
+{
+    QPointer<Startup> self(this);
+    // Every request takes the trust store as it is when made: the roots go in first.
+    if (_steps.installTrustedRoots) {
+        try {
+            co_await _steps.installTrustedRoots();
+        } catch (const std::exception &e) {
+            base::printConsole(QStringLiteral("Trusted roots error: ") + base::errorText(e));
+        }
+        if (!self)
+            co_return;
+    }
+    if (_steps.startNetwork) {
+        try {
+            _steps.startNetwork();
+        } catch (const std::exception &e) {
+            base::printConsole(QStringLiteral("Network start error: ") + base::errorText(e));
+        }
     }
 }
 

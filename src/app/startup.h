@@ -3,7 +3,7 @@
 // The start-up sequence (legacyMain): each step awaited after the one before.
 //
 //   1  the application object exists (main)          8  NotifService.init        (guarded)
-//   2  trusted roots                      (guarded)   9  GameSounds.load          (guarded)
+//   2  (the trusted roots: at 16)                    9  GameSounds.load          (guarded)
 //   3  boot line "===== main: start (v...) ====="    10  toolkit error hook: Qt's warnings -> boot log
 //   4  error view: Navigator builds pages guarded    11  platform error hook: escaped exceptions
 //   5  runtime init: a failure shows the start-up    12  darkMode, language      (guarded)
@@ -12,6 +12,9 @@
 //   7  box store                          (guarded)
 //  15  after the root window's first paint (or before the start-up error screen): the work
 //      the first window does not need (afterFirstWindow, guarded)
+//  16  then, once the runtime is open: trusted roots, read off the event-loop thread
+//      (guarded), then the runtime's network start (guarded); a root window never painted
+//      (started minimised) runs 15 and 16 after StartupSteps::firstPaintWaitMs
 //
 // A guarded step's failure is printed and the next step runs. In the guarded scope, an
 // exception that escapes an event handler of the root window's tree is written as
@@ -73,6 +76,7 @@ protected:
 
 private:
     void runAfterFirstWindow();
+    QCoro::Task<> startNetwork();
     void installErrorHooks();
     void applyThemeAndLanguage();
     void runRootApp();
@@ -85,6 +89,7 @@ private:
     std::unique_ptr<ui::StartupErrorScreen> _errorScreen;
     bool _hooksInstalled = false;
     bool _afterFirstWindowRun = false;
+    bool _runtimeReady = false; // the runtime's init succeeded: its network may start
 };
 
 } // namespace app

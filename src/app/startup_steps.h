@@ -19,8 +19,14 @@ class GuardedApplication;
 
 struct StartupSteps
 {
-    // Adds the built-in root certificates to the TLS trust store.
-    std::function<void()> installTrustedRoots;
+    // Reads the trusted roots (the system's and the built-in ones) off the event-loop thread
+    // and puts them in the TLS trust store. Run after afterFirstWindow once the runtime is
+    // open, and awaited before startNetwork: nothing the runtime sends goes out before it.
+    std::function<QCoro::Task<>()> installTrustedRoots;
+    // Lets the runtime's held network work go (its token refresh and the shop's sync). Run
+    // once, after the roots, when the root window has been painted (or the wait below is
+    // over), or when the start-up error screen shows once the runtime is open.
+    std::function<void()> startNetwork;
     // Opens the data and authentication layers; a throw (a base::Error such as
     // base::SqlError) is fatal for this run and shows the start-up error screen.
     std::function<QCoro::Task<>()> initRuntime;
@@ -36,6 +42,9 @@ struct StartupSteps
     // intro's page holds no text): run once, on the event loop's turn after the root window's
     // first paint, or before the start-up error screen shows.
     std::function<void()> afterFirstWindow;
+    // How long after the root window shows its first paint is waited for before the work
+    // above runs anyway: a window started minimised or hidden is not painted.
+    int firstPaintWaitMs = 2000;
     // The theme and language the saved preferences are applied to before the root builds
     // (the ones the root follows); none: nothing is applied.
     ui::ShellNotifiers *notifiers = nullptr;

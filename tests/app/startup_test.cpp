@@ -1,4 +1,5 @@
 #include "app/startup.h"
+#include "app/trusted_roots_loader.h"
 
 #include "base/boot_log.h"
 #include "base/clock.h"
@@ -27,7 +28,13 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QEvent>
+#include <QCoro/QCoroFuture>
+#include <QNetworkReply>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QPlainTextEdit>
+#include <QThread>
+
+#include <atomic>
 
 #include <stdexcept>
 
@@ -65,7 +72,10 @@ protected:
     app::StartupSteps steps()
     {
         app::StartupSteps s;
-        s.installTrustedRoots = [this] { ran << QStringLiteral("roots"); };
+        s.installTrustedRoots = [this] {
+            ran << QStringLiteral("roots");
+            return succeed();
+        };
         s.initRuntime = [this] {
             ran << QStringLiteral("runtime");
             return succeed();
@@ -134,7 +144,7 @@ TEST_F(StartupTest, BrokenDatabasePathShowsTheStartupErrorScreenWithTheBootLog)
     ASSERT_TRUE(startup->errorScreen());
     EXPECT_TRUE(startup->errorScreen()->isVisible());
     EXPECT_FALSE(startup->root());
-    EXPECT_EQ(ran, QStringList{QStringLiteral("roots")}) << "nothing after the runtime runs";
+    EXPECT_EQ(ran, QStringList{}) << "nothing after the runtime runs, nor the network start";
 
     const QString message = errorMessage();
     EXPECT_TRUE(message.startsWith(QStringLiteral("ຖານຂໍ້ມູນ: "))) << message.toStdString();
@@ -196,8 +206,8 @@ TEST_F(StartupTest, SavedDarkModeAndLanguageApplyBeforeTheRootBuilds)
     EXPECT_FALSE(startup->errorScreen());
     EXPECT_TRUE(startup->root()->isVisible());
     EXPECT_EQ(ran,
-            (QStringList{QStringLiteral("roots"), QStringLiteral("runtime"),
-                    QStringLiteral("sounds"), QStringLiteral("root")}));
+            (QStringList{QStringLiteral("runtime"), QStringLiteral("sounds"), QStringLiteral("root")}))
+            << "the roots go in after the first window";
     EXPECT_TRUE(notifiers.theme.isDark());
     EXPECT_EQ(notifiers.locale.value(), QStringLiteral("en"));
     EXPECT_EQ(ui::AppColors::surface(), QColor::fromRgba(0xFF262523));
@@ -225,7 +235,7 @@ TEST_F(StartupTest, NoSavedPreferencesGiveLightThemeAndLao)
 TEST_F(StartupTest, FailingOptionalStepsNeitherStopNorSkipTheRest)
 {
     auto s = steps();
-    s.installTrustedRoots = [] { throw std::runtime_error("bad pem"); };
+    s.installTrustedRoots = []() -> QCoro::Task<> { throw std::runtime_error("bad pem"); };
     s.initBoxStore = [] { return failWith(QStringLiteral("box")); };
     s.initNotifications = [] { return failWith(QStringLiteral("notif")); };
     s.loadSounds = [this] {
@@ -320,7 +330,7 @@ TEST_F(StartupTest, WorkTheFirstWindowDoesNotNeedRunsOnceAfterItsFirstPaint)
         };
         start(std::move(s));
         if (runtimeFails) {
-            EXPECT_EQ(ran, (QStringList{QStringLiteral("roots"), QStringLiteral("after")}));
+            EXPECT_EQ(ran, QStringList{QStringLiteral("after")});
             EXPECT_FALSE(errorScreenBefore) << "its text needs the fonts";
             ASSERT_TRUE(startup->errorScreen());
         } else {
@@ -332,6 +342,130 @@ TEST_F(StartupTest, WorkTheFirstWindowDoesNotNeedRunsOnceAfterItsFirstPaint)
         startup.reset();
         testsupport::spin();
     }
+}
+
+} // namespace
+
+namespace {
+
+// Eats the root window's paints before anything else sees them: a window that stays
+// minimised or hidden.
+class NoPaint : public QObject
+{
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        return event->type() == QEvent::Paint && dynamic_cast<ui::RootWindow *>(watched);
+    }
+};
+
+// The roots as the program reads them: on another thread, the event loop running meanwhile.
+QCoro::Task<> rootsReadOnAWorker(QStringList &ran)
+{
+    ran << QStringLiteral("roots");
+    co_await QtConcurrent::run([] {});
+    ran << QStringLiteral("roots in");
+}
+
+// The runtime's network start goes after the first window, and every request it makes after
+// the trusted roots are in; on the error screen of a root that failed to build too, since the
+// runtime is open. A window never painted still gets there, after the wait.
+TEST_F(StartupTest, TheNetworkStartsAfterTheFirstWindowWithTheRootsIn)
+{
+    enum class Window { Painted, NeverPainted, FailsToBuild };
+    for (const Window window : {Window::Painted, Window::NeverPainted, Window::FailsToBuild}) {
+        SCOPED_TRACE(static_cast<int>(window));
+        ran.clear();
+        NoPaint noPaint;
+        if (window == Window::NeverPainted)
+            qApp->installEventFilter(&noPaint);
+        PaintSeen seen;
+        bool paintedBefore = false;
+        auto s = steps();
+        s.buildRoot = [this, &seen, window] {
+            if (window == Window::FailsToBuild)
+                throw std::runtime_error("menu table broken");
+            ran << QStringLiteral("root");
+            auto root = std::make_unique<ui::RootWindow>(clock, ui::RootWindow::Options{.notifiers = &notifiers});
+            root->installEventFilter(&seen);
+            return root;
+        };
+        s.afterFirstWindow = [this] { ran << QStringLiteral("after"); };
+        s.installTrustedRoots = [this] { return rootsReadOnAWorker(ran); };
+        s.startNetwork = [&] {
+            ran << QStringLiteral("network");
+            paintedBefore = seen.painted;
+        };
+        // Long enough that a painted window is painted first, short for the one that is not.
+        s.firstPaintWaitMs = window == Window::NeverPainted ? 20 : 60000;
+        start(std::move(s));
+        ASSERT_TRUE(testsupport::spinUntil([&] { return ran.contains(QStringLiteral("network")); }));
+        qApp->removeEventFilter(&noPaint);
+        const QStringList tail{QStringLiteral("after"), QStringLiteral("roots"), QStringLiteral("roots in"),
+                QStringLiteral("network")};
+        if (window == Window::FailsToBuild) {
+            EXPECT_EQ(ran, (QStringList{QStringLiteral("runtime"), QStringLiteral("sounds")} + tail));
+        } else {
+            EXPECT_EQ(ran, (QStringList{QStringLiteral("runtime"), QStringLiteral("sounds"), QStringLiteral("root")} + tail));
+            EXPECT_EQ(paintedBefore, window == Window::Painted);
+        }
+        testsupport::spin();
+        EXPECT_EQ(ran.count(QStringLiteral("network")), 1);
+        startup.reset();
+        testsupport::spin();
+    }
+}
+
+// The roots are in before the first request of any of the program's network managers (a
+// sign-in from the splash before the network start), read once and installed once, whether
+// no read has begun (read there and then), one is under way (waited for), or the network
+// start has awaited them.
+TEST(TrustedRootsLoader, TheRootsAreInBeforeTheFirstRequestOnce)
+{
+    enum class Before { NoRead, ReadUnderWay, Awaited };
+    for (const Before before : {Before::NoRead, Before::ReadUnderWay, Before::Awaited}) {
+        SCOPED_TRACE(static_cast<int>(before));
+        std::atomic<int> reads{0};
+        QStringList installs;
+        app::TrustedRootsLoader roots(
+                [&reads] {
+                    ++reads;
+                    data::TrustedRootCerts certs;
+                    certs.bundled.append(QList<QSslCertificate>{});
+                    return certs;
+                },
+                [&installs](const data::TrustedRootCerts &certs) {
+                    installs << QStringLiteral("bundled %1").arg(certs.bundled.size());
+                });
+        app::RootsFirstNetwork network(roots);
+        app::RootsFirstNetwork other(roots);
+        EXPECT_FALSE(roots.installed());
+        if (before == Before::ReadUnderWay)
+            roots.startReading();
+        if (before == Before::Awaited) {
+            testsupport::run(roots.installWhenRead());
+            EXPECT_EQ(installs, QStringList{QStringLiteral("bundled 1")});
+        }
+        std::unique_ptr<QNetworkReply> first(network.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:1/a")))));
+        EXPECT_EQ(installs, QStringList{QStringLiteral("bundled 1")}) << "in as the request is made";
+        EXPECT_TRUE(roots.installed());
+        std::unique_ptr<QNetworkReply> second(other.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:1/b")))));
+        roots.install();
+        testsupport::run(roots.installWhenRead());
+        EXPECT_EQ(installs.size(), 1);
+        EXPECT_EQ(reads.load(), 1);
+    }
+}
+
+// A read that failed leaves requests to the system's roots: logged, and they still go out.
+TEST(TrustedRootsLoader, AFailedReadIsLoggedAndCountsAsDone)
+{
+    int installs = 0;
+    app::TrustedRootsLoader roots([]() -> data::TrustedRootCerts { throw base::Error(QStringLiteral("no store")); },
+            [&installs](const data::TrustedRootCerts &) { ++installs; });
+    testsupport::run(roots.installWhenRead());
+    EXPECT_TRUE(roots.installed());
+    EXPECT_EQ(installs, 0);
 }
 
 } // namespace

@@ -27,6 +27,7 @@
 #include <QRegularExpression>
 
 #include <memory>
+#include <utility>
 
 namespace data {
 
@@ -60,6 +61,17 @@ struct LegacyRuntime::State
     std::unique_ptr<AuditQueueStore> auditQueue; // in root's store file
     // The shop whose sync the last session configured, until sign-out stops it.
     std::optional<QString> syncedShop;
+    // While held (Options::holdNetwork, until startNetwork): what waits for the start.
+    bool networkHeld = false;
+    bool refreshHeld = false;
+    // The shop and token the session's sync is configured with at the start: configuring it
+    // opens the realtime channel, a request of its own.
+    struct HeldSync
+    {
+        QString shopId;
+        QString token;
+    };
+    std::optional<HeldSync> heldSync;
     // Bumped by reset(), so a device-name lookup of an earlier run changes nothing.
     quint64 generation = 0;
 };
@@ -98,6 +110,24 @@ QCoro::Task<> applyDeviceName(
     }
 }
 
+// Configures the shop's sync with the session's token and starts its automatic sync.
+// False when the address is refused.
+bool startShopSync(PosRepository &repo, const QString &serverUrl, const QString &token)
+{
+    try {
+        repo.configureSync(serverUrl, token);
+        repo.startAutoSync();
+        return true;
+    } catch (const base::Error &e) {
+        // A saved address the sync target refuses (edited by hand, or a migrated one) must
+        // not keep the program from starting: the user is signed in, works offline, sees the
+        // reason as the sync error and can set another address.
+        base::logLine(QStringLiteral("LegacyRuntime: sync not configured: ") + base::errorText(e));
+        repo.setLastError(e.message());
+        return false;
+    }
+}
+
 // Closes a device scope that is no longer the runtime's. Sync work still under way (a pull
 // waiting for its reply) shares the store with the scope: it resumes into a store that is
 // still open, tells nobody, and the store closes when the last of it ends.
@@ -130,6 +160,7 @@ QCoro::Task<> LegacyRuntime::init(Options options)
 
     State &s = state();
     s.options = options;
+    s.networkHeld = options.holdNetwork;
     const std::optional<QString> stored =
             migrateServerUrl(core::authPrefs::serverUrl.read(*options.prefs));
     s.serverUrl = stored && !s.options.settings.pinned ? *stored : defaultServerUrl();
@@ -173,8 +204,28 @@ QCoro::Task<> LegacyRuntime::init(Options options)
             std::make_shared<PrefsSessionStore>(*options.secrets, *options.prefs));
     if (state().generation != generation)
         co_return;
+    if (state().networkHeld) {
+        state().refreshHeld = true;
+        co_return;
+    }
     // It swallows its own failures: offline start-up keeps the saved session.
     base::spawn(options.auth->refreshSession(), QStringLiteral("refreshSession"));
+}
+
+void LegacyRuntime::startNetwork()
+{
+    State &s = state();
+    if (!s.networkHeld)
+        return;
+    s.networkHeld = false;
+    if (const std::optional<State::HeldSync> held = std::exchange(s.heldSync, std::nullopt)) {
+        if (startShopSync(repoFor(held->shopId), s.serverUrl, held->token))
+            s.syncedShop = held->shopId;
+    }
+    if (s.refreshHeld && s.options.auth) {
+        s.refreshHeld = false;
+        base::spawn(s.options.auth->refreshSession(), QStringLiteral("refreshSession"));
+    }
 }
 
 PosRepository &LegacyRuntime::root()
@@ -281,6 +332,7 @@ void LegacyRuntime::onSession(const std::optional<core::AuthSession> &session)
             repoFor(*s.syncedShop).stopSync();
             s.syncedShop.reset();
         }
+        s.heldSync.reset();
         return;
     }
     const base::Json profile = profileFromRecord(*session);
@@ -295,17 +347,10 @@ void LegacyRuntime::onSession(const std::optional<core::AuthSession> &session)
         repoFor(*s.syncedShop).stopSync();
         s.syncedShop.reset();
     }
-    try {
-        repo.configureSync(s.serverUrl, session->token);
-        repo.startAutoSync();
+    if (s.networkHeld)
+        s.heldSync = State::HeldSync{shopId, session->token};
+    else if (startShopSync(repo, s.serverUrl, session->token))
         s.syncedShop = shopId;
-    } catch (const base::Error &e) {
-        // A saved address the sync target refuses (edited by hand, or a migrated one) must
-        // not keep the program from starting: the user is signed in, works offline, sees the
-        // reason as the sync error and can set another address.
-        base::logLine(QStringLiteral("LegacyRuntime: sync not configured: ") + base::errorText(e));
-        repo.setLastError(e.message());
-    }
 
     s.audit->configure([this] { return serverUrl(); }, [shopId] { return shopId; }, [this] { return currentToken(); });
     base::spawn(applyDeviceName(s.options.prefs, s.options.random, _state, s.generation),
@@ -328,6 +373,8 @@ void LegacyRuntime::reset()
     if (s.options.docs)
         s.options.docs->useBackend(nullptr);
     s.syncedShop.reset();
+    s.networkHeld = s.refreshHeld = false;
+    s.heldSync.reset();
     if (s.options.images)
         s.options.images->setAccess({}, {});
     if (s.root)

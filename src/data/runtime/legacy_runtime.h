@@ -77,6 +77,11 @@ public:
         QNetworkAccessManager *network = nullptr;
         // Who is at the till, for the change log's entries; none: they name nobody.
         const core::ActiveCashier *cashier = nullptr;
+        // The program holds the session's network work (the token refresh init starts, the
+        // shop's sync a session configures: its realtime channel and automatic sync) until
+        // startNetwork(), so nothing goes out before its first window is up and its trusted
+        // roots are in. Off: it starts at once.
+        bool holdNetwork = false;
     };
 
     LegacyRuntime();
@@ -122,6 +127,10 @@ public:
     static base::Json profileFromRecord(const core::AuthSession &session);
     // The auth facade's session hook; init installs it.
     void onSession(const std::optional<core::AuthSession> &session);
+
+    // Lets held network work go: the token refresh init held and the sync of the session's
+    // shop. Once per init; later calls do nothing.
+    void startNetwork();
 
     // The preferences given to init; core::StateError before init.
     base::Prefs &prefs();

@@ -95,9 +95,10 @@ protected:
         EXPECT_TRUE(testsupport::spinUntil([&] { return old.isNull(); }, 30000));
     }
 
-    void init()
+    void init(bool holdNetwork = false)
     {
         LegacyRuntime::Options o;
+        o.holdNetwork = holdNetwork;
         o.prefs = prefs.get();
         o.secrets = &secrets;
         o.auth = &authFacade;
@@ -108,11 +109,11 @@ protected:
         testsupport::run(runtime.init(std::move(o)));
     }
     // A restart of the program over the same preferences, database file and credential store.
-    void restart()
+    void restart(bool holdNetwork = false)
     {
         closeRuntime();
         prefs = std::make_unique<base::FilePrefs>(path(QStringLiteral("prefs.json")));
-        init();
+        init(holdNetwork);
     }
 
     core::FirebaseAuth &auth() { return authFacade; }
@@ -433,6 +434,35 @@ TEST_F(LegacyRuntimeTest, SignOutStopsTheShopsSyncAndKeepsItsOutbox)
 
     testsupport::run(auth().signInWithEmailAndPassword(owner.email, owner.password));
     EXPECT_TRUE(testsupport::spinUntil([&] { return serverHasOrder(server, owner.token, later); }, 15000));
+}
+
+// The program holds a restored session's network work until its first window is up: the
+// shop's sync (its realtime channel and its pushes and pulls) starts at startNetwork, not at
+// init.
+TEST_F(LegacyRuntimeTest, HeldNetworkStartsTheRestoredSessionsSyncOnlyWhenLetGo)
+{
+    testsupport::ServerProcess server;
+    const auto owner = server.createShopOwner();
+    prefs->setString(kUrlKey, server.baseUrl());
+    init();
+    testsupport::run(auth().signInWithEmailAndPassword(owner.email, owner.password));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return secrets.peek(QStringLiteral("pb_session")).has_value(); }));
+
+    restart(true);
+    ASSERT_TRUE(auth().session()) << "restored, and configured for its shop";
+    data::PosRepository &shop = runtime.repoFor(owner.shopId);
+    const QString sale = QStringLiteral("POS-1735689600000-hld001");
+    shop.orders().saveOrderMap(saleMap(sale));
+    clock.advance(60000); // past the automatic ticks a started sync would run
+    testsupport::spin();
+    EXPECT_FALSE(serverHasOrder(server, owner.token, sale));
+    EXPECT_FALSE(shop.realtimeConnected()) << "the realtime channel is a request too";
+
+    runtime.startNetwork();
+    EXPECT_TRUE(testsupport::spinUntil([&] { return serverHasOrder(server, owner.token, sale); }, 15000));
+    EXPECT_TRUE(testsupport::spinUntil([&] { return shop.realtimeConnected(); }, 15000));
+    ASSERT_TRUE(auth().session()) << "the held refresh kept the valid session";
+    runtime.startNetwork(); // once per init: nothing more
 }
 
 TEST_F(LegacyRuntimeTest, AnAddressTheSyncRefusesStillStartsSignedInAndOffline)

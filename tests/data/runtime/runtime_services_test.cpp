@@ -7,6 +7,8 @@
 
 #include <QSslConfiguration>
 
+#include <algorithm>
+
 namespace {
 
 TEST(PrintRelay, DeviceNameFromPreferenceOrStableDeviceId)
@@ -38,12 +40,36 @@ TEST(ServerSettings, DefaultAndMigrationTableComeFromSettings)
     EXPECT_FALSE(s.migrate(std::nullopt).has_value());
 }
 
-TEST(TrustedRoots, AddedOnce)
+TEST(TrustedRoots, AddedOnceBesideTheSystemRoots)
 {
-    const int before = QSslConfiguration::defaultConfiguration().caCertificates().size();
-    EXPECT_EQ(data::installTrustedRoots(), 2);
+    const data::TrustedRootCerts certs = data::readTrustedRoots();
+    ASSERT_EQ(certs.bundled.size(), 2);
+    const QList<QSslCertificate> before = QSslConfiguration::defaultConfiguration().caCertificates();
+    // A bundled root the system (or an earlier install) already trusts is not added again.
+    int fresh = 0;
+    for (const auto &file : certs.bundled) {
+        if (std::any_of(file.begin(), file.end(), [&](const QSslCertificate &c) {
+                return !certs.system.contains(c) && !before.contains(c);
+            }))
+            ++fresh;
+    }
+    EXPECT_EQ(data::installTrustedRoots(), fresh);
+
+    const QList<QSslCertificate> after = QSslConfiguration::defaultConfiguration().caCertificates();
+    for (const auto &file : certs.bundled)
+        for (const QSslCertificate &c : file)
+            EXPECT_TRUE(after.contains(c)) << c.subjectDisplayName().toStdString();
+    // The system's roots stay trusted: giving the default configuration a list of its own
+    // ends Qt's loading of them on demand.
+    int systemMissing = 0;
+    for (const QSslCertificate &c : certs.system)
+        systemMissing += after.contains(c) ? 0 : 1;
+    EXPECT_EQ(systemMissing, 0) << "of " << certs.system.size();
+    for (const QSslCertificate &c : before)
+        EXPECT_TRUE(after.contains(c));
+
     EXPECT_EQ(data::installTrustedRoots(), 0);
-    EXPECT_GE(QSslConfiguration::defaultConfiguration().caCertificates().size(), before);
+    EXPECT_EQ(QSslConfiguration::defaultConfiguration().caCertificates(), after);
 }
 
 } // namespace
