@@ -427,9 +427,11 @@ void RecordStore::fillSubsets()
     column.reset();
     if (!hasColumn)
         _db->exec("ALTER TABLE records ADD COLUMN subset TEXT");
-    // A set's list in cursor order, and its count, read this index alone.
+    // A set's list in cursor order, and its count, read this index alone: it holds every
+    // column a list judges a row by (invariant 9), so the set's rows themselves, fields and
+    // all, are read only for the page.
     _db->exec("CREATE INDEX IF NOT EXISTS records_by_subset "
-              "ON records (collection, shop, subset, unreadable, updated, id)");
+              "ON records (collection, shop, subset, unreadable, updated, id, created)");
     auto &version = _db->cached("PRAGMA user_version");
     const qint64 fileVersion = version.step() ? version.int64(0) : 0;
     version.reset();
@@ -1029,20 +1031,28 @@ std::vector<std::string_view> subsetColumnFields(const CollectionSpec &c)
     return fields;
 }
 
-// `subset`, when given, is the text every row of the list holds in the subset field.
-base::Json columnRecord(const CollectionSpec &c, const std::string &shop, const StoredRow &row,
-                        const std::optional<std::string> &subset)
+// The record a row is judged by from its columns, made once per list and filled in for each
+// row (setRowColumns). `subset`, when given, is the text every row of the list holds in the
+// subset field.
+base::Json columnRecord(const CollectionSpec &c, const std::string &shop, const std::optional<std::string> &subset)
 {
     base::Json r = base::Json::object();
     r["collectionId"] = c.id;
     r["collectionName"] = c.name;
-    r["id"] = row.id;
+    r["id"] = "";
     r[c.shopField] = shop;
     if (subset)
         r[c.subsetField] = *subset;
-    r["created"] = row.created;
-    r["updated"] = row.updated;
+    r["created"] = "";
+    r["updated"] = "";
     return r;
+}
+
+void setRowColumns(base::Json &record, const StoredRow &row)
+{
+    record["id"] = row.id;
+    record["created"] = row.created;
+    record["updated"] = row.updated;
 }
 
 bool sortsOnColumns(const SortOrder &sort, const std::vector<std::string_view> &columns)
@@ -1083,6 +1093,9 @@ ListPage RecordStore::list(const ListQuery &q)
     // are read: only the rows a page returns are decoded.
     const std::vector<std::string_view> columns = subset ? subsetColumnFields(c) : columnFields(c);
     const bool byColumns = q.filter.readsOnly(columns) && (indexOrder || sortsOnColumns(q.sort, columns));
+    // A set's rows judged by their columns are judged from the set's index alone, without
+    // reading the rows: the page's rows are read by id afterwards.
+    const bool indexOnly = subset && byColumns;
     // Invariant 5: only the first page of the index order is cut by size. Pages after it are
     // counted by records, so a client paging by number never loses one between two pages.
     const bool sizeBound = indexOrder && q.page <= 1;
@@ -1090,11 +1103,12 @@ ListPage RecordStore::list(const ListQuery &q)
     // Lists read on a connection of their own, outside the store's lock: one statement sees
     // one snapshot of the database (WAL), which is a prefix of the commit order, so the
     // cursor rule above holds, and no write or other list waits while this one filters and
-    // sorts however costly its filter is. A sorted list reads its page's rows again after
-    // the sort, in the same read transaction, so it still sees one snapshot.
+    // sorts however costly its filter is. A sorted list, and one judged from an index alone,
+    // read their page's rows by id afterwards, in the same read transaction, so they still
+    // see one snapshot.
     std::unique_ptr<base::Database> reader = takeReader();
     auto returnReader = qScopeGuard([&] { giveBack(std::move(reader)); });
-    if (!indexOrder)
+    if (!indexOrder || indexOnly)
         reader->exec("BEGIN");
     auto endRead = qScopeGuard([&] {
         if (reader && reader->inTransaction())
@@ -1129,6 +1143,9 @@ ListPage RecordStore::list(const ListQuery &q)
     base::Statement &st = unique
             ? reader->cached("SELECT id, created, updated, data FROM records WHERE collection = ?1 AND shop = ?2 "
                              "AND ukey = ?4 AND updated >= ?3 AND unreadable = 0 ORDER BY updated, id")
+            : indexOnly
+            ? reader->cached("SELECT id, created, updated FROM records WHERE collection = ?1 AND shop = ?2 "
+                             "AND subset = ?4 AND unreadable = 0 AND updated >= ?3 ORDER BY updated, id")
             : subset
             ? reader->cached("SELECT id, created, updated, data FROM records WHERE collection = ?1 AND shop = ?2 "
                              "AND subset = ?4 AND unreadable = 0 AND updated >= ?3 ORDER BY updated, id")
@@ -1141,6 +1158,24 @@ ListPage RecordStore::list(const ListQuery &q)
     else if (subset)
         st.bind(4, *subset);
     auto resetStatement = qScopeGuard([&] { st.reset(); });
+    base::Statement &one = reader->cached(
+            "SELECT id, created, updated, data FROM records WHERE collection = ?1 AND id = ?2 AND shop = ?3");
+    auto resetOne = qScopeGuard([&] { one.reset(); });
+    // The stored fields of a row judged by its columns, once a page takes it.
+    auto readFields = [&](StoredRow &row) {
+        if (!indexOnly) {
+            row.data = st.textStd(3);
+            return;
+        }
+        one.bindAll(std::string(c.name), row.id, q.shop);
+        const bool found = one.step();
+        if (found)
+            row.data = one.textStd(3);
+        one.reset();
+        if (!found) // the read transaction keeps every row its scan saw
+            throw std::runtime_error("a listed record left the list's snapshot");
+    };
+    base::Json judged = byColumns ? columnRecord(c, q.shop, subset) : base::Json();
     while (st.step()) {
         // A row judged by its columns has its stored fields copied only once a page takes it.
         StoredRow row{st.textStd(0), st.textStd(1), st.textStd(2), byColumns ? std::string() : st.textStd(3)};
@@ -1148,7 +1183,12 @@ ListPage RecordStore::list(const ListQuery &q)
             return qint64(row.data.size() + row.id.size() + row.created.size() + row.updated.size());
         };
         noteHeld(rowBytes());
-        base::Json rec = byColumns ? columnRecord(c, q.shop, row, subset) : full(row);
+        base::Json decoded;
+        if (byColumns)
+            setRowColumns(judged, row);
+        else
+            decoded = full(row);
+        const base::Json &rec = byColumns ? judged : decoded;
         if (!q.filter.matches(rec))
             continue;
         if (!indexOrder) {
@@ -1162,10 +1202,10 @@ ListPage RecordStore::list(const ListQuery &q)
         }
         if (count >= offset && count < offset + perPage && !cut) {
             if (byColumns) {
-                row.data = st.textStd(3);
+                readFields(row);
                 noteHeld(rowBytes());
             }
-            base::Json item = byColumns ? full(row) : std::move(rec);
+            base::Json item = byColumns ? full(row) : std::move(decoded);
             if (sizeBound && !fits(item, qint64(row.data.size()))) {
                 cut = true;
                 if (q.skipTotal)
@@ -1183,9 +1223,6 @@ ListPage RecordStore::list(const ListQuery &q)
         std::stable_sort(matched.begin(), matched.end(),
                          [&](const Sorted &a, const Sorted &b) { return q.sort.less(a.keys, b.keys); });
         count = qint64(matched.size());
-        base::Statement &one = reader->cached(
-                "SELECT id, created, updated, data FROM records WHERE collection = ?1 AND id = ?2 AND shop = ?3");
-        auto resetOne = qScopeGuard([&] { one.reset(); });
         for (qint64 i = offset; i < count && i < offset + perPage; ++i) {
             one.bindAll(std::string(c.name), matched[size_t(i)].id, q.shop);
             if (one.step())
