@@ -429,9 +429,13 @@ void RecordStore::fillSubsets()
         _db->exec("ALTER TABLE records ADD COLUMN subset TEXT");
     // A set's list in cursor order, and its count, read this index alone: it holds every
     // column a list judges a row by (invariant 9), so the set's rows themselves, fields and
-    // all, are read only for the page.
+    // all, are read only for the page. Rows in no set (every order, movement and account)
+    // are left out of it, so their writes do not pay for it. The statements that read a set
+    // name it (INDEXED BY): without statistics SQLite would rather walk the shop's rows in
+    // the order asked for and read each one to look at its set.
     _db->exec("CREATE INDEX IF NOT EXISTS records_by_subset "
-              "ON records (collection, shop, subset, unreadable, updated, id, created)");
+              "ON records (collection, shop, subset, unreadable, updated, id, created) "
+              "WHERE subset IS NOT NULL");
     auto &version = _db->cached("PRAGMA user_version");
     const qint64 fileVersion = version.step() ? version.int64(0) : 0;
     version.reset();
@@ -906,8 +910,9 @@ std::vector<base::Json> RecordStore::Batch::matching(const CollectionSpec &c, co
 {
     // Equality on the subset field reads that set's rows alone (invariant 9).
     const std::optional<std::string> subset = c.subsetField ? filter.equalText(c.subsetField) : std::nullopt;
-    auto &st = subset ? _store.db().cached("SELECT id, created, updated, data FROM records WHERE collection = ?1 "
-                                           "AND shop = ?2 AND subset = ?3 AND unreadable = 0 ORDER BY created, id")
+    auto &st = subset ? _store.db().cached("SELECT id, created, updated, data FROM records "
+                                           "INDEXED BY records_by_subset WHERE collection = ?1 AND shop = ?2 "
+                                           "AND subset = ?3 AND unreadable = 0 ORDER BY created, id")
                       : _store.db().cached("SELECT id, created, updated, data FROM records WHERE collection = ?1 "
                                            "AND shop = ?2 AND unreadable = 0 ORDER BY created, id");
     st.bindAll(std::string(c.name), _shop);
@@ -1144,11 +1149,13 @@ ListPage RecordStore::list(const ListQuery &q)
             ? reader->cached("SELECT id, created, updated, data FROM records WHERE collection = ?1 AND shop = ?2 "
                              "AND ukey = ?4 AND updated >= ?3 AND unreadable = 0 ORDER BY updated, id")
             : indexOnly
-            ? reader->cached("SELECT id, created, updated FROM records WHERE collection = ?1 AND shop = ?2 "
-                             "AND subset = ?4 AND unreadable = 0 AND updated >= ?3 ORDER BY updated, id")
+            ? reader->cached("SELECT id, created, updated FROM records INDEXED BY records_by_subset "
+                             "WHERE collection = ?1 AND shop = ?2 AND subset = ?4 AND unreadable = 0 "
+                             "AND updated >= ?3 ORDER BY updated, id")
             : subset
-            ? reader->cached("SELECT id, created, updated, data FROM records WHERE collection = ?1 AND shop = ?2 "
-                             "AND subset = ?4 AND unreadable = 0 AND updated >= ?3 ORDER BY updated, id")
+            ? reader->cached("SELECT id, created, updated, data FROM records INDEXED BY records_by_subset "
+                             "WHERE collection = ?1 AND shop = ?2 AND subset = ?4 AND unreadable = 0 "
+                             "AND updated >= ?3 ORDER BY updated, id")
             : reader->cached("SELECT id, created, updated, data FROM records "
                              "WHERE collection = ?1 AND shop = ?2 AND updated >= ?3 AND unreadable = 0 "
                              "ORDER BY updated, id");
