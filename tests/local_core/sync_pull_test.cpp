@@ -481,7 +481,8 @@ TEST_F(PullTest, APullStoppedBetweenSlicesEndsAsOneThatWasNot)
     const auto waitLocally = [](LocalDb &store) {
         store.outbox().enqueueDocPut(q("s1"), q("products"), q("p0700"), Json{{"name", "Mine"}});
     };
-    constexpr local_core::PullPaging kBig{500, 20};
+    // Every page of 500, the first too: a session stopped at a page's end writes a multiple of it.
+    constexpr local_core::PullPaging kBig{500, 20, local_core::PullPaging{}.pageBytes, 500};
 
     // The same server into a second store, in one pull that nobody stops.
     std::unique_ptr<LocalDb> whole =

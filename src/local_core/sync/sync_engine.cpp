@@ -403,12 +403,15 @@ template<typename Record>
 QCoro::Task<PullReport> pullStream(std::function<QCoro::Task<std::vector<Record>>(std::optional<QString>, int)> fetch,
         std::function<PageResult(std::vector<Record>, QString)> apply, std::optional<QString> cursor,
         int pageSize, int maxPages, std::function<bool()> stopped,
-        std::function<size_t(const Record &)> bytesOf = {}, long long pageBytes = 0)
+        std::function<size_t(const Record &)> bytesOf = {}, long long pageBytes = 0,
+        int firstPageSize = INT_MAX)
 {
     PullReport report;
     size_t slice = std::min(size_t(pageSize), kFirstSlice);
     std::optional<QCoro::Task<std::vector<Record>>> next;
-    int ask = pageSize; // what the page on its way was asked for with
+    // What the page on its way was asked for with: from the stream's beginning, a small page
+    // first.
+    int ask = cursor ? pageSize : std::clamp(firstPageSize, 1, pageSize);
     next.emplace(fetch(cursor, ask));
     for (int page = 1; page <= maxPages; ++page) {
         std::vector<Record> records;
@@ -592,7 +595,8 @@ QCoro::Task<PullReport> SyncEngine::pull(QString shopId)
                 return r;
             };
     QCoro::Task<PullReport> docsTask = pullStream<RemoteDoc>(std::move(fetchDocs), std::move(applyDocs),
-            _db.pulls().pullCursorFor(shopId, docsKind), pageSize, maxPages, stopped, std::move(docBytes), _paging.pageBytes);
+            _db.pulls().pullCursorFor(shopId, docsKind), pageSize, maxPages, stopped, std::move(docBytes), _paging.pageBytes,
+            _paging.firstPageSize);
     PullReport docs;
     std::exception_ptr docsFailed;
     try {
