@@ -30,7 +30,8 @@
 //  - BM_FirstTilesAtCounter/N: a fresh device signing in to a shop of N products: the time
 //    from sync started to the counter's first product cards (`first_tiles_ms`), to the first
 //    page stored and to the counter's list holding it. Before it, the server's count of the
-//    products and its first page, asked for alone (`server_count_ms`, `server_first_page_ms`).
+//    products and its first page as the pull asks for it (a small one), asked for alone
+//    (`server_count_ms`, `server_first_page_ms`), and a full page (`server_full_page_ms`).
 //    At exit the program prints the time at 20,000 over the time at 30 (the aim: at most 2).
 //
 // Run: build/bench/counter_catalogue_bench
@@ -657,9 +658,13 @@ void BM_FirstTilesAtCounter(benchmark::State &state)
             state.counters["server_count_ms"] = double(asked.nsecsElapsed()) / 1e6;
             asked.restart();
             const std::vector<local_core::RemoteDoc> page = QCoro::waitFor(target->fetchDocsSince(
-                    std::nullopt, local_core::SyncEngine::kPullPageSize, s.shop));
+                    std::nullopt, local_core::PullPaging{}.firstPageSize, s.shop));
             state.counters["server_first_page_ms"] = double(asked.nsecsElapsed()) / 1e6;
             state.counters["first_page_docs"] = double(page.size());
+            asked.restart();
+            benchmark::DoNotOptimize(QCoro::waitFor(target->fetchDocsSince(
+                    std::nullopt, local_core::SyncEngine::kPullPageSize, s.shop)));
+            state.counters["server_full_page_ms"] = double(asked.nsecsElapsed()) / 1e6;
         }
         ui::CounterLists *lists = counter.screen->model()->lists();
         const QString firstId = QString::fromStdString(productPayload(0, 0)["id"].get<std::string>());

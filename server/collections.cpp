@@ -9,14 +9,19 @@ namespace {
 // shop's sale as a duplicate, which its client takes as "already stored" and drops.
 // The audit log is append-only so a change history cannot be rewritten afterwards.
 const CollectionSpec kCollections[] = {
-        {"orders", "pbc_orders00001", "shop", "order_uid", false, false},
-        {"docs", "pbc_docs0000001", "shop", "doc_uid", false, false},
-        {"stock_moves", "pbc_stockmoves1", "shop", "movementKey", false, false},
-        {"users", "_pb_users_auth_", "shopId", nullptr, true, false},
-        {"audit_log", "pbc_auditlog001", "shop", nullptr, false, true},
+        {"orders", "pbc_orders00001", "shop", "order_uid", false, false, nullptr},
+        {"docs", "pbc_docs0000001", "shop", "doc_uid", false, false, "col"},
+        {"stock_moves", "pbc_stockmoves1", "shop", "movementKey", false, false, nullptr},
+        {"users", "_pb_users_auth_", "shopId", nullptr, true, false, nullptr},
+        {"audit_log", "pbc_auditlog001", "shop", nullptr, false, true, nullptr},
 };
 
 } // namespace
+
+std::span<const CollectionSpec> allCollections()
+{
+    return kCollections;
+}
 
 const CollectionSpec *findCollection(std::string_view name)
 {

@@ -16,9 +16,9 @@ namespace {
 
 using base::Json;
 
-const CollectionSpec kPurchasing = {"purchasing", "pbc_purchasing1", "shop", nullptr, false, false};
+const CollectionSpec kPurchasing = {"purchasing", "pbc_purchasing1", "shop", nullptr, false, false, nullptr};
 // Where the book keeps how far it has read the devices' stock deltas.
-const CollectionSpec kPurchasingState = {"purchasing_state", "pbc_purchstate1", "shop", nullptr, false, false};
+const CollectionSpec kPurchasingState = {"purchasing_state", "pbc_purchstate1", "shop", nullptr, false, false, nullptr};
 
 // Keys the record store adds to every record; the purchasing records leave them out.
 const char *const kStoreKeys[] = {"collectionId", "collectionName", "created", "updated", "shop"};

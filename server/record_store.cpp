@@ -32,6 +32,7 @@ CREATE TABLE IF NOT EXISTS records (
     updated TEXT NOT NULL,
     data TEXT NOT NULL,
     unreadable INTEGER NOT NULL DEFAULT 0,
+    subset TEXT,
     PRIMARY KEY (collection, id)
 ) WITHOUT ROWID;
 CREATE UNIQUE INDEX IF NOT EXISTS records_unique ON records (collection, shop, ukey) WHERE ukey IS NOT NULL;
@@ -96,6 +97,27 @@ std::optional<std::string> uniqueKeyOf(const CollectionSpec &c, const base::Json
     if (it->is_number())
         return it->dump();
     return std::nullopt;
+}
+
+// The text the collection's subset field holds, kept in the row's `subset` column. Only a
+// text: a list looks a set up there for a filter that asks for the field as a text no other
+// kind of value equals (Filter::equalText), so every record such a filter can match has it.
+std::optional<std::string> subsetOf(const CollectionSpec &c, const base::Json &fields)
+{
+    if (!c.subsetField)
+        return std::nullopt;
+    const auto it = fields.find(c.subsetField);
+    if (it == fields.end() || !it->is_string())
+        return std::nullopt;
+    return it->get<std::string>();
+}
+
+void bindOptional(base::Statement &st, int i, const std::optional<std::string> &v)
+{
+    if (v)
+        st.bind(i, *v);
+    else
+        st.bind(i, nullptr);
 }
 
 // Values of a record as a client's JSON reader counts them: every scalar, list and map.
@@ -180,6 +202,7 @@ RecordStore::RecordStore(const QString &path, const base::Clock &clock)
 {
     _db->exec(kSchema);
     markUnreadableRecords();
+    fillSubsets();
     auto &st = _db->cached("SELECT max(updated) FROM records");
     if (st.step() && !st.isNull(0))
         if (auto ms = parseRecordTime(st.textStd(0)))
@@ -393,6 +416,58 @@ void RecordStore::markUnreadableRecords()
     tx.commit();
 }
 
+// A file written before rows kept their subset (user_version below 2) gains the column and
+// has it filled from every stored record of a collection that has a subset field, once; the
+// records themselves are left as they are. Writes keep it right from then on.
+void RecordStore::fillSubsets()
+{
+    base::Transaction tx(*_db);
+    auto &column = _db->cached("SELECT 1 FROM pragma_table_info('records') WHERE name = 'subset'");
+    const bool hasColumn = column.step();
+    column.reset();
+    if (!hasColumn)
+        _db->exec("ALTER TABLE records ADD COLUMN subset TEXT");
+    // A set's list in cursor order, and its count, read this index alone: it holds every
+    // column a list judges a row by (invariant 9), so the set's rows themselves, fields and
+    // all, are read only for the page. Rows in no set (every order, movement and account)
+    // are left out of it, so their writes do not pay for it. The statements that read a set
+    // name it (INDEXED BY): without statistics SQLite would rather walk the shop's rows in
+    // the order asked for and read each one to look at its set.
+    _db->exec("CREATE INDEX IF NOT EXISTS records_by_subset "
+              "ON records (collection, shop, subset, unreadable, updated, id, created) "
+              "WHERE subset IS NOT NULL");
+    auto &version = _db->cached("PRAGMA user_version");
+    const qint64 fileVersion = version.step() ? version.int64(0) : 0;
+    version.reset();
+    if (fileVersion >= 2) {
+        tx.commit();
+        return;
+    }
+    auto &scan = _db->cached("SELECT id, data FROM records WHERE collection = ?1");
+    auto &fill = _db->cached("UPDATE records SET subset = ?3 WHERE collection = ?1 AND id = ?2");
+    for (const CollectionSpec &c : allCollections()) {
+        if (!c.subsetField)
+            continue;
+        std::vector<std::pair<std::string, std::string>> subsets; // id, subset
+        scan.bindAll(std::string(c.name));
+        while (scan.step()) {
+            // Fields that do not read mark the record unreadable (invariant 8): no list has it.
+            const auto fields = base::tryParseBoundedJson(scan.textStd(1));
+            if (!fields || !fields->is_object())
+                continue;
+            if (std::optional<std::string> subset = subsetOf(c, *fields))
+                subsets.emplace_back(scan.textStd(0), std::move(*subset));
+        }
+        scan.reset();
+        for (const auto &[id, subset] : subsets) {
+            fill.bindAll(std::string(c.name), id, subset);
+            fill.run();
+        }
+    }
+    _db->exec("PRAGMA user_version = 2");
+    tx.commit();
+}
+
 std::vector<UnreadableRecord> RecordStore::unreadableRecords(size_t limit, qint64 *total)
 {
     std::lock_guard guard(_lock);
@@ -542,14 +617,12 @@ base::Json RecordStore::insertLocked(const CollectionSpec &c, const std::string 
     checkRecordSize(fields, text);
     chargeLocked(recordShop, qint64(text.size()));
     const std::string now = formatRecordTime(_clock.next());
-    auto &ins = d.cached("INSERT INTO records (collection, id, shop, ukey, created, updated, data) "
-                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+    auto &ins = d.cached("INSERT INTO records (collection, id, shop, ukey, created, updated, data, subset) "
+                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
     ins.bindAll(std::string(c.name), id, recordShop);
-    if (ukey)
-        ins.bind(4, *ukey);
-    else
-        ins.bind(4, nullptr);
+    bindOptional(ins, 4, ukey);
     ins.bind(5, now).bind(6, now).bind(7, text);
+    bindOptional(ins, 8, subsetOf(c, fields));
     ins.run();
     return toRecord(c, id, now, now, fields);
 }
@@ -745,14 +818,12 @@ base::Json RecordStore::updateLocked(const CollectionSpec &c, const std::string 
     checkRecordSize(fields, text);
     chargeLocked(shop, qint64(text.size()) - before);
     const std::string now = formatRecordTime(_clock.next());
-    auto &upd = d.cached("UPDATE records SET ukey = ?4, updated = ?5, data = ?6, unreadable = ?7 "
+    auto &upd = d.cached("UPDATE records SET ukey = ?4, updated = ?5, data = ?6, unreadable = ?7, subset = ?8 "
                          "WHERE collection = ?1 AND id = ?2 AND shop = ?3");
     upd.bindAll(std::string(c.name), id, shop);
-    if (ukey)
-        upd.bind(4, *ukey);
-    else
-        upd.bind(4, nullptr);
+    bindOptional(upd, 4, ukey);
     upd.bind(5, now).bind(6, text).bind(7, stillUnreadable);
+    bindOptional(upd, 8, subsetOf(c, fields));
     upd.run();
     return toRecord(c, id, created, now, fields);
 }
@@ -837,9 +908,16 @@ std::optional<base::Json> RecordStore::Batch::findUnique(const CollectionSpec &c
 
 std::vector<base::Json> RecordStore::Batch::matching(const CollectionSpec &c, const Filter &filter)
 {
-    auto &st = _store.db().cached("SELECT id, created, updated, data FROM records WHERE collection = ?1 AND shop = ?2 "
-                                  "AND unreadable = 0 ORDER BY created, id");
+    // Equality on the subset field reads that set's rows alone (invariant 9).
+    const std::optional<std::string> subset = c.subsetField ? filter.equalText(c.subsetField) : std::nullopt;
+    auto &st = subset ? _store.db().cached("SELECT id, created, updated, data FROM records "
+                                           "INDEXED BY records_by_subset WHERE collection = ?1 AND shop = ?2 "
+                                           "AND subset = ?3 AND unreadable = 0 ORDER BY created, id")
+                      : _store.db().cached("SELECT id, created, updated, data FROM records WHERE collection = ?1 "
+                                           "AND shop = ?2 AND unreadable = 0 ORDER BY created, id");
     st.bindAll(std::string(c.name), _shop);
+    if (subset)
+        st.bind(3, *subset);
     std::vector<base::Json> out;
     while (st.step()) {
         base::Json rec = toRecord(c, st.textStd(0), st.textStd(1), st.textStd(2), storedFields(st.textStd(3)));
@@ -949,16 +1027,37 @@ const std::vector<std::string_view> &columnFields(const CollectionSpec &c)
     return std::string_view(c.shopField) == "shopId" ? shopId : shop;
 }
 
-base::Json columnRecord(const CollectionSpec &c, const std::string &shop, const StoredRow &row)
+// The columns of a list of one set (invariant 9): every row it reads holds the subset field
+// as the set's text, so that field is judged from the row as well.
+std::vector<std::string_view> subsetColumnFields(const CollectionSpec &c)
+{
+    std::vector<std::string_view> fields = columnFields(c);
+    fields.push_back(c.subsetField);
+    return fields;
+}
+
+// The record a row is judged by from its columns, made once per list and filled in for each
+// row (setRowColumns). `subset`, when given, is the text every row of the list holds in the
+// subset field.
+base::Json columnRecord(const CollectionSpec &c, const std::string &shop, const std::optional<std::string> &subset)
 {
     base::Json r = base::Json::object();
     r["collectionId"] = c.id;
     r["collectionName"] = c.name;
-    r["id"] = row.id;
+    r["id"] = "";
     r[c.shopField] = shop;
-    r["created"] = row.created;
-    r["updated"] = row.updated;
+    if (subset)
+        r[c.subsetField] = *subset;
+    r["created"] = "";
+    r["updated"] = "";
     return r;
+}
+
+void setRowColumns(base::Json &record, const StoredRow &row)
+{
+    record["id"] = row.id;
+    record["created"] = row.created;
+    record["updated"] = row.updated;
 }
 
 bool sortsOnColumns(const SortOrder &sort, const std::vector<std::string_view> &columns)
@@ -991,10 +1090,17 @@ ListPage RecordStore::list(const ListQuery &q)
     // stored with that key are all the filter can match (equalText), and it still decides.
     const std::optional<std::string> unique =
             c.uniqueField ? q.filter.equalText(c.uniqueField) : std::nullopt;
+    // Else equality on the subset field reads that set's rows alone, from their index
+    // (invariant 9); the filter still decides.
+    const std::optional<std::string> subset =
+            !unique && c.subsetField ? q.filter.equalText(c.subsetField) : std::nullopt;
     // A filter and sort on the row's columns alone judge rows before their stored fields
     // are read: only the rows a page returns are decoded.
-    const std::vector<std::string_view> &columns = columnFields(c);
+    const std::vector<std::string_view> columns = subset ? subsetColumnFields(c) : columnFields(c);
     const bool byColumns = q.filter.readsOnly(columns) && (indexOrder || sortsOnColumns(q.sort, columns));
+    // A set's rows judged by their columns are judged from the set's index alone, without
+    // reading the rows: the page's rows are read by id afterwards.
+    const bool indexOnly = subset && byColumns;
     // Invariant 5: only the first page of the index order is cut by size. Pages after it are
     // counted by records, so a client paging by number never loses one between two pages.
     const bool sizeBound = indexOrder && q.page <= 1;
@@ -1002,11 +1108,12 @@ ListPage RecordStore::list(const ListQuery &q)
     // Lists read on a connection of their own, outside the store's lock: one statement sees
     // one snapshot of the database (WAL), which is a prefix of the commit order, so the
     // cursor rule above holds, and no write or other list waits while this one filters and
-    // sorts however costly its filter is. A sorted list reads its page's rows again after
-    // the sort, in the same read transaction, so it still sees one snapshot.
+    // sorts however costly its filter is. A sorted list, and one judged from an index alone,
+    // read their page's rows by id afterwards, in the same read transaction, so they still
+    // see one snapshot.
     std::unique_ptr<base::Database> reader = takeReader();
     auto returnReader = qScopeGuard([&] { giveBack(std::move(reader)); });
-    if (!indexOrder)
+    if (!indexOrder || indexOnly)
         reader->exec("BEGIN");
     auto endRead = qScopeGuard([&] {
         if (reader && reader->inTransaction())
@@ -1041,17 +1148,54 @@ ListPage RecordStore::list(const ListQuery &q)
     base::Statement &st = unique
             ? reader->cached("SELECT id, created, updated, data FROM records WHERE collection = ?1 AND shop = ?2 "
                              "AND ukey = ?4 AND updated >= ?3 AND unreadable = 0 ORDER BY updated, id")
+            : indexOnly
+            ? reader->cached("SELECT id, created, updated FROM records INDEXED BY records_by_subset "
+                             "WHERE collection = ?1 AND shop = ?2 AND subset = ?4 AND unreadable = 0 "
+                             "AND updated >= ?3 ORDER BY updated, id")
+            : subset
+            ? reader->cached("SELECT id, created, updated, data FROM records INDEXED BY records_by_subset "
+                             "WHERE collection = ?1 AND shop = ?2 AND subset = ?4 AND unreadable = 0 "
+                             "AND updated >= ?3 ORDER BY updated, id")
             : reader->cached("SELECT id, created, updated, data FROM records "
                              "WHERE collection = ?1 AND shop = ?2 AND updated >= ?3 AND unreadable = 0 "
                              "ORDER BY updated, id");
     st.bindAll(std::string(c.name), q.shop, bound);
     if (unique)
         st.bind(4, *unique);
+    else if (subset)
+        st.bind(4, *subset);
     auto resetStatement = qScopeGuard([&] { st.reset(); });
+    base::Statement &one = reader->cached(
+            "SELECT id, created, updated, data FROM records WHERE collection = ?1 AND id = ?2 AND shop = ?3");
+    auto resetOne = qScopeGuard([&] { one.reset(); });
+    // The stored fields of a row judged by its columns, once a page takes it.
+    auto readFields = [&](StoredRow &row) {
+        if (!indexOnly) {
+            row.data = st.textStd(3);
+            return;
+        }
+        one.bindAll(std::string(c.name), row.id, q.shop);
+        const bool found = one.step();
+        if (found)
+            row.data = one.textStd(3);
+        one.reset();
+        if (!found) // the read transaction keeps every row its scan saw
+            throw std::runtime_error("a listed record left the list's snapshot");
+    };
+    base::Json judged = byColumns ? columnRecord(c, q.shop, subset) : base::Json();
     while (st.step()) {
-        StoredRow row{st.textStd(0), st.textStd(1), st.textStd(2), st.textStd(3)};
-        noteHeld(qint64(row.data.size() + row.id.size() + row.created.size() + row.updated.size()));
-        base::Json rec = byColumns ? columnRecord(c, q.shop, row) : full(row);
+        // A row judged by its columns has its stored fields copied only once a page takes it.
+        StoredRow row{st.textStd(0), st.textStd(1), st.textStd(2), byColumns ? std::string() : st.textStd(3)};
+        const auto rowBytes = [&row] {
+            return qint64(row.data.size() + row.id.size() + row.created.size() + row.updated.size());
+        };
+        noteHeld(rowBytes());
+        base::Json decoded;
+        if (byColumns)
+            setRowColumns(judged, row);
+        else
+            decoded = full(row);
+        const base::Json &rec = byColumns ? judged : decoded;
         if (!q.filter.matches(rec))
             continue;
         if (!indexOrder) {
@@ -1064,7 +1208,11 @@ ListPage RecordStore::list(const ListQuery &q)
             continue;
         }
         if (count >= offset && count < offset + perPage && !cut) {
-            base::Json item = byColumns ? full(row) : std::move(rec);
+            if (byColumns) {
+                readFields(row);
+                noteHeld(rowBytes());
+            }
+            base::Json item = byColumns ? full(row) : std::move(decoded);
             if (sizeBound && !fits(item, qint64(row.data.size()))) {
                 cut = true;
                 if (q.skipTotal)
@@ -1082,9 +1230,6 @@ ListPage RecordStore::list(const ListQuery &q)
         std::stable_sort(matched.begin(), matched.end(),
                          [&](const Sorted &a, const Sorted &b) { return q.sort.less(a.keys, b.keys); });
         count = qint64(matched.size());
-        base::Statement &one = reader->cached(
-                "SELECT id, created, updated, data FROM records WHERE collection = ?1 AND id = ?2 AND shop = ?3");
-        auto resetOne = qScopeGuard([&] { one.reset(); });
         for (qint64 i = offset; i < count && i < offset + perPage; ++i) {
             one.bindAll(std::string(c.name), matched[size_t(i)].id, q.shop);
             if (one.step())

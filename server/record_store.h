@@ -33,6 +33,10 @@
 //     not there, so a cursor moves past it. A write that gives it a payload clears the mark;
 //     a create under its unique key (a device that never received it) is such a write.
 //     get() and the batch's get() and findUnique() still see it, for the write paths.
+//  9. A row's `subset` column holds its record's subset field (CollectionSpec) when that is a
+//     text, and is NULL otherwise, after every write and from the first open of an older
+//     file: a filter naming the set by its text (a shop's products among its documents)
+//     lists and counts that set's rows from the index, never decoding the others.
 // Access rules are the callers'; the store only ever reads or writes inside the shop given.
 
 #include "base/json.h"
@@ -223,6 +227,7 @@ private:
                             const base::Json &changes, const std::optional<std::string> &ifUpdated,
                             bool *unreadable = nullptr);
     void markUnreadableRecords();
+    void fillSubsets();
     // The id of the record kept unreadable under the unique key `fields` name, if any.
     std::optional<std::string> unreadableHolderLocked(const CollectionSpec &c, const std::string &shop,
                                                       const base::Json &fields);

@@ -1,5 +1,6 @@
 // The documents of a pull paged by bytes as well as by count: products that carry their
-// pictures inline come in smaller pages, every one of them once and in order.
+// pictures inline come in smaller pages, every one of them once and in order. A stream read
+// from its beginning asks for a small page first.
 
 #include "sync_fixture.h"
 #include "local_core/store/catalogue_store.h"
@@ -60,6 +61,49 @@ TEST_F(PullPageBytes, PicturesInlineMakeSmallerPagesAndEveryProductArrives)
         ASSERT_EQ(ids.size(), kProducts);
         for (int i = 0; i < kProducts; ++i)
             EXPECT_TRUE(ids.contains(QStringLiteral("p%1").arg(i, 3, 10, QLatin1Char('0')))) << i;
+    }
+}
+
+TEST_F(PullPageBytes, AFirstPullAsksForASmallPageFirstAndALaterPullForFullPages)
+{
+    const struct
+    {
+        const char *name;
+        const char *shop;
+        int firstPageSize;
+        int firstAsked;
+    } cases[] = {{"small first page", "s1", 10, 10}, {"first page above the page size", "s2", 500, 50}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString shop = QString::fromLatin1(c.shop);
+        PageNotingTarget target;
+        local_core::SyncEngine engine(*db, target, local_core::SyncEngine::kMaxTries,
+                local_core::SyncEngine::kBatchSize,
+                local_core::PullPaging{50, 20, local_core::PullPaging{}.pageBytes, c.firstPageSize});
+        const auto put = [&](int i) {
+            target.serverPutDoc(shop, QStringLiteral("products"),
+                    QStringLiteral("p%1").arg(i, 3, 10, QLatin1Char('0')),
+                    base::Json{{"name", "Item"}, {"priceM", 1000}});
+        };
+        constexpr int kProducts = 120;
+        for (int i = 0; i < kProducts; ++i)
+            put(i);
+        const auto first = testsupport::run(engine.pull(shop));
+        ASSERT_FALSE(first.message);
+        ASSERT_FALSE(first.more);
+        ASSERT_GE(target.asked.size(), 3u);
+        EXPECT_EQ(target.asked.front(), c.firstAsked);
+        for (size_t i = 1; i < target.asked.size(); ++i)
+            EXPECT_EQ(target.asked[i], 50) << "page " << i;
+        EXPECT_EQ(db->catalogue().productIds(shop, local_core::LocalDb::Ingredients::Include).size(), kProducts);
+
+        // From the stored cursor on, full pages at once.
+        put(kProducts);
+        target.asked.clear();
+        ASSERT_FALSE(testsupport::run(engine.pull(shop)).message);
+        ASSERT_FALSE(target.asked.empty());
+        EXPECT_EQ(target.asked.front(), 50);
+        EXPECT_EQ(db->catalogue().productIds(shop, local_core::LocalDb::Ingredients::Include).size(), kProducts + 1);
     }
 }
 

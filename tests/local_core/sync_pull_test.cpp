@@ -5,6 +5,8 @@
 #include "local_core/store/outbox_store.h"
 #include "local_core/store/pulls_store.h"
 
+#include <QCoro/QCoroSignal>
+
 using namespace storetest;
 using Fault = storetest::InMemoryTarget::Fault;
 using local_core::LocalDb;
@@ -59,6 +61,95 @@ TEST_F(PullTest, FirstPullReadsTheThreeStreamsPageByPage)
 
 // A server may cut a page short of what was asked (the stand-in at 16 MB): the pull goes on
 // from the page's cursor until a page comes back empty, in one call.
+// A server slow to count its products: the count, and every page of documents after the
+// first, wait until the test lets them through.
+class SlowCountTarget : public InMemoryTarget
+{
+public:
+    QCoro::Task<std::optional<qint64>> countDocs(QString, QString col) override
+    {
+        ++counts;
+        co_await qCoro(&countGate, &PushGate::opened);
+        co_return col == QLatin1String("products") ? std::optional<qint64>(125) : std::nullopt;
+    }
+    QCoro::Task<std::vector<local_core::RemoteDoc>> fetchDocsSince(
+            std::optional<QString> cursor, int pageSize, QString shopId) override
+    {
+        if (cursor && !pagesOpen)
+            co_await qCoro(&pageGate, &PushGate::opened);
+        co_return co_await InMemoryTarget::fetchDocsSince(std::move(cursor), pageSize, std::move(shopId));
+    }
+    void openPages()
+    {
+        pagesOpen = true;
+        Q_EMIT pageGate.opened();
+    }
+
+    PushGate countGate, pageGate;
+    int counts = 0;
+    bool pagesOpen = false;
+};
+
+// A first pull asks for the server's count of products beside its first page: the page is
+// written without waiting for it, the figure is stored the moment it comes, and the pull ends
+// only with its count, so its end still leaves nothing to show. A page that fails keeps the
+// figure for the pull that goes on, which does not ask again.
+TEST_F(PullTest, TheFirstPageIsNotHeldBehindTheProductCount)
+{
+    struct Case
+    {
+        const char *name;
+        bool countFirst; // the count comes before the second page, else after the last
+        bool failSecondPage;
+    };
+    const Case cases[] = {{"during", true, false}, {"after", false, false}, {"failed", true, true}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        SlowCountTarget server;
+        for (int i = 0; i < 120; ++i)
+            server.serverPutDoc(q("s1"), q("products"), QStringLiteral("p%1").arg(i, 3, 10, QLatin1Char('0')),
+                    Json{{"name", "p"}, {"priceM", 1000}});
+        if (k.failSecondPage)
+            server.failNextFetches(SyncFailureKind::retryable, 1, 1);
+        std::unique_ptr<LocalDb> store =
+                LocalDb::open(path(QString::fromLatin1(k.name) + QStringLiteral(".db")), clock, random);
+        local_core::SyncEngine engine(*store, server, local_core::SyncEngine::kMaxTries,
+                local_core::SyncEngine::kBatchSize, kPaging);
+        const QString key = local_core::SyncEngine::firstPullTotalKey(q("s1"));
+        const auto stored = [&] {
+            return store->catalogue().products(q("s1"), LocalDb::Ingredients::Include).size();
+        };
+
+        QCoro::Task<local_core::PullReport> pulling = engine.pull(q("s1"));
+        ASSERT_TRUE(testsupport::spinUntil([&] { return stored() == 50; })) << "the first page waited";
+        EXPECT_EQ(server.counts, 1);
+        EXPECT_FALSE(store->getMeta(key));
+        if (k.countFirst) {
+            Q_EMIT server.countGate.opened();
+            EXPECT_TRUE(testsupport::spinUntil([&] { return store->getMeta(key) == q("125"); }))
+                    << "stored as it came";
+            EXPECT_EQ(stored(), 50u);
+            server.openPages();
+        } else {
+            server.openPages();
+            ASSERT_TRUE(testsupport::spinUntil([&] { return stored() == 120; }));
+            testsupport::spin();
+            EXPECT_FALSE(pulling.isReady()) << "the pull ended before its count";
+            Q_EMIT server.countGate.opened();
+        }
+        const local_core::PullReport r = testsupport::run(std::move(pulling));
+        EXPECT_EQ(bool(r.message), k.failSecondPage);
+        if (k.failSecondPage) {
+            EXPECT_EQ(stored(), 50u);
+            EXPECT_EQ(store->getMeta(key), q("125")) << "kept for the pull that goes on";
+            EXPECT_FALSE(testsupport::run(engine.pull(q("s1"))).message);
+            EXPECT_EQ(server.counts, 1) << "asked once";
+        }
+        EXPECT_EQ(stored(), 120u);
+        EXPECT_EQ(store->getMeta(key), QString()) << "done: nothing to show";
+    }
+}
+
 TEST_F(PullTest, APageCutShortIsNoEnd)
 {
     serverMembers(30);
@@ -390,7 +481,8 @@ TEST_F(PullTest, APullStoppedBetweenSlicesEndsAsOneThatWasNot)
     const auto waitLocally = [](LocalDb &store) {
         store.outbox().enqueueDocPut(q("s1"), q("products"), q("p0700"), Json{{"name", "Mine"}});
     };
-    constexpr local_core::PullPaging kBig{500, 20};
+    // Every page of 500, the first too: a session stopped at a page's end writes a multiple of it.
+    constexpr local_core::PullPaging kBig{500, 20, local_core::PullPaging{}.pageBytes, 500};
 
     // The same server into a second store, in one pull that nobody stops.
     std::unique_ptr<LocalDb> whole =

@@ -8,12 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTest>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -258,6 +260,101 @@ TEST_F(RecordStoreTest, IndexedListsReturnWhatAScanReturns)
     }
 }
 
+// A shop's documents are read one set at a time (its products, its members) through the set's
+// own column and index. Every such list, count and batch match must still return exactly what
+// judging each record of the shop by the filter returns, whatever kind of value the set's
+// field holds, and must not read the records of the other sets.
+TEST_F(RecordStoreTest, ListsOfOneSetReturnWhatAScanReturnsAndReadThatSetAlone)
+{
+    auto store = open();
+    const server::CollectionSpec &docs = *server::findCollection("docs");
+    auto doc = [&](const std::string &shop, const std::string &uid, Json col, bool deleted = false) {
+        Json fields{{"doc_uid", uid}, {"payload", "{}"}, {"deleted", deleted}};
+        if (!col.is_null())
+            fields["col"] = std::move(col);
+        return store->create(docs, shop, std::move(fields))["id"].get<std::string>();
+    };
+    for (int i = 0; i < 5; ++i)
+        doc("A", "A/products/p" + std::to_string(i), "products", i == 3);
+    doc("A", "A/members/m1", "members");
+    doc("A", "A/n/5", 5);
+    doc("A", "A/n/5t", "5");
+    doc("A", "A/n/true", true);
+    doc("A", "A/n/none", nullptr);
+    doc("A", "A/n/empty", "");
+    doc("A", "A/n/map", Json{{"col", "products"}});
+    const std::string moved = doc("A", "A/n/moved", "members");
+    store->update(docs, "A", moved, Json{{"col", "products"}});
+    const std::string dropped = doc("A", "A/n/dropped", "products");
+    store->update(docs, "A", dropped, Json{{"col", 7}});
+    doc("B", "B/products/p1", "products");
+    // A large record of another set: a list that read it would hold its text.
+    store->create(docs, "A", Json{{"doc_uid", "A/pictures/big"}, {"col", "pictures"},
+                                  {"payload", Json{{"data", std::string(128 * 1024, 'x')}}.dump()}});
+
+    struct Case
+    {
+        const char *filter;
+        const char *sort;
+        int page, perPage;
+    };
+    const Case cases[] = {
+            {"shop=\"A\" && col=\"products\"", "", 1, 1}, // the first pull's count
+            {"col=\"products\"", "", 1, 30},
+            {"col=\"products\"", "", 2, 2},
+            {"col=\"products\" && deleted!=true", "", 1, 30},
+            {"col=\"products\" && col!=\"products\"", "", 1, 30},
+            {"col=\"products\" && col~\"prod\"", "-doc_uid", 1, 3},
+            {"\"members\"=col", "-created", 1, 30},
+            {"col=\"5\"", "", 1, 30}, // the number and the text
+            {"col=\"true\"", "", 1, 30},
+            {"col=\"\"", "", 1, 30}, // no set named
+            {"col=\"products\" || col=\"members\"", "", 1, 30},
+            {"col=\"products\" && doc_uid=\"A/n/moved\"", "", 1, 30},
+            {"col=\"products\" && shop=\"B\"", "", 1, 30},
+            {"col=\"gone\"", "", 1, 30},
+    };
+    server::ListQuery all;
+    all.collection = &docs;
+    all.shop = "A";
+    all.perPage = 1000;
+    const std::vector<Json> stored = store->list(all).items;
+    ASSERT_EQ(stored.size(), 15u);
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.filter);
+        server::ListQuery q = all;
+        q.filter = server::Filter::parse(k.filter);
+        q.sort = server::SortOrder::parse(k.sort);
+        q.page = k.page;
+        q.perPage = k.perPage;
+        const server::ListPage page = store->list(q);
+
+        server::ListQuery scan = all;
+        scan.sort = server::SortOrder::parse(*k.sort ? k.sort : "updated,id");
+        std::vector<Json> expected;
+        for (const Json &r : store->list(scan).items)
+            if (q.filter.matches(r))
+                expected.push_back(r);
+        const size_t from = size_t((k.page - 1) * k.perPage);
+        std::vector<Json> expectedPage;
+        for (size_t i = from; i < expected.size() && i < from + size_t(k.perPage); ++i)
+            expectedPage.push_back(expected[i]);
+        EXPECT_EQ(page.items, expectedPage);
+        EXPECT_EQ(page.totalItems, qint64(expected.size()));
+        if (std::string_view(k.filter).find("products") != std::string_view::npos && !std::strstr(k.filter, "||"))
+            EXPECT_LT(page.peakHeldBytes, 64 * 1024) << "another set's record was read";
+
+        store->transact("A", {}, [&](RecordStore::Batch &batch) {
+            std::vector<Json> byCreated;
+            for (const Json &r : batch.all(docs))
+                if (q.filter.matches(r))
+                    byCreated.push_back(r);
+            EXPECT_EQ(batch.matching(docs, q.filter), byCreated);
+            return Json();
+        });
+    }
+}
+
 namespace {
 
 // A record of about 790 KB whose sixteen fields sort it: each field a text far longer than a
@@ -402,6 +499,88 @@ TEST_F(RecordStoreTest, AFileFromBeforeHasItsUnreadableDocumentsFoundOnOpen)
         EXPECT_EQ(batch.all(docs).size(), 1u);
         return Json();
     });
+}
+
+// Files from before rows kept their document's set: both older shapes of the table. Opening
+// one keeps every record as it was and finds each document in its set; a second open leaves
+// it so.
+TEST_F(RecordStoreTest, AFileFromBeforeHasItsDocumentsSetsFilledOnOpen)
+{
+    struct Shape
+    {
+        const char *name;
+        const char *table;
+        int version;
+    };
+    const Shape shapes[] = {
+            {"before unreadable marks",
+             "CREATE TABLE records (collection TEXT NOT NULL, id TEXT NOT NULL, shop TEXT NOT NULL, ukey TEXT, "
+             "created TEXT NOT NULL, updated TEXT NOT NULL, data TEXT NOT NULL, PRIMARY KEY (collection, id)) "
+             "WITHOUT ROWID",
+             0},
+            {"with unreadable marks",
+             "CREATE TABLE records (collection TEXT NOT NULL, id TEXT NOT NULL, shop TEXT NOT NULL, ukey TEXT, "
+             "created TEXT NOT NULL, updated TEXT NOT NULL, data TEXT NOT NULL, "
+             "unreadable INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (collection, id)) WITHOUT ROWID",
+             1},
+    };
+    const server::CollectionSpec &docs = *server::findCollection("docs");
+    for (const Shape &shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        for (const char *end : {"", "-wal", "-shm"})
+            QFile::remove(path("s.db") + QLatin1String(end));
+        {
+            base::Database old(path("s.db"));
+            old.exec(shape.table);
+            old.exec("CREATE INDEX records_by_updated ON records (collection, shop, updated, id)");
+            old.exec("INSERT INTO records (collection, id, shop, ukey, created, updated, data) VALUES "
+                     "('docs', 'aaaaaaaaaaaaaa1', 'A', 'A/products/1', '2025-01-01 00:00:00.001Z', "
+                     "'2025-01-01 00:00:00.001Z', '{\"shop\":\"A\",\"col\":\"products\",\"payload\":\"{}\"}'), "
+                     "('docs', 'aaaaaaaaaaaaaa2', 'A', 'A/members/1', '2025-01-01 00:00:00.002Z', "
+                     "'2025-01-01 00:00:00.002Z', '{\"shop\":\"A\",\"col\":\"members\",\"payload\":\"{}\"}'), "
+                     "('docs', 'aaaaaaaaaaaaaa3', 'A', 'A/x/1', '2025-01-01 00:00:00.003Z', "
+                     "'2025-01-01 00:00:00.003Z', '{\"shop\":\"A\",\"col\":7,\"payload\":\"{}\"}'), "
+                     "('docs', 'aaaaaaaaaaaaaa4', 'A', 'A/products/2', '2025-01-01 00:00:00.004Z', "
+                     "'2025-01-01 00:00:00.004Z', '{\"shop\":\"A\",\"col\":\"products\",\"payload\":\"{}\"}'), "
+                     "('docs', 'aaaaaaaaaaaaaa5', 'A', 'A/products/3', '2025-01-01 00:00:00.005Z', "
+                     "'2025-01-01 00:00:00.005Z', 'not json'), "
+                     "('docs', 'aaaaaaaaaaaaaa6', 'B', 'B/products/1', '2025-01-01 00:00:00.006Z', "
+                     "'2025-01-01 00:00:00.006Z', '{\"shop\":\"B\",\"col\":\"products\",\"payload\":\"{}\"}'), "
+                     "('orders', 'aaaaaaaaaaaaaa7', 'A', 'INV-1', '2025-01-01 00:00:00.007Z', "
+                     "'2025-01-01 00:00:00.007Z', '{\"shop\":\"A\",\"col\":\"products\"}')");
+            if (shape.version) // that file found its unreadable documents already
+                old.exec("UPDATE records SET unreadable = 1 WHERE data = 'not json'; PRAGMA user_version = 1");
+        }
+        for (int opening = 1; opening <= 2; ++opening) {
+            SCOPED_TRACE(opening);
+            auto store = open();
+            EXPECT_EQ(store->countShopRecords("A"), 5 + opening);
+            EXPECT_EQ(store->countRecords(docs, "B"), 1);
+            server::ListQuery q;
+            q.collection = &docs;
+            q.shop = "A";
+            q.filter = server::Filter::parse("shop=\"A\" && col=\"products\"");
+            q.perPage = 1;
+            const server::ListPage page = store->list(q);
+            EXPECT_EQ(page.totalItems, 2);
+            EXPECT_EQ(ids(page, "id"), (std::vector<std::string>{"aaaaaaaaaaaaaa1"}));
+            q.filter = server::Filter::parse("col=\"members\"");
+            EXPECT_EQ(ids(store->list(q), "id"), (std::vector<std::string>{"aaaaaaaaaaaaaa2"}));
+            q.filter = server::Filter::parse("col=\"7\"");
+            EXPECT_EQ(ids(store->list(q), "id"), (std::vector<std::string>{"aaaaaaaaaaaaaa3"}));
+            EXPECT_EQ(store->get(docs, "A", "aaaaaaaaaaaaaa2").value_or(Json())["col"], "members");
+            store->transact("A", {}, [&](RecordStore::Batch &batch) {
+                EXPECT_EQ(batch.matching(docs, server::Filter::parse("col=\"products\"")).size(), 2u);
+                return Json();
+            });
+            // A set keeps being followed by the writes after the opening.
+            if (opening == 1)
+                store->create(docs, "A", Json{{"doc_uid", "A/members/2"}, {"col", "members"}, {"payload", "{}"}});
+            q.filter = server::Filter::parse("col=\"members\"");
+            q.perPage = 30;
+            EXPECT_EQ(store->list(q).totalItems, 2);
+        }
+    }
 }
 
 // Writes that queue while the write lock is held commit together; each caller still gets its

@@ -403,12 +403,15 @@ template<typename Record>
 QCoro::Task<PullReport> pullStream(std::function<QCoro::Task<std::vector<Record>>(std::optional<QString>, int)> fetch,
         std::function<PageResult(std::vector<Record>, QString)> apply, std::optional<QString> cursor,
         int pageSize, int maxPages, std::function<bool()> stopped,
-        std::function<size_t(const Record &)> bytesOf = {}, long long pageBytes = 0)
+        std::function<size_t(const Record &)> bytesOf = {}, long long pageBytes = 0,
+        int firstPageSize = INT_MAX)
 {
     PullReport report;
     size_t slice = std::min(size_t(pageSize), kFirstSlice);
     std::optional<QCoro::Task<std::vector<Record>>> next;
-    int ask = pageSize; // what the page on its way was asked for with
+    // What the page on its way was asked for with: from the stream's beginning, a small page
+    // first.
+    int ask = cursor ? pageSize : std::clamp(firstPageSize, 1, pageSize);
     next.emplace(fetch(cursor, ask));
     for (int page = 1; page <= maxPages; ++page) {
         std::vector<Record> records;
@@ -493,6 +496,26 @@ QCoro::Task<PullReport> pullStream(std::function<QCoro::Task<std::vector<Record>
     co_return report;
 }
 
+// The server's count of the shop's products, asked for beside the first page of documents
+// and stored under `key` as soon as it comes, so the counter can tell how far a large
+// catalogue has come in from its next look on (an empty value: nothing to show). A target
+// that cannot count or cannot be reached leaves nothing, and neither does a store closed
+// meanwhile.
+QCoro::Task<> noteProductsTotal(SyncTarget *target, LocalDb *db, QString shopId, QString key,
+        std::function<bool()> stopped)
+{
+    std::optional<qint64> total;
+    try {
+        QCoro::Task<std::optional<qint64>> counting = target->countDocs(shopId, QStringLiteral("products"));
+        total = co_await std::move(counting);
+    } catch (const SyncFailure &) {
+        co_return; // the pull goes on without a figure to show
+    }
+    if (stopped() || !total)
+        co_return;
+    db->setMeta(key, *total > 0 ? QString::number(*total) : QString());
+}
+
 bool applyOrder(LocalDb &db, const QString &shopId, const RemoteOrder &o)
 {
     return o.deleted ? db.pulls().applyRemoteOrderDelete(shopId, o.orderUid)
@@ -538,25 +561,12 @@ QCoro::Task<PullReport> SyncEngine::pull(QString shopId)
     // Each stream's task is made by a statement of its own and awaited by the next: GCC 12
     // mishandles temporaries that live across a co_await in one full expression.
 
-    // 1. Documents and products. Before the first page ever read, the number of products on
-    // the server, so the counter can tell how far a large catalogue has come in.
+    // 1. Documents and products. With the first page ever read, the number of products on
+    // the server, asked for at the same time: the first page is not held behind the count.
     const QString totalKey = firstPullTotalKey(shopId);
-    if (!_db.pulls().pullCursorFor(shopId, docsKind) && !_db.getMeta(totalKey)) {
-        std::optional<qint64> total;
-        try {
-            QCoro::Task<std::optional<qint64>> counting =
-                    target.countDocs(shopId, QStringLiteral("products"));
-            total = co_await std::move(counting);
-        } catch (const SyncFailure &) {
-            // The pull goes on without a figure to show.
-        }
-        if (_stopped) {
-            report.message = stoppedText();
-            co_return report;
-        }
-        if (total) // asked once: an empty value means nothing to show
-            _db.setMeta(totalKey, *total > 0 ? QString::number(*total) : QString());
-    }
+    std::optional<QCoro::Task<>> counting;
+    if (!_db.pulls().pullCursorFor(shopId, docsKind) && !_db.getMeta(totalKey))
+        counting.emplace(noteProductsTotal(&target, &db, shopId, totalKey, stopped));
     std::function<QCoro::Task<std::vector<RemoteDoc>>(std::optional<QString>, int)> fetchDocs =
             [&target, shopId](std::optional<QString> c, int n) {
                 return target.fetchDocsSince(std::move(c), n, shopId);
@@ -585,8 +595,31 @@ QCoro::Task<PullReport> SyncEngine::pull(QString shopId)
                 return r;
             };
     QCoro::Task<PullReport> docsTask = pullStream<RemoteDoc>(std::move(fetchDocs), std::move(applyDocs),
-            _db.pulls().pullCursorFor(shopId, docsKind), pageSize, maxPages, stopped, std::move(docBytes), _paging.pageBytes);
-    const PullReport docs = co_await std::move(docsTask);
+            _db.pulls().pullCursorFor(shopId, docsKind), pageSize, maxPages, stopped, std::move(docBytes), _paging.pageBytes,
+            _paging.firstPageSize);
+    PullReport docs;
+    std::exception_ptr docsFailed;
+    try {
+        docs = co_await std::move(docsTask);
+    } catch (...) {
+        docsFailed = std::current_exception();
+    }
+    // The pull waits for its count before it marks the stream read to its end (below): a
+    // count stored after that would show its figure again. No request of the pull outlives it.
+    if (counting) {
+        QCoro::Task<> counted = std::move(*counting);
+        counting.reset();
+        std::exception_ptr countFailed;
+        try {
+            co_await std::move(counted);
+        } catch (...) {
+            countFailed = std::current_exception();
+        }
+        if (countFailed && !docsFailed) // else the stream's own error is the one that counts
+            std::rethrow_exception(countFailed);
+    }
+    if (docsFailed)
+        std::rethrow_exception(docsFailed);
     addUp(report, docs);
     if (!report.message && !report.more && _db.getMeta(totalKey).value_or(QString()) != QString())
         _db.setMeta(totalKey, QString());

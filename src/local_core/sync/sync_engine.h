@@ -93,7 +93,8 @@ public:
     // One pull pass of a shop's three streams.
     QCoro::Task<PullReport> pull(QString shopId);
     // The meta key holding how many products the server had when the shop's first pull
-    // began; emptied once the documents stream has been read to its end.
+    // began, stored as soon as the server's count comes (it is asked for beside the first
+    // page); emptied once the documents stream has been read to its end.
     static QString firstPullTotalKey(const QString &shopId);
     // Applies one remote document or product; false when it was passed over. `mayWait`
     // false: no document job of the shop waits in the outbox (asked once for a slice).
