@@ -73,9 +73,10 @@ void fillCombo(QComboBox *combo, const QList<core::ProductForm::Choice> &choices
 QString variantsSignature(const core::ProductForm &f)
 {
     QStringList parts;
-    for (const core::ProductVariant &v : f.variants)
+    for (const core::FormVariant &v : f.variants)
         parts << QStringList{v.size, v.color, core::quantityText(v.stock), v.barcode,
-                QString::number(v.price, 'g', 17), QString::number(v.wholesale, 'g', 17)}
+                QString::number(v.price.perUnit(), 'g', 17),
+                QString::number(v.wholesale.perUnit(), 'g', 17)}
                          .join(u'\t');
     for (const auto &[k, v] : f.variantAxes)
         parts << k + u'=' + v;
@@ -131,7 +132,7 @@ class VariantsLayer : public ModalDialog
 {
 public:
     VariantsLayer(const core::TextMap &axes, const QString &productName,
-            const QList<core::ProductVariant> &variants)
+            const QList<core::FormVariant> &variants)
     {
         setObjectName(QStringLiteral("variants-layer"));
         setMaxCardWidth(100000);
@@ -736,8 +737,8 @@ void ProductDialog::sync()
     }
     if (listMode && !_listWidget) {
         if (mode == core::SaleMode::units)
-            _listWidget = new UnitsEditor(f.units,
-                    [this](const QList<core::ProductUnit> &units) { _form.units = units; },
+            _listWidget = new UnitsEditor(
+                    f.units, [this](const QList<core::FormUnit> &units) { _form.units = units; },
                     _otherModes);
         else
             _listWidget = new VariantsSummaryCard(

@@ -13,7 +13,7 @@
 namespace ui {
 
 UnitsEditor::UnitsEditor(
-        const QList<core::ProductUnit> &units, ChangeCallback onChange, QWidget *parent)
+        const QList<core::FormUnit> &units, ChangeCallback onChange, QWidget *parent)
     : QWidget(parent)
     , _onChange(std::move(onChange))
 {
@@ -46,7 +46,7 @@ UnitsEditor::UnitsEditor(
     _rowsLayout = new QVBoxLayout;
     layout->addLayout(_rowsLayout);
 
-    for (const core::ProductUnit &u : units)
+    for (const core::FormUnit &u : units)
         addRow(core::unitRowTexts(u));
     syncHint();
 

@@ -5,7 +5,7 @@
 // starting list; every edit, add and remove passes the units with a name to the change
 // callback. Rows with a blank name stay on screen but are not reported. UI thread.
 
-#include "core/catalogue/product_unit.h"
+#include "core/catalogue/form/form_rows.h"
 #include "core/catalogue/form/unit_rows.h"
 
 #include <QList>
@@ -23,10 +23,10 @@ class UnitsEditor : public QWidget
 {
     Q_OBJECT
 public:
-    using ChangeCallback = std::function<void(const QList<core::ProductUnit> &)>;
+    using ChangeCallback = std::function<void(const QList<core::FormUnit> &)>;
 
-    UnitsEditor(const QList<core::ProductUnit> &units, ChangeCallback onChange,
-            QWidget *parent = nullptr);
+    UnitsEditor(
+            const QList<core::FormUnit> &units, ChangeCallback onChange, QWidget *parent = nullptr);
 
 private:
     struct Row

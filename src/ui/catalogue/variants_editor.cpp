@@ -188,7 +188,7 @@ private:
     QLineEdit *_wholesale;
 };
 
-VariantsEditor::VariantsEditor(const QList<core::ProductVariant> &variants,
+VariantsEditor::VariantsEditor(const QList<core::FormVariant> &variants,
         VariantsCallback onVariants, const core::TextMap &axes, AxesCallback onAxes,
         QWidget *parent)
     : QWidget(parent)
@@ -654,7 +654,7 @@ void VariantsEditor::changed()
 
 void VariantsEditor::emitVariants()
 {
-    const QList<core::ProductVariant> list = _state.variants();
+    const QList<core::FormVariant> list = _state.variants();
     if (_state.takeAxesReportDue())
         emitAxes();
     const VariantsCallback cb = _onVariants;

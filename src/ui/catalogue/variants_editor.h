@@ -8,7 +8,7 @@
 // of group 2. A rebuild updates widgets in place: rows and chips are made or dropped only
 // when they come or go, so the entry being typed in is never recreated. UI thread.
 
-#include "core/catalogue/product_variant.h"
+#include "core/catalogue/form/form_rows.h"
 #include "core/catalogue/variants/variants_editor_state.h"
 #include "core/common/ordered_map.h"
 
@@ -38,10 +38,10 @@ class VariantsEditor : public QWidget
 {
     Q_OBJECT
 public:
-    using VariantsCallback = std::function<void(const QList<core::ProductVariant> &)>;
+    using VariantsCallback = std::function<void(const QList<core::FormVariant> &)>;
     using AxesCallback = std::function<void(const core::TextMap &)>;
 
-    VariantsEditor(const QList<core::ProductVariant> &variants, VariantsCallback onVariants,
+    VariantsEditor(const QList<core::FormVariant> &variants, VariantsCallback onVariants,
             const core::TextMap &axes, AxesCallback onAxes, QWidget *parent = nullptr);
     ~VariantsEditor() override;
 

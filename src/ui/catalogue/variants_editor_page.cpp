@@ -16,7 +16,7 @@
 namespace ui {
 
 VariantsEditorPage::VariantsEditorPage(const core::TextMap &axes, const QString &productName,
-        const QList<core::ProductVariant> &variants, QWidget *parent)
+        const QList<core::FormVariant> &variants, QWidget *parent)
     : QWidget(parent)
     , _result{variants, axes}
 {
@@ -48,7 +48,7 @@ VariantsEditorPage::VariantsEditorPage(const core::TextMap &axes, const QString 
     QPointer<VariantsEditorPage> self(this);
     _editor = new VariantsEditor(
             variants,
-            [self](const QList<core::ProductVariant> &list) {
+            [self](const QList<core::FormVariant> &list) {
                 if (!self)
                     return;
                 self->_result.variants = list;
@@ -90,7 +90,7 @@ void VariantsEditorPage::done()
 }
 
 QCoro::Task<VariantsResult> VariantsEditorPage::open(QWidget *context, core::TextMap axes,
-        QString productName, QList<core::ProductVariant> variants)
+        QString productName, QList<core::FormVariant> variants)
 {
     const VariantsResult incoming{variants, axes};
     Navigator *nav = Navigator::of(context);

@@ -5,7 +5,7 @@
 // the device's back key) returns the latest variant list and axis names the editor reported,
 // or what came in when nothing was reported. UI thread.
 
-#include "core/catalogue/product_variant.h"
+#include "core/catalogue/form/form_rows.h"
 #include "core/common/ordered_map.h"
 
 #include <QCoro/QCoroTask>
@@ -21,7 +21,7 @@ class VariantsEditor;
 
 struct VariantsResult
 {
-    QList<core::ProductVariant> variants;
+    QList<core::FormVariant> variants;
     core::TextMap axes;
 };
 
@@ -30,11 +30,11 @@ class VariantsEditorPage : public QWidget
     Q_OBJECT
 public:
     VariantsEditorPage(const core::TextMap &axes, const QString &productName,
-            const QList<core::ProductVariant> &variants, QWidget *parent = nullptr);
+            const QList<core::FormVariant> &variants, QWidget *parent = nullptr);
 
     // Pushes the page onto the navigator of `context` and completes when it is left.
     static QCoro::Task<VariantsResult> open(QWidget *context, core::TextMap axes,
-            QString productName, QList<core::ProductVariant> variants);
+            QString productName, QList<core::FormVariant> variants);
 
     VariantsEditor *editor() const { return _editor; }
     const VariantsResult &result() const { return _result; }

@@ -36,7 +36,7 @@ QWidget *axisLine(const QString &name, const QStringList &values, const char *ke
 
 } // namespace
 
-VariantsSummaryCard::VariantsSummaryCard(const QList<core::ProductVariant> &variants,
+VariantsSummaryCard::VariantsSummaryCard(const QList<core::FormVariant> &variants,
         const core::TextMap &axes, std::function<void()> onPress, QWidget *parent)
     : QFrame(parent)
     , _onPress(std::move(onPress))

@@ -4,7 +4,7 @@
 // sold-out line, the values of each axis as chips, and the way into the variants page. The
 // card and its button run the press callback. Keeps no state; UI thread.
 
-#include "core/catalogue/product_variant.h"
+#include "core/catalogue/form/form_rows.h"
 #include "core/common/ordered_map.h"
 
 #include <QFrame>
@@ -17,7 +17,7 @@ class VariantsSummaryCard : public QFrame
 {
     Q_OBJECT
 public:
-    VariantsSummaryCard(const QList<core::ProductVariant> &variants, const core::TextMap &axes,
+    VariantsSummaryCard(const QList<core::FormVariant> &variants, const core::TextMap &axes,
             std::function<void()> onPress, QWidget *parent = nullptr);
 
 protected:

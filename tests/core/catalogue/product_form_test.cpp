@@ -259,7 +259,7 @@ TEST(ProductFormChanges, ListsGoWithTheirMode)
 {
     ProductForm f = addForm(u"shirt"_s);
     ASSERT_EQ(f.saleMode(), u"variants"_s);
-    f.variants = {ProductVariant(u"M"_s, u"ແດງ"_s, 3, {}, 0, 0)};
+    f.variants = {FormVariant(u"M"_s, u"ແດງ"_s, 3, {}, UnitCost(), UnitCost())};
     f.chooseMode(u"single"_s);
     f.chooseMode(u"variants"_s);
     EXPECT_TRUE(f.variants.isEmpty());
@@ -372,9 +372,9 @@ TEST(ProductFormCurrency, BahtAtTheDeviceRate)
     f.priceLText = u"40"_s;
     f.costText = u"20"_s;
     f.wholesaleText = u"33.3"_s;
-    f.units = {ProductUnit(u"ແພັກ"_s, 0, 6, {}), ProductUnit(u"ແກັດ"_s, -2, 24, {}),
-            ProductUnit(u"ຖົງ"_s, 1.5, 3, {})};
-    f.variants = {ProductVariant(u"M"_s, {}, 1, {}, 2, 1)};
+    f.units = {FormUnit(u"ແພັກ"_s, UnitCost(0), 6, {}), FormUnit(u"ແກັດ"_s, UnitCost(-2), 24, {}),
+            FormUnit(u"ຖົງ"_s, UnitCost(1.5), 3, {})};
+    f.variants = {FormVariant(u"M"_s, {}, 1, {}, UnitCost(2), UnitCost(1))};
     EXPECT_EQ(f.costLabel(), u"ຕົ້ນທຶນ (THB)"_s);
     EXPECT_EQ(f.rateNote(), u" ລາຄາເປັນ THB (1 THB = 613 ກີບ)"_s);
     const Product p = saved(f);
@@ -435,7 +435,7 @@ TEST(ProductFormCurrency, EditOpensInTheProductsCurrency)
     EXPECT_EQ(f.priceLText, u"3"_s);
     EXPECT_EQ(f.costText, u"1"_s);
     EXPECT_EQ(f.wholesaleText, u"2"_s);
-    EXPECT_DOUBLE_EQ(f.units[0].price, 6);
+    EXPECT_DOUBLE_EQ(f.units[0].price.perUnit(), 6);
 
     Product noForeign = dollarProduct();
     noForeign.priceForeign = core::UnitCost(0);
@@ -515,14 +515,14 @@ TEST(ProductFormCurrency, UntouchedListPricesKeepTheirStoredKip)
         p.units = {ProductUnit(u"ຖົງ"_s, c.stored, 3, {})};
         ProductForm units = ProductForm::forEdit(p, shopCategories);
         units.loadRates(ratesPrefs(false, 0, 0, 0));
-        EXPECT_DOUBLE_EQ(units.units[0].price, c.shown);
+        EXPECT_DOUBLE_EQ(units.units[0].price.perUnit(), c.shown);
         EXPECT_DOUBLE_EQ(saved(units).units[0].price, double(c.saved));
 
         p.units.clear();
         p.variants = {ProductVariant(u"M"_s, {}, 1, {}, c.stored, c.stored)};
         ProductForm variants = ProductForm::forEdit(p, shopCategories);
         variants.loadRates(ratesPrefs(false, 0, 0, 0));
-        EXPECT_DOUBLE_EQ(variants.variants[0].price, c.shown);
+        EXPECT_DOUBLE_EQ(variants.variants[0].price.perUnit(), c.shown);
         const Product out = saved(variants);
         EXPECT_DOUBLE_EQ(out.variants[0].price, double(c.saved));
         EXPECT_DOUBLE_EQ(out.variants[0].wholesale, double(c.saved));
@@ -634,12 +634,12 @@ TEST(SizesToVariants, NamesAndPrices)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const QList<ProductVariant> v = variantsFromSizes(
+        const QList<FormVariant> v = variantsFromSizes(
                 c.categoryNames, QString::fromUtf8(c.mode), c.prices, c.productNames);
         ASSERT_EQ(v.size(), c.names.size());
         for (qsizetype i = 0; i < v.size(); ++i) {
             EXPECT_EQ(v[i].size, c.names[i]);
-            EXPECT_EQ(v[i].price, c.amounts[i]);
+            EXPECT_EQ(v[i].price.perUnit(), c.amounts[i]);
             EXPECT_EQ(v[i].stock, 0);
             EXPECT_TRUE(v[i].color.isEmpty());
         }
@@ -651,7 +651,7 @@ TEST(SizesToVariants, FormMovesToVariantsAndConvertsAtSave)
     ProductForm f = addForm(u"Drink"_s);
     f.loadRates(ratesPrefs(true, 612.5, 0, 0));
     f.chooseMode(u"sml"_s);
-    f.units = {ProductUnit(u"ແພັກ"_s, 1, 6, {})};
+    f.units = {FormUnit(u"ແພັກ"_s, UnitCost(1), 6, {})};
     f.setPriceCurrency(u"THB"_s);
     f.priceSText = u"10"_s;
     f.priceMText = u"15"_s;
@@ -661,7 +661,7 @@ TEST(SizesToVariants, FormMovesToVariantsAndConvertsAtSave)
     EXPECT_FALSE(f.twoSizes());
     EXPECT_TRUE(f.units.isEmpty());
     ASSERT_EQ(f.variants.size(), 3);
-    EXPECT_EQ(f.variants[2].price, 20); // still in baht
+    EXPECT_EQ(f.variants[2].price.perUnit(), 20); // still in baht
     const Product p = saved(f);
     EXPECT_DOUBLE_EQ(p.variants[2].price, 12250);
     EXPECT_EQ(p.variants[0].size, u"ນ້ອຍ"_s);

@@ -148,15 +148,15 @@ TEST(SizeNames, CategoryLookupFirstMatch)
 
 TEST(UnitRows, TextsAndReadBack)
 {
-    const UnitRowTexts box = unitRowTexts(ProductUnit(u"ກ່ອງ"_s, 12500, 10, u"885"_s));
+    const UnitRowTexts box = unitRowTexts(FormUnit(u"ກ່ອງ"_s, UnitCost(12500), 10, u"885"_s));
     EXPECT_EQ(box.price, u"12,500"_s);
     EXPECT_EQ(box.pieces, u"10"_s);
-    EXPECT_EQ(unitRowTexts(ProductUnit(u"x"_s, 0, 1000, {})).price, u""_s);
-    EXPECT_EQ(unitRowTexts(ProductUnit(u"x"_s, 0, 1000, {})).pieces, u"1,000"_s);
-    EXPECT_EQ(unitRowTexts(ProductUnit(u"x"_s, 12.75, 1, {})).price, u"12.75"_s);
-    EXPECT_EQ(unitRowTexts(ProductUnit(u"x"_s, 12.5, 1, {})).price, u"12.50"_s);
+    EXPECT_EQ(unitRowTexts(FormUnit(u"x"_s, UnitCost(0), 1000, {})).price, u""_s);
+    EXPECT_EQ(unitRowTexts(FormUnit(u"x"_s, UnitCost(0), 1000, {})).pieces, u"1,000"_s);
+    EXPECT_EQ(unitRowTexts(FormUnit(u"x"_s, UnitCost(12.75), 1, {})).price, u"12.75"_s);
+    EXPECT_EQ(unitRowTexts(FormUnit(u"x"_s, UnitCost(12.5), 1, {})).price, u"12.50"_s);
 
-    const QList<ProductUnit> units = unitsFromRows({
+    const QList<FormUnit> units = unitsFromRows({
             {u" ແຜງ "_s, u"1.5"_s, u" 123 "_s, u"1,250.5"_s},
             {u"  "_s, u"1"_s, u""_s, u"5"_s},
             {u"ກ່ອງ"_s, u""_s, u""_s, u"abc"_s},
@@ -164,11 +164,11 @@ TEST(UnitRows, TextsAndReadBack)
     ASSERT_EQ(units.size(), 2);
     EXPECT_EQ(units[0].name, u"ແຜງ"_s);
     EXPECT_EQ(units[0].qty, 1);
-    EXPECT_EQ(units[0].price, 1250.5);
+    EXPECT_EQ(units[0].price.perUnit(), 1250.5);
     EXPECT_EQ(units[0].barcode, u"123"_s);
     EXPECT_EQ(units[1].name, u"ກ່ອງ"_s);
     EXPECT_EQ(units[1].qty, 1);
-    EXPECT_EQ(units[1].price, 0);
+    EXPECT_EQ(units[1].price.perUnit(), 0);
 }
 
 } // namespace

@@ -11,16 +11,21 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-ProductVariant var(const QString &size, const QString &color, qint64 stock = 0, double price = 0,
+FormVariant var(const QString &size, const QString &color, qint64 stock = 0, double price = 0,
         double wholesale = 0)
 {
-    return ProductVariant(size, color, stock, QString(), price, wholesale);
+    return FormVariant(size, color, stock, QString(), UnitCost(price), UnitCost(wholesale));
 }
 
-QStringList labels(const QList<ProductVariant> &variants)
+ProductVariant saleVar(const QString &size, const QString &color, qint64 stock)
+{
+    return ProductVariant(size, color, stock, QString(), 0, 0);
+}
+
+QStringList labels(const QList<FormVariant> &variants)
 {
     QStringList out;
-    for (const ProductVariant &v : variants)
+    for (const FormVariant &v : variants)
         out << v.size + u'/' + v.color;
     return out;
 }
@@ -72,13 +77,13 @@ TEST(VariantsEditorState, DuplicatesFirstWinsAndWholesaleColumn)
 {
     VariantsEditorState s({var(u"S"_s, {}, 3, 12.75), var(u"S"_s, {}, 9), var(u"M"_s, {}, 1, 15000, 1)},
             {});
-    const QList<ProductVariant> out = s.variants();
+    const QList<FormVariant> out = s.variants();
     ASSERT_EQ(out.size(), 2);
     EXPECT_EQ(out[0].stock, 3);
     EXPECT_EQ(s.row(variantRowKey(u"S"_s, {}))->price(), u"12.75"_s);
     EXPECT_EQ(s.row(variantRowKey(u"M"_s, {}))->price(), u"15,000"_s);
-    EXPECT_EQ(out[0].price, 12.75);
-    EXPECT_EQ(out[1].price, 15000);
+    EXPECT_EQ(out[0].price.perUnit(), 12.75);
+    EXPECT_EQ(out[1].price.perUnit(), 15000);
     EXPECT_TRUE(s.showWholesale());
 }
 
@@ -101,10 +106,10 @@ TEST(VariantsEditorState, RemoveValueKeepsRowsForItsReturn)
     s.removeValue(A, u"M"_s);
     EXPECT_EQ(labels(s.variants()), QStringList{u"S/"_s});
     s.addValues(A, u"M"_s);
-    const QList<ProductVariant> back = s.variants();
+    const QList<FormVariant> back = s.variants();
     ASSERT_EQ(back.size(), 2);
     EXPECT_EQ(back[1].stock, 4);
-    EXPECT_EQ(back[1].price, 20000);
+    EXPECT_EQ(back[1].price.perUnit(), 20000);
 
     // Axis B: single-axis rows step aside while B has values, and come back after.
     s.setUseB(true);
@@ -187,14 +192,16 @@ TEST(VariantsEditorState, StepsDeletesAndExtras)
 
 TEST(VariantPicker, TapRulesSubLabelsAndGrid)
 {
-    const QList<ProductVariant> vs = {var(u"M"_s, u"red"_s, 3), var(u"L"_s, u"blue"_s, 0),
-            var(u"L"_s, u"red"_s, 0), var(u" XL"_s, u"red"_s, 6), var(u"M"_s, u"blue"_s, 0)};
+    const QList<ProductVariant> vs = {saleVar(u"M"_s, u"red"_s, 3), saleVar(u"L"_s, u"blue"_s, 0),
+            saleVar(u"L"_s, u"red"_s, 0), saleVar(u" XL"_s, u"red"_s, 6),
+            saleVar(u"M"_s, u"blue"_s, 0)};
     const ProductVariant m = vs[0];
     EXPECT_FALSE(variantForTapOnA(vs, u"L"_s, m, false));
     EXPECT_EQ(variantForTapOnA(vs, u"L"_s, m, true)->color, u"red"_s);
     const ProductVariant mBlue = vs[4];
-    const auto lNoColour = variantForTapOnA(
-            {var(u"l"_s, u"green"_s, 0), var(u"L"_s, u"blue"_s, 0)}, u"L"_s, var(u"M"_s, u"x"_s), true);
+    const auto lNoColour =
+            variantForTapOnA({saleVar(u"l"_s, u"green"_s, 0), saleVar(u"L"_s, u"blue"_s, 0)},
+                    u"L"_s, saleVar(u"M"_s, u"x"_s, 0), true);
     EXPECT_EQ(lNoColour->color, u"green"_s); // first of L, case ignored
     EXPECT_EQ(variantForTapOnA(vs, u"M"_s, mBlue, false)->color, u"red"_s); // blue is out
 

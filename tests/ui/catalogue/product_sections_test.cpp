@@ -311,11 +311,11 @@ TEST(SizeStockHintScreen, SwitchCallsBack)
 
 struct UnitsHost
 {
-    QList<core::ProductUnit> last;
+    QList<core::FormUnit> last;
     int emits = 0;
     std::unique_ptr<ui::UnitsEditor> editor;
 
-    explicit UnitsHost(const QList<core::ProductUnit> &start)
+    explicit UnitsHost(const QList<core::FormUnit> &start)
     {
         editor = std::make_unique<ui::UnitsEditor>(start, [this](const auto &units) {
             last = units;
@@ -332,8 +332,9 @@ struct UnitsHost
 
 TEST(UnitsEditorScreen, OpensGroupedAndEmitsPrices)
 {
-    UnitsHost host({core::ProductUnit(u"ກ່ອງ"_s, 12500, 10, u"885"_s),
-            core::ProductUnit(u"ເມັດ"_s, 12.75, 1, {}), core::ProductUnit(u"ແຜງ"_s, 0, 1, {})});
+    UnitsHost host({core::FormUnit(u"ກ່ອງ"_s, core::UnitCost(12500), 10, u"885"_s),
+            core::FormUnit(u"ເມັດ"_s, core::UnitCost(12.75), 1, {}),
+            core::FormUnit(u"ແຜງ"_s, core::UnitCost(0), 1, {})});
     ASSERT_EQ(host.rows().size(), 3);
     EXPECT_EQ(host.field(0, "unit-price")->text(), u"12,500"_s);
     EXPECT_EQ(host.field(0, "unit-pieces")->text(), u"10"_s);
@@ -344,9 +345,9 @@ TEST(UnitsEditorScreen, OpensGroupedAndEmitsPrices)
 
     retype(host.field(2, "unit-barcode"), u"77"_s);
     ASSERT_EQ(host.last.size(), 3);
-    EXPECT_EQ(host.last[0].price, 12500);
-    EXPECT_EQ(host.last[1].price, 12.75);
-    EXPECT_EQ(host.last[2].price, 0);
+    EXPECT_EQ(host.last[0].price.perUnit(), 12500);
+    EXPECT_EQ(host.last[1].price.perUnit(), 12.75);
+    EXPECT_EQ(host.last[2].price.perUnit(), 0);
     EXPECT_EQ(host.last[2].barcode, u"77"_s);
 
     retype(host.field(0, "unit-pieces"), u"1.5"_s);
@@ -354,12 +355,12 @@ TEST(UnitsEditorScreen, OpensGroupedAndEmitsPrices)
     EXPECT_EQ(host.last[0].qty, 1); // not a whole number
     retype(host.field(0, "unit-price"), u"15000"_s);
     EXPECT_EQ(host.field(0, "unit-price")->text(), u"15,000"_s);
-    EXPECT_EQ(host.last[0].price, 15000);
+    EXPECT_EQ(host.last[0].price.perUnit(), 15000);
 }
 
 TEST(UnitsEditorScreen, BlankNamesAddRemoveAndOrder)
 {
-    UnitsHost host({core::ProductUnit(u"ກ່ອງ"_s, 100, 10, {})});
+    UnitsHost host({core::FormUnit(u"ກ່ອງ"_s, core::UnitCost(100), 10, {})});
     auto *hint = host.editor->findChild<QWidget *>(u"units-hint"_s);
     EXPECT_FALSE(hint->isHidden());
     host.editor->findChild<QPushButton *>(u"units-add"_s)->click();

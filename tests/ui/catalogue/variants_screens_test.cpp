@@ -30,16 +30,21 @@ using cattest::typeAndEnter;
 
 namespace {
 
-core::ProductVariant var(const QString &size, const QString &color, qint64 stock = 0,
-        double price = 0)
+core::FormVariant var(const QString &size, const QString &color, qint64 stock = 0, double price = 0)
 {
-    return core::ProductVariant(size, color, stock, QString(), price, 0);
+    return core::FormVariant(
+            size, color, stock, QString(), core::UnitCost(price), core::UnitCost());
 }
 
-QStringList labels(const QList<core::ProductVariant> &variants)
+core::ProductVariant saleVar(const QString &size, const QString &color, qint64 stock)
+{
+    return core::ProductVariant(size, color, stock, QString(), 0, 0);
+}
+
+QStringList labels(const QList<core::FormVariant> &variants)
 {
     QStringList out;
-    for (const core::ProductVariant &v : variants)
+    for (const core::FormVariant &v : variants)
         out << v.size + u'/' + v.color;
     return out;
 }
@@ -53,7 +58,7 @@ class VariantsPageTest : public uitest::RootTest
 {
 protected:
     // Opens the page through its task and keeps the outcome.
-    void openPage(QList<core::ProductVariant> variants, core::TextMap axes = {})
+    void openPage(QList<core::FormVariant> variants, core::TextMap axes = {})
     {
         outcome.reset();
         runOpen(std::move(variants), std::move(axes));
@@ -61,7 +66,7 @@ protected:
         page = root->findChild<ui::VariantsEditorPage *>(u"variants-page"_s);
         ASSERT_TRUE(page);
     }
-    QCoro::Task<> runOpen(QList<core::ProductVariant> variants, core::TextMap axes)
+    QCoro::Task<> runOpen(QList<core::FormVariant> variants, core::TextMap axes)
     {
         outcome = co_await ui::VariantsEditorPage::open(
                 root.get(), std::move(axes), u"ເສື້ອ"_s, std::move(variants));
@@ -205,8 +210,8 @@ TEST_F(VariantsPageTest, StockTypingStepsAndBulkFill)
     const ui::VariantsResult r = finish();
     ASSERT_EQ(r.variants.size(), 2);
     EXPECT_EQ(r.variants[0].stock, 1500);
-    EXPECT_EQ(r.variants[0].price, 12.5);
-    EXPECT_EQ(r.variants[1].price, 1000);
+    EXPECT_EQ(r.variants[0].price.perUnit(), 12.5);
+    EXPECT_EQ(r.variants[1].price.perUnit(), 1000);
 }
 
 TEST_F(VariantsPageTest, RestoreAddsMissingPairsAtTheEnd)
@@ -285,7 +290,7 @@ TEST_F(VariantsPageTest, PresetNamesAndLayouts)
 TEST(VariantsSummaryCardScreen, CountsStockAndChips)
 {
     int presses = 0;
-    QList<core::ProductVariant> sizes;
+    QList<core::FormVariant> sizes;
     for (int i = 0; i < 10; ++i)
         sizes << var(QString::number(36 + i), QString(), i == 0 ? 4 : (i == 1 ? -2 : 1));
     ui::VariantsSummaryCard card(sizes, {{u"b"_s, u"ສີ"_s}}, [&presses] { ++presses; });
@@ -315,8 +320,8 @@ TEST(VariantsSummaryCardScreen, CountsStockAndChips)
 TEST(VariantAxisPickerScreen, ChipsTapsAndColumns)
 {
     core::Product shirt(u"p1"_s, u"ເສື້ອ"_s, testmoney::kip(100), u"shirt"_s, QString());
-    shirt.variants = {var(u"M"_s, u"red"_s, 3), var(u"L"_s, u"red"_s, 0), var(u"L"_s, u"blue"_s, 0),
-            var(u" M "_s, u"blue"_s, 6)};
+    shirt.variants = {saleVar(u"M"_s, u"red"_s, 3), saleVar(u"L"_s, u"red"_s, 0),
+            saleVar(u"L"_s, u"blue"_s, 0), saleVar(u" M "_s, u"blue"_s, 6)};
     std::optional<core::ProductVariant> picked;
     auto onPick = [&picked](const core::ProductVariant &v) { picked = v; };
 

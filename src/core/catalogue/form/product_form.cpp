@@ -147,10 +147,10 @@ ProductForm ProductForm::forEdit(const Product &product, QList<CategoryDef> cate
     if (scaled)
         f._openedAmounts.append({moneyOf(f.costText), product.cost.perUnit()});
     for (const ProductUnit &u : product.units)
-        f.units.append(ProductUnit(u.name, nat(u.price), u.qty, u.barcode));
+        f.units.append(FormUnit(u.name, UnitCost(nat(u.price)), u.qty, u.barcode));
     for (const ProductVariant &v : product.variants)
-        f.variants.append(ProductVariant(
-                v.size, v.color, v.stock, v.barcode, nat(v.price), nat(v.wholesale)));
+        f.variants.append(FormVariant(v.size, v.color, v.stock, v.barcode, UnitCost(nat(v.price)),
+                UnitCost(nat(v.wholesale))));
 
     if (product.serialized || !product.deviceType.isEmpty())
         f._saleMode = SaleMode::it;
@@ -430,17 +430,17 @@ UnitCost ProductForm::costForeignVal() const
 QList<ProductUnit> ProductForm::unitsKip() const
 {
     QList<ProductUnit> out;
-    for (const ProductUnit &u : units)
-        out.append(ProductUnit(u.name, kipOf(UnitCost(u.price)).toDouble(), u.qty, u.barcode));
+    for (const FormUnit &u : units)
+        out.append(ProductUnit(u.name, kipOf(u.price).toDouble(), u.qty, u.barcode));
     return out;
 }
 
 QList<ProductVariant> ProductForm::variantsKip() const
 {
     QList<ProductVariant> out;
-    for (const ProductVariant &v : variants)
-        out.append(ProductVariant(v.size, v.color, v.stock, v.barcode,
-                kipOf(UnitCost(v.price)).toDouble(), kipOf(UnitCost(v.wholesale)).toDouble()));
+    for (const FormVariant &v : variants)
+        out.append(ProductVariant(v.size, v.color, v.stock, v.barcode, kipOf(v.price).toDouble(),
+                kipOf(v.wholesale).toDouble()));
     return out;
 }
 

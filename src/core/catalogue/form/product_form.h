@@ -23,6 +23,7 @@
 // Value type; UI thread.
 
 #include "core/catalogue/category_def.h"
+#include "core/catalogue/form/form_rows.h"
 #include "core/catalogue/product.h"
 #include "core/common/ordered_map.h"
 
@@ -98,8 +99,8 @@ public:
     bool trackStock = false;
     bool brandOpen = false;
     bool isIngredient = false;
-    QList<ProductUnit> units;
-    QList<ProductVariant> variants;
+    QList<FormUnit> units; // prices in the price currency
+    QList<FormVariant> variants; // prices in the price currency
     QList<RecipeLine> recipe;
     TextMap sizeNames;
     TextMap variantAxes;

@@ -7,27 +7,26 @@
 
 namespace core {
 
-UnitRowTexts unitRowTexts(const ProductUnit &unit)
+UnitRowTexts unitRowTexts(const FormUnit &unit)
 {
     UnitRowTexts t;
     t.name = unit.name;
     t.pieces = groupThousands(QString::number(unit.qty));
     t.barcode = unit.barcode;
-    if (unit.price != 0) {
-        t.price = base::formatNumber(unit.price,
-                unit.price == std::trunc(unit.price) ? u"#,###" : u"#,##0.00");
-    }
+    const double figure = unit.price.perUnit();
+    if (figure != 0)
+        t.price = base::formatNumber(figure, figure == std::trunc(figure) ? u"#,###" : u"#,##0.00");
     return t;
 }
 
-QList<ProductUnit> unitsFromRows(const QList<UnitRowTexts> &rows)
+QList<FormUnit> unitsFromRows(const QList<UnitRowTexts> &rows)
 {
-    QList<ProductUnit> out;
+    QList<FormUnit> out;
     for (const UnitRowTexts &r : rows) {
         const QString name = r.name.trimmed();
         if (name.isEmpty())
             continue;
-        out.append(ProductUnit(name, tryParseDouble(r.price).value_or(0),
+        out.append(FormUnit(name, UnitCost(tryParseDouble(r.price).value_or(0)),
                 tryParseInt(r.pieces).value_or(1), r.barcode.trimmed()));
     }
     return out;

@@ -3,7 +3,7 @@
 // The pack units of a product as the units editor shows them: four texts per row, and the
 // list the rows stand for. Stateless; any thread.
 
-#include "core/catalogue/product_unit.h"
+#include "core/catalogue/form/form_rows.h"
 
 #include <QList>
 #include <QString>
@@ -20,10 +20,10 @@ struct UnitRowTexts
 
 // The unit's texts: pieces grouped by thousands; the price empty when 0, else grouped, whole
 // or with exactly two decimals.
-UnitRowTexts unitRowTexts(const ProductUnit &unit);
+UnitRowTexts unitRowTexts(const FormUnit &unit);
 
 // The units of the rows whose trimmed name is not empty, in row order. A price that is no
 // number is 0; pieces that are no whole number are 1.
-QList<ProductUnit> unitsFromRows(const QList<UnitRowTexts> &rows);
+QList<FormUnit> unitsFromRows(const QList<UnitRowTexts> &rows);
 
 } // namespace core

@@ -19,12 +19,12 @@ QString defaultName(const QString &code, bool threeSizes)
 
 } // namespace
 
-QList<ProductVariant> variantsFromSizes(const TextMap &categoryNames, const QString &saleMode,
+QList<FormVariant> variantsFromSizes(const TextMap &categoryNames, const QString &saleMode,
         const AmountMap &prices, const TextMap &productNames)
 {
     const bool threeSizes = saleMode == u"sml";
     const SizeMode mode = saleMode == u"ml" ? SizeMode::TwoSizes : SizeMode::ThreeSizes;
-    QList<ProductVariant> out;
+    QList<FormVariant> out;
     for (const QString &code : sizeCodesOf(saleMode)) {
         // In the price currency, which may be baht with satang: converted where the form saves.
         const UnitCost price(prices.value(code, 0.0));
@@ -33,7 +33,7 @@ QList<ProductVariant> variantsFromSizes(const TextMap &categoryNames, const QStr
         QString name = sizeName(code, categoryNames, productNames, mode);
         if (name == code)
             name = defaultName(code, threeSizes);
-        out.append(ProductVariant(name, QString(), 0, QString(), price.perUnit(), 0));
+        out.append(FormVariant(name, QString(), 0, QString(), price, UnitCost()));
     }
     return out;
 }

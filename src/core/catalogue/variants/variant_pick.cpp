@@ -71,11 +71,11 @@ ChipGrid chipGrid(double availableWidth)
     return grid;
 }
 
-VariantsSummary summarizeVariants(const QList<ProductVariant> &variants)
+VariantsSummary summarizeVariants(const QList<FormVariant> &variants)
 {
     VariantsSummary s;
     s.count = static_cast<int>(variants.size());
-    for (const ProductVariant &v : variants) {
+    for (const FormVariant &v : variants) {
         if (v.stock >= 1)
             s.stock += v.stock;
         else

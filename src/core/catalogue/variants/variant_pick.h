@@ -3,6 +3,7 @@
 // Rules of the counter's two-axis variant picker and of the variants card of the product
 // dialogs. Stateless; any thread.
 
+#include "core/catalogue/form/form_rows.h"
 #include "core/catalogue/product_variant.h"
 
 #include <QList>
@@ -54,7 +55,7 @@ struct VariantsSummary
     QStringList valuesA; // distinct trimmed sizes, first seen first
     QStringList valuesB; // distinct trimmed colours
 };
-VariantsSummary summarizeVariants(const QList<ProductVariant> &variants);
+VariantsSummary summarizeVariants(const QList<FormVariant> &variants);
 // "ຍັງບໍ່ມີແບບ" or "${n} ແບບ"; the stock line "ສະຕັອກ ${total}[ · ໝົດ ${k} ແບບ]".
 QString variantsCardTitle(const VariantsSummary &summary);
 QString variantsCardStockLine(const VariantsSummary &summary);

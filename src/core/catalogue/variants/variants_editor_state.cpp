@@ -47,12 +47,12 @@ VariantRow::VariantRow(QString a, QString b)
     , _b(std::move(b))
 { }
 
-VariantRow VariantRow::fromVariant(QString a, QString b, const ProductVariant &variant)
+VariantRow VariantRow::fromVariant(QString a, QString b, const FormVariant &variant)
 {
     VariantRow row(std::move(a), std::move(b));
     row.setStock(variant.stock == 0 ? QString() : groupedNumber(variant.stock));
-    row.setPrice(priceCellText(UnitCost(variant.price)));
-    row.setWholesale(priceCellText(UnitCost(variant.wholesale)));
+    row.setPrice(priceCellText(variant.price));
+    row.setWholesale(priceCellText(variant.wholesale));
     row.setBarcode(variant.barcode);
     return row;
 }
@@ -89,10 +89,9 @@ QString VariantRow::label() const
     return _a + QStringLiteral(" · ") + _b;
 }
 
-ProductVariant VariantRow::toVariant() const
+FormVariant VariantRow::toVariant() const
 {
-    return ProductVariant(
-            _a, _b, _stockN, _barcode.trimmed(), _priceN.perUnit(), _wholesaleN.perUnit());
+    return FormVariant(_a, _b, _stockN, _barcode.trimmed(), _priceN, _wholesaleN);
 }
 
 const QList<VariantPreset> &variantPresets()
@@ -131,10 +130,10 @@ const QStringList &variantAxisNameChoices()
     return names;
 }
 
-QString variantsCountLine(const QList<ProductVariant> &variants)
+QString variantsCountLine(const QList<FormVariant> &variants)
 {
     qint64 total = 0;
-    for (const ProductVariant &v : variants) {
+    for (const FormVariant &v : variants) {
         if (v.stock >= 1)
             total += v.stock;
     }
@@ -148,19 +147,19 @@ QString variantsCountLine(const QList<ProductVariant> &variants)
 //   3. A colour-only list named only under "b" moves that name to axis A.
 //   4. Group 2 is on when axis B found values.
 //   5. Pairs the list did not hold start removed; incoming keys that are no pair are extras.
-VariantsEditorState::VariantsEditorState(const QList<ProductVariant> &variants, const TextMap &axes)
+VariantsEditorState::VariantsEditorState(const QList<FormVariant> &variants, const TextMap &axes)
     : _nameA(axes.value(QStringLiteral("a")))
     , _nameB(axes.value(QStringLiteral("b")))
 {
     bool colourOnly = !variants.isEmpty();
-    for (const ProductVariant &v : variants) {
+    for (const FormVariant &v : variants) {
         if (!v.size.trimmed().isEmpty() || v.color.trimmed().isEmpty()) {
             colourOnly = false;
             break;
         }
     }
     QSet<QString> incoming;
-    for (const ProductVariant &v : variants) {
+    for (const FormVariant &v : variants) {
         const QString a = colourOnly ? v.color.trimmed() : v.size.trimmed();
         const QString b = colourOnly ? QString() : v.color.trimmed();
         const QString key = variantRowKey(a, b);
@@ -173,7 +172,7 @@ VariantsEditorState::VariantsEditorState(const QList<ProductVariant> &variants, 
             _valuesA << a;
         if (!b.isEmpty() && !_valuesB.contains(b))
             _valuesB << b;
-        if (v.wholesale > 0)
+        if (v.wholesale.isPositive())
             _showWholesale = true;
     }
     if (colourOnly && !axes.contains(QStringLiteral("a")) && axes.contains(QStringLiteral("b"))) {
@@ -295,10 +294,10 @@ bool VariantsEditorState::isActive(const QString &key)
     return _activeSet.contains(key);
 }
 
-QList<ProductVariant> VariantsEditorState::variants()
+QList<FormVariant> VariantsEditorState::variants()
 {
     active();
-    QList<ProductVariant> out;
+    QList<FormVariant> out;
     out.reserve(_resultRows.size());
     for (const VariantRow *r : std::as_const(_resultRows))
         out << r->toVariant();

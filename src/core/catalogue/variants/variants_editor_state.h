@@ -14,7 +14,7 @@
 //      the pairs.
 // Value type; UI thread.
 
-#include "core/catalogue/product_variant.h"
+#include "core/catalogue/form/form_rows.h"
 #include "core/common/ordered_map.h"
 #include "core/money/unit_cost.h"
 
@@ -44,7 +44,7 @@ public:
     VariantRow(QString a, QString b);
     // The texts of an incoming variant: stock and amounts grouped, empty when 0; amounts with
     // a fraction keep two decimals.
-    static VariantRow fromVariant(QString a, QString b, const ProductVariant &variant);
+    static VariantRow fromVariant(QString a, QString b, const FormVariant &variant);
 
     const QString &a() const { return _a; }
     const QString &b() const { return _b; }
@@ -61,7 +61,7 @@ public:
     qint64 stockN() const { return _stockN; }
     // The non-empty values joined with " · ".
     QString label() const;
-    ProductVariant toVariant() const;
+    FormVariant toVariant() const;
 
 private:
     QString _a;
@@ -88,13 +88,13 @@ const QList<VariantPreset> &variantPresets();
 const QStringList &variantAxisNameChoices();
 
 // "${n} ແບບ · ສະຕັອກ ${total}" of a variant list, counting only stocks of 1 or more.
-QString variantsCountLine(const QList<ProductVariant> &variants);
+QString variantsCountLine(const QList<FormVariant> &variants);
 
 class VariantsEditorState
 {
 public:
     // Reads the incoming list and axis names once (see the loading rules in the .cpp).
-    VariantsEditorState(const QList<ProductVariant> &variants, const TextMap &axes);
+    VariantsEditorState(const QList<FormVariant> &variants, const TextMap &axes);
 
     const QString &name(VariantAxis axis) const;
     void setName(VariantAxis axis, const QString &name);
@@ -112,7 +112,7 @@ public:
     bool isExtra(const QString &key) const { return _extraSet.contains(key); }
 
     // The variant list to report: `_order` filtered by the active keys.
-    QList<ProductVariant> variants();
+    QList<FormVariant> variants();
     // The axis names to report: "b" only while group 2 is in use, through parseVariantAxes.
     TextMap axes() const;
     // True once after loading moved colour-only names to axis A: the page must learn the moved
