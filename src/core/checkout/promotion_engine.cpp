@@ -23,41 +23,48 @@ qint64 freeUnits(const CartItem &line)
     return line.quantity >= 2 ? line.quantity / 2 : 0;
 }
 
-// What one running promotion takes off, in the subtotal's currency, made from the amounts the
-// cart shows: a percent of the target's lines added together (or of the subtotal), rounded
-// once; an amount per unit times the target's units, rounded once; each line's free units at
-// that line's price per unit, rounded once per line.
-base::Money promotionPart(const Promotion &p, const QList<CartItem> &lines, const base::Money &subtotal)
+// The discount of every running promotion and line added up unrounded, and made money once,
+// at the end: the payment dialog shows one promotion discount, and a cart's parts with
+// fractions below the unit (10 % of 1,005 twice) add up before they are rounded.
+class PromotionDiscountSum
 {
-    const base::Money none = subtotal - subtotal;
+public:
+    void add(double figure) { _figure += figure; }
+    base::Money in(const QString &currency) const { return base::Money::fromDouble(_figure, currency); }
+
+private:
+    double _figure = 0;
+};
+
+// Adds what one running promotion takes off: an amount once or per unit of the target, a
+// percent of the subtotal or of each of the target's lines, each line's free units at that
+// line's price per unit (options included).
+void addPromotionPart(PromotionDiscountSum &sum, const Promotion &p, const QList<CartItem> &lines,
+        const base::Money &subtotal)
+{
     const double value = p.discountValue.figure();
     const bool targeted = !p.targetProductId.isEmpty();
     if (p.type == Promotion::amount) {
-        if (!targeted)
-            return base::Money::fromDouble(value, subtotal.currency());
-        double units = 0;
+        if (!targeted) {
+            sum.add(value);
+            return;
+        }
         for (const CartItem &l : lines)
             if (l.product.id == p.targetProductId)
-                units += double(l.quantity);
-        return base::Money::fromDouble(units * value, subtotal.currency());
-    }
-    if (p.type == Promotion::percent) {
-        if (!targeted)
-            return subtotal.percent(value);
-        base::Money target = none;
+                sum.add(double(l.quantity) * value);
+    } else if (p.type == Promotion::percent) {
+        if (!targeted) {
+            sum.add(value / 100.0 * subtotal.toDouble());
+            return;
+        }
         for (const CartItem &l : lines)
             if (l.product.id == p.targetProductId)
-                target += l.totalPrice;
-        return target.percent(value);
-    }
-    base::Money free = none;
-    if (p.type == Promotion::buyOneGetOne && targeted) {
-        // The free unit is priced at the line's average unit price, options included.
+                sum.add(value / 100.0 * l.totalPrice.toDouble());
+    } else if (p.type == Promotion::buyOneGetOne && targeted) {
         for (const CartItem &l : lines)
             if (l.product.id == p.targetProductId && freeUnits(l) > 0)
-                free += l.totalPrice.times(double(freeUnits(l)) / double(l.quantity));
+                sum.add(double(freeUnits(l)) * (l.totalPrice.toDouble() / double(l.quantity)));
     }
-    return free;
 }
 
 } // namespace
@@ -69,11 +76,11 @@ base::Money PromotionEngine::calculateDiscount(const QList<Promotion> &promotion
     if (promotions.isEmpty() || lines.isEmpty())
         return none;
     const QDateTime now = clock.nowLocal();
-    base::Money off = none;
+    PromotionDiscountSum sum;
     for (const Promotion &p : promotions)
         if (applies(p, now, subtotal))
-            off += promotionPart(p, lines, subtotal);
-    return std::clamp(off, none, subtotal.atLeastZero());
+            addPromotionPart(sum, p, lines, subtotal);
+    return std::clamp(sum.in(subtotal.currency()), none, subtotal.atLeastZero());
 }
 
 qint64 PromotionEngine::calculateFreeItems(const QList<Promotion> &promotions,

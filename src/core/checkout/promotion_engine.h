@@ -21,8 +21,8 @@ class PromotionEngine
 {
 public:
     // The sum of the running promotions' discounts in `subtotal`'s currency, between 0 and
-    // `subtotal`: each promotion's part is money made once from the lines' amounts, and the
-    // parts add exactly. A part past what money holds throws base::MoneyOverflow.
+    // `subtotal`: every promotion's and line's part is added unrounded, from the lines' amounts,
+    // and the sum is made money once. A sum past what money holds throws base::MoneyOverflow.
     static base::Money calculateDiscount(const QList<Promotion> &promotions,
             const QList<CartItem> &lines, const base::Money &subtotal, const base::Clock &clock);
     // Units given free by running "buy_1_get_1" promotions on a product.

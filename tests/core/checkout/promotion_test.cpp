@@ -82,13 +82,15 @@ TEST(PromotionEngine, DiscountsAndFreeUnits)
                     {promoLine("y", 1, 20000)}, 20000, 0, 0},
             {"NoLines", {promo(Promotion::amount, 5000)}, {}, 0, 0, 0},
             // 10% of three lines of 1,005 is 301.5 in all: the sum is rounded, not each part.
-            // 10% of three lines of 1,005 is 301.5 in all: the target's lines are added, then
-            // the percent of them is rounded once.
-            {"TargetLinesAddedThenRounded", {promo(Promotion::percent, 10, "x")},
+            // 10% of three lines of 1,005 is 301.5 in all: the sum is rounded, not each part.
+            {"PartsRoundedOnceAsASum", {promo(Promotion::percent, 10, "x")},
                     {promoLine("x", 1, 1005), promoLine("x", 1, 1005), promoLine("x", 1, 1005)}, 3015, 302, 0},
-            // Each promotion's part is money as the cart shows it: 100.5 twice is 101 twice.
-            {"EachPromotionIsMoneyOnce", {promo(Promotion::percent, 10), promo(Promotion::percent, 10)},
-                    {promoLine("y", 1, 1005)}, 1005, 202, 0},
+            // Two promotions' parts of 100.5 add up to 201 before the sum is rounded.
+            {"PromotionsAddUpBeforeTheSumIsRounded", {promo(Promotion::percent, 10), promo(Promotion::percent, 10)},
+                    {promoLine("y", 1, 1005)}, 1005, 201, 0},
+            // Free units on two lines: 1,005 / 2 = 502.5 twice is 1,005.
+            {"FreeUnitsOfLinesAddUpBeforeTheSumIsRounded", {promo(Promotion::buyOneGetOne, 0, "x")},
+                    {promoLine("x", 2, 1005), promoLine("x", 2, 1005)}, 2010, 1005, 2},
             {"AmountPerUnitWithAFraction", {promo(Promotion::amount, 2.5, "x")},
                     {promoLine("x", 2, 2000), promoLine("x", 1, 1000)}, 3000, 8, 0},
             {"StoredMinimumRoundsUpAndIsMissedByAKip", {storedMinimum(99999.5)},
