@@ -70,6 +70,19 @@ std::string dumpText(const base::Json &v)
     return v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+std::string textWithLastEntry(std::string mapText, const char *key, const std::string &valueText)
+{
+    mapText.pop_back(); // the closing brace
+    if (mapText.size() > 1)
+        mapText += ',';
+    mapText += '"';
+    mapText += key;
+    mapText += "\":";
+    mapText += valueText;
+    mapText += '}';
+    return mapText;
+}
+
 std::optional<base::Json> decodeObject(const std::string &text)
 {
     auto v = base::tryParseBoundedJson(text);

@@ -31,6 +31,9 @@ void bindJson(base::Statement &st, int i, const base::Json &v);
 QString textOf(const base::Json &v);
 // Compact JSON text, with invalid UTF-8 replaced rather than thrown.
 std::string dumpText(const base::Json &v);
+// The text dumpText writes for the map whose text is `mapText` with `key` (plain ASCII) and
+// the value whose text is `valueText` added as its last entry, without building that map.
+std::string textWithLastEntry(std::string mapText, const char *key, const std::string &valueText);
 // Decodes stored JSON; nullopt when it does not parse or is not a map.
 std::optional<base::Json> decodeObject(const std::string &text);
 

@@ -99,20 +99,6 @@ bool orderHoldsDataImages(const Json &order)
     return items != order.end() && items->is_array() && hasDataImage(*items);
 }
 
-// The text dumpText writes for the map whose text is `mapText` with `key` (plain ASCII) and
-// the value whose text is `valueText` added as its last entry, without building that map.
-std::string orderTextWithLastEntry(std::string mapText, const char *key, const std::string &valueText)
-{
-    mapText.pop_back(); // the closing brace
-    if (mapText.size() > 1)
-        mapText += ',';
-    mapText += '"';
-    mapText += key;
-    mapText += "\":";
-    mapText += valueText;
-    mapText += '}';
-    return mapText;
-}
 
 } // namespace
 
@@ -153,7 +139,7 @@ std::optional<qint64> OrdersStore::saveSale(const LocalOrder &order)
         stored["queueNo"] = *order.queueNo; // an existing key keeps its place
         storedText = dumpText(stored);
     } else {
-        storedText = orderTextWithLastEntry(rawText, "queueNo", dumpText(Json(*order.queueNo)));
+        storedText = textWithLastEntry(rawText, "queueNo", dumpText(Json(*order.queueNo)));
     }
 
     Json items = Json::array();
@@ -170,7 +156,7 @@ std::optional<qint64> OrdersStore::saveSale(const LocalOrder &order)
             {"shiftId", optText(order.shiftId)}, {"items", std::move(items)}};
     // The job's text is the payload's with the map's own text as its last entry "raw": the
     // text dumpText writes for the payload holding the map, without copying the map into it.
-    const std::string payloadText = orderTextWithLastEntry(dumpText(payload), "raw", rawText);
+    const std::string payloadText = textWithLastEntry(dumpText(payload), "raw", rawText);
 
     Savepoint tx(*_db); // invariant 1
     _db->cached("INSERT INTO orders (id, shop_id, queue_no, date_ms, final_amount, cost,"

@@ -36,20 +36,6 @@ std::optional<OutboxEntry> readEntry(const base::Statement &st)
     return e;
 }
 
-// The text dumpText writes for the map whose text is `mapText` with `key` (plain ASCII) and
-// the value whose text is `valueText` added as its last entry, without building that map.
-std::string outboxTextWithEntry(std::string mapText, const char *key, const std::string &valueText)
-{
-    mapText.pop_back(); // the closing brace
-    if (mapText.size() > 1)
-        mapText += ',';
-    mapText += '"';
-    mapText += key;
-    mapText += "\":";
-    mapText += valueText;
-    mapText += '}';
-    return mapText;
-}
 
 std::vector<OutboxEntry> readEntries(base::Statement &st)
 {
@@ -188,16 +174,16 @@ void OutboxStore::enqueueDocPutOfText(const QString &shopId, const QString &col,
     // from the body's own text.
     std::string payload = dumpText(Json{{"shopId", shopId.toStdString()},
             {"col", col.toStdString()}, {"id", id.toStdString()}});
-    payload = outboxTextWithEntry(std::move(payload), "data", dataText);
+    payload = textWithLastEntry(std::move(payload), "data", dataText);
     if (keys) {
         keys->sort();
         keys->removeDuplicates();
         Json list = Json::array();
         for (const QString &k : *keys)
             list.push_back(k.toStdString());
-        payload = outboxTextWithEntry(std::move(payload), "mergeKeys", dumpText(list));
+        payload = textWithLastEntry(std::move(payload), "mergeKeys", dumpText(list));
     } else if (keptBase) {
-        payload = outboxTextWithEntry(std::move(payload), "base", dumpText(*keptBase));
+        payload = textWithLastEntry(std::move(payload), "base", dumpText(*keptBase));
     }
     // A new seq: the folded document moves to the end of the queue. OutboxStore::enqueue's
     // insert, of the text made above.
