@@ -155,7 +155,9 @@ core::WorkbookWriter ExcelService::stockWorkbook(
         setStockFigure(w, s, 3, row, count, figures);
         w.setNumber(s, 4, row, p.cost.perUnit(), figures);
         w.setNumber(s, 5, row, value.toDouble(), figures);
-        w.setNumber(s, 6, row, p.units.isEmpty() ? p.priceM.toDouble() : p.units.front().price, figures);
+        w.setNumber(s, 6, row,
+                p.units.isEmpty() ? p.priceM.toDouble() : p.units.front().price.toDouble(),
+                figures);
         w.setText(s, 7, row, p.expiryDate, fill);
         w.setText(s, 8, row, status, fill);
         stockValue += value;

@@ -60,7 +60,7 @@ TEST_F(StockWorkbookExport, RowsSortedCountedAndStatused)
     products << milk;
     core::Product bread = stockProduct("Bread", true, 10);
     bread.expiryDate = QStringLiteral("2026-03-09"); // yesterday
-    bread.units = {core::ProductUnit(QStringLiteral("box"), 50000, 12, QString())};
+    bread.units = {core::ProductUnit(QStringLiteral("box"), testmoney::kip(50000), 12, QString())};
     products << bread;
     core::Product shirt = stockProduct("Shirt", false, 99, 500);
     shirt.variants = {core::ProductVariant(), core::ProductVariant()};

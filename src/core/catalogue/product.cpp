@@ -17,7 +17,8 @@ enum class Source { StoredMap, Document };
 // Elements of a stored list that are maps, each read by its record's reader; a value that is
 // not a list reads as empty and elements of other kinds are skipped, so one odd entry written
 // by an older device does not make the whole product unreadable.
-template <typename T> QList<T> readList(const FieldReader &r, std::string_view key)
+template <typename T, typename... Args>
+QList<T> readList(const FieldReader &r, std::string_view key, const Args &...args)
 {
     QList<T> out;
     const base::Json *v = r.find(key);
@@ -25,7 +26,7 @@ template <typename T> QList<T> readList(const FieldReader &r, std::string_view k
         return out;
     for (const base::Json &e : *v)
         if (e.is_object())
-            out << T::fromJson(e);
+            out << T::fromJson(e, args...);
     return out;
 }
 
@@ -43,17 +44,6 @@ base::Json writeMap(const TextMap &map)
     for (const auto &[k, v] : map)
         out[base::toStd(k)] = base::toStd(v);
     return out;
-}
-
-// A stored price as money in `currency`, rounded once; a whole figure (nearly every one, and
-// the zero of a size not offered) is taken as it is, without the decimal rounding's cost, which
-// a catalogue of thousands pays four times a product.
-base::Money storedProductPrice(double figure, const QString &currency)
-{
-    if (figure == std::trunc(figure) && std::fabs(figure) <= double(base::Money::kMaxUnits)
-            && base::Money::decimals(currency) == 0)
-        return base::Money::ofUnits(qint64(figure), currency);
-    return shopMoney(figure, currency);
 }
 
 Product read(const base::Json &map, Source source, const QString &docId, const QString &currency)
@@ -85,8 +75,8 @@ Product read(const base::Json &map, Source source, const QString &docId, const Q
     p.toppingFor = r.text("toppingFor", QStringLiteral("all"));
     p.barcode = r.text("barcode");
     p.expiryDate = r.text("expiryDate");
-    p.units = readList<ProductUnit>(r, "units");
-    p.variants = readList<ProductVariant>(r, "variants");
+    p.units = readList<ProductUnit>(r, "units", currency);
+    p.variants = readList<ProductVariant>(r, "variants", currency);
     p.serialized = r.flag("serialized");
     p.warrantyMonths = r.truncated("warrantyMonths");
     p.deviceType = r.anyText("deviceType");
@@ -110,6 +100,16 @@ Product read(const base::Json &map, Source source, const QString &docId, const Q
 }
 
 } // namespace
+
+// A whole figure (nearly every one, and the zero of a size not offered) is taken as it is,
+// without the decimal rounding's cost, which a catalogue of thousands pays four times a product.
+base::Money storedProductPrice(double figure, const QString &currency)
+{
+    if (figure == std::trunc(figure) && std::fabs(figure) <= double(base::Money::kMaxUnits)
+            && base::Money::decimals(currency) == 0)
+        return base::Money::ofUnits(qint64(figure), currency);
+    return shopMoney(figure, currency);
+}
 
 Product Product::fromJson(const base::Json &map, const QString &currency)
 {

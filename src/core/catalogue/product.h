@@ -67,8 +67,8 @@ struct Product
         , priceM(priceM)
     { }
 
-    // Reads a stored product map, its sized and wholesale prices as money in `currency`, the
-    // shop's; DecodeError when id, name, category or image is not a text,
+    // Reads a stored product map, its prices (its pack units' and variants' too) as money in
+    // `currency`, the shop's; DecodeError when id, name, category or image is not a text,
     // priceM is not a number, or any other key holds a value of the wrong kind;
     // base::MoneyOverflow when a price is past what money holds.
     static Product fromJson(const base::Json &map, const QString &currency);
@@ -122,5 +122,9 @@ struct Product
     QString axisA() const;
     QString axisB() const;
 };
+
+// A stored price figure as money in `currency`, rounded once; a whole figure is taken as it is.
+// Every price of a product map (its own, its pack units', its variants') is read through it.
+base::Money storedProductPrice(double figure, const QString &currency);
 
 } // namespace core

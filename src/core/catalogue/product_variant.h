@@ -4,6 +4,7 @@
 // its axes). When a product has variants its stock is held per variant. Value type.
 
 #include "base/json.h"
+#include "base/money.h"
 
 #include <QString>
 
@@ -15,24 +16,25 @@ struct ProductVariant
     QString color; // value on the second axis
     double stock = 0;
     QString barcode;
-    double price = 0; // 0 means the product's priceM
-    double wholesale = 0; // 0 when none
+    base::Money price; // in the shop's currency; zero means the product's priceM
+    base::Money wholesale; // in the shop's currency; zero when none
 
     ProductVariant() = default;
-    ProductVariant(QString size, QString color, double stock, QString barcode, double price,
-            double wholesale)
+    ProductVariant(QString size, QString color, double stock, QString barcode, base::Money price,
+            base::Money wholesale)
         : size(std::move(size))
         , color(std::move(color))
         , stock(stock)
         , barcode(std::move(barcode))
-        , price(price)
-        , wholesale(wholesale)
+        , price(std::move(price))
+        , wholesale(std::move(wholesale))
     { }
 
     // The non-blank axis values as stored, joined with " · ".
     QString label() const;
 
-    static ProductVariant fromJson(const base::Json &map);
+    // Reads a stored variant map, its prices as money in `currency` (the shop's).
+    static ProductVariant fromJson(const base::Json &map, const QString &currency);
     base::Json toJson() const;
 };
 

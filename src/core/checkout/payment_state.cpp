@@ -80,21 +80,21 @@ base::Money PaymentState::manualDiscount() const
     return money(v);
 }
 
-double PaymentState::wholesaleOf(const CartItem &line)
+base::Money PaymentState::wholesaleOf(const CartItem &line)
 {
     if (!line.variantLabel.isEmpty()) {
         for (const ProductVariant &v : line.product.variants)
-            if (v.label() == line.variantLabel && v.wholesale > 0)
+            if (v.label() == line.variantLabel && v.wholesale.isPositive())
                 return v.wholesale;
     }
-    return line.product.wholesalePrice.toDouble();
+    return line.product.wholesalePrice;
 }
 
 bool PaymentState::hasWholesale() const
 {
     return _in.canWholesale
             && std::any_of(_in.cart.cbegin(), _in.cart.cend(),
-                    [](const CartItem &l) { return wholesaleOf(l) > 0; });
+                    [](const CartItem &l) { return wholesaleOf(l).isPositive(); });
 }
 
 bool PaymentState::wholesaleOn() const
@@ -112,10 +112,10 @@ base::Money PaymentState::wholesaleDiscount() const
     base::Money retail = money(0);
     double atWholesale = 0;
     for (const CartItem &l : _in.cart) {
-        const double w = wholesaleOf(l);
-        if (w <= 0)
+        const base::Money w = wholesaleOf(l);
+        if (!w.isPositive())
             continue;
-        const double lineAtWholesale = w * double(l.quantity) * double(l.unitQty);
+        const double lineAtWholesale = w.toDouble() * double(l.quantity) * double(l.unitQty);
         if (l.totalPrice.toDouble() > lineAtWholesale) {
             retail += l.totalPrice;
             atWholesale += lineAtWholesale;

@@ -145,7 +145,7 @@ public:
     bool hasWholesale() const; // the wholesale row is offered
     bool wholesaleOn() const;
     // A line's wholesale unit price: its variant's, else the product's; 0 when none.
-    static double wholesaleOf(const CartItem &line);
+    static base::Money wholesaleOf(const CartItem &line);
     base::Money wholesaleDiscount() const; // W
     base::Money pointsValue() const; // V
     base::Money deliveryFee() const; // D

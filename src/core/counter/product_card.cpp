@@ -28,7 +28,7 @@ void priceBlock(const Product &p, const QList<CategoryDef> &categories, ProductC
         return;
     }
     if (!p.units.isEmpty()) {
-        card.price = productAmountText(p, shopMoney(p.units.first().price, currency));
+        card.price = productAmountText(p, shopMoney(p.units.first().price.toDouble(), currency));
         card.priceDetail = p.units.first().name;
         if (p.units.size() >= 2)
             card.priceDetail += QStringLiteral(" +") + QString::number(p.units.size() - 1);

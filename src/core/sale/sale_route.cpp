@@ -63,8 +63,8 @@ CartItem variantLine(const Product &product, const ProductVariant &variant, cons
         qint64 quantity)
 {
     CartItem line(product, variant.label(), QString(), {}, quantity,
-            (variant.price > 0 ? shopMoney(variant.price, currency)
-                                : shopMoney(product.priceM.toDouble(), currency))
+            shopMoney((variant.price.isPositive() ? variant.price : product.priceM).toDouble(),
+                    currency)
                     .times(double(quantity)));
     line.variantLabel = variant.label();
     return line;
@@ -74,7 +74,7 @@ CartItem unitLine(
         const Product &product, const ProductUnit &unit, const QString &currency, qint64 quantity)
 {
     CartItem line(product, unit.name, QString(), {}, quantity,
-            base::Money::fromDouble(unit.price * double(quantity), currency));
+            shopMoney(unit.price.toDouble(), currency).times(double(quantity)));
     line.unitQty = unit.qty;
     return line;
 }

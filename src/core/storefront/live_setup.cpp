@@ -76,7 +76,8 @@ LiveRow LiveRow::of(const Product &product, int variant)
     r.product = product;
     r.variant = variant >= 0 && variant < product.variants.size() ? variant : -1;
     const ProductVariant *v = r.variant >= 0 ? &product.variants[r.variant] : nullptr;
-    r.price = QString::number(qint64(v && v->price > 0 ? base::roundHalfAway(v->price) : product.priceM.toDouble()));
+    r.price = QString::number(
+            qint64((v && v->price.isPositive() ? v->price : product.priceM).toDouble()));
     const qint64 qty = r.counted() ? std::max<qint64>(1, qint64(r.stock())) : 1;
     r.qty = QString::number(qty);
     return r;

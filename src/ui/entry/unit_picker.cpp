@@ -46,7 +46,8 @@ UnitPicker::UnitPicker(
         if (u.qty > 1)
             name += u"\n= "_s + QString::number(u.qty) + u" ໜ່ວຍຖານ"_s;
         row->addLabel(name, u"strong"_s, 1);
-        row->addLabel(core::productAmountText(p, core::shopMoney(u.price, _choice.currency())),
+        row->addLabel(
+                core::productAmountText(p, core::shopMoney(u.price.toDouble(), _choice.currency())),
                 u"accent"_s);
         connect(row, &QPushButton::clicked, this, [this, i] {
             _choice.choose(i);

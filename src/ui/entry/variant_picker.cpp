@@ -121,8 +121,10 @@ VariantPicker::VariantPicker(core::Product product, const core::Cart &cart, bool
                 tile->box()->addWidget(d, 0, Qt::AlignHCenter);
             }
             tile->addLabel(v.label(), u"strong"_s);
-            tile->addLabel(core::productAmountText(
-                                   p, core::shopMoney(v.price > 0 ? v.price : p.priceM.toDouble(), _currency)),
+            tile->addLabel(
+                    core::productAmountText(p,
+                            core::shopMoney((v.price.isPositive() ? v.price : p.priceM).toDouble(),
+                                    _currency)),
                     u"accent"_s);
             tile->addLabel(v.stock < 1 ? u"ໝົດ"_s : u"ເຫຼືອ "_s + core::quantityText(v.stock),
                     v.stock < 1 ? u"stockOut"_s : u"success"_s, 0,

@@ -145,9 +145,9 @@ TEST(SalesPeriod, RunsFromLocalMidnightToTheLastMillisecondOfTheEndDay)
 TEST(VariantSalesTally, AddsSalesToCatalogueRowsByProductAndLabel)
 {
     const Product shirt = withVariants(u"p1"_s, u"Shirt"_s,
-            {ProductVariant(u"M"_s, u"ດຳ"_s, 4, {}, 0, 0),
-                    ProductVariant(u"L"_s, u"red"_s, 2, {}, 0, 0),
-                    ProductVariant(u"M"_s, u"ດຳ"_s, 9, {}, 0, 0)}); // same key: replaces in place
+            {ProductVariant(u"M"_s, u"ດຳ"_s, 4, {}, {}, {}),
+                    ProductVariant(u"L"_s, u"red"_s, 2, {}, {}, {}),
+                    ProductVariant(u"M"_s, u"ດຳ"_s, 9, {}, {}, {})}); // same key: replaces in place
     VariantSalesTally tally;
     tally.addCatalogue({shirt, dated(u"plain"_s, {})});
     tally.addOrder(order(u"completed"_s,

@@ -36,8 +36,9 @@ TEST(LabelItems, MadeCodeShapeAndSuffixes)
 TEST(LabelItems, VariantsKeepTheirFieldsAndGetMissingCodes)
 {
     Product p = labelProduct("shirt");
-    p.variants = {{"S", "ແດງ", 2, " 111 ", 0, 5000}, {"M", "", 0, "", 12000, 6000},
-            {"", "ຂາວ", 1, "333", 0, 7000}};
+    p.variants = {{"S", "ແດງ", 2, " 111 ", {}, testmoney::kip(5000)},
+            {"M", "", 0, "", testmoney::kip(12000), testmoney::kip(6000)},
+            {"", "ຂາວ", 1, "333", {}, testmoney::kip(7000)}};
     const LabelPlan plan = planLabelItems({p}, LabelCopyMode::ByStock, 0, lak);
     ASSERT_EQ(plan.updates.size(), 1);
     ASSERT_TRUE(plan.updates[0].variants);
@@ -46,8 +47,8 @@ TEST(LabelItems, VariantsKeepTheirFieldsAndGetMissingCodes)
     EXPECT_EQ(kept[0].barcode, "111");
     EXPECT_EQ(kept[1].barcode, madeLabelCode("shirt", 1));
     EXPECT_TRUE(kept[1].barcode.endsWith("01"));
-    EXPECT_EQ(kept[1].wholesale, 6000);
-    EXPECT_EQ(kept[2].wholesale, 7000);
+    EXPECT_EQ(kept[1].wholesale, testmoney::kip(6000));
+    EXPECT_EQ(kept[2].wholesale, testmoney::kip(7000));
     // By stock: the variant at stock 0 has its code stored but no label.
     ASSERT_EQ(plan.items.size(), 2);
     EXPECT_EQ(plan.items[0].sub, "S · ແດງ");
@@ -61,7 +62,7 @@ TEST(LabelItems, VariantsKeepTheirFieldsAndGetMissingCodes)
     EXPECT_EQ(data[0].copies, 2);
 
     Product allCoded = labelProduct("coded");
-    allCoded.variants = {{"S", "", 0, "9", 0, 0}};
+    allCoded.variants = {{"S", "", 0, "9", {}, {}}};
     const LabelPlan none = planLabelItems({allCoded}, LabelCopyMode::ByStock, 0, lak);
     EXPECT_TRUE(none.items.isEmpty());
     EXPECT_TRUE(none.updates.isEmpty());
@@ -70,7 +71,7 @@ TEST(LabelItems, VariantsKeepTheirFieldsAndGetMissingCodes)
 TEST(LabelItems, CopiesByModeForUnitsAndPlainProducts)
 {
     Product units = labelProduct("water");
-    units.units = {{"ແພັກ", 30000, 6, ""}, {"ລັງ", 100000, 24, "B2"}};
+    units.units = {{"ແພັກ", testmoney::kip(30000), 6, ""}, {"ລັງ", testmoney::kip(100000), 24, "B2"}};
     Product tracked = labelProduct("tracked");
     tracked.trackStock = true;
     tracked.stock = 3;
@@ -104,7 +105,7 @@ TEST(LabelItems, HundredVariantsGiveThreeDigitSuffixes)
 {
     Product p = labelProduct("many");
     for (int i = 0; i < 101; ++i)
-        p.variants << ProductVariant(QString::number(i), "", 1, "", 0, 0);
+        p.variants << ProductVariant(QString::number(i), "", 1, "", {}, {});
     const LabelPlan plan = planLabelItems({p}, LabelCopyMode::One, 0, lak);
     ASSERT_EQ(plan.items.size(), 101);
     EXPECT_TRUE(plan.items[100].code.endsWith("100"));

@@ -117,18 +117,22 @@ TEST(ProductFormOpening, EditInfersTheMode)
             {"plain", [](Product &) {}, "single"},
             {"large only", [](Product &p) { p.priceL = testmoney::kip(30000); }, "ml"},
             {"small", [](Product &p) { p.priceS = testmoney::kip(20000); }, "sml"},
-            {"units", [](Product &p) { p.units = {ProductUnit(u"ແພັກ"_s, 1000, 6, {})}; }, "units"},
+            {"units",
+                    [](Product &p) {
+                        p.units = {ProductUnit(u"ແພັກ"_s, testmoney::kip(1000), 6, {})};
+                    },
+                    "units"},
             {"variants",
                     [](Product &p) {
-                        p.variants = {ProductVariant(u"M"_s, {}, 1, {}, 0, 0)};
-                        p.units = {ProductUnit(u"ແພັກ"_s, 1000, 6, {})};
+                        p.variants = {ProductVariant(u"M"_s, {}, 1, {}, {}, {})};
+                        p.units = {ProductUnit(u"ແພັກ"_s, testmoney::kip(1000), 6, {})};
                     },
                     "variants"},
             {"device type", [](Product &p) { p.deviceType = u"tablet"_s; }, "it"},
             {"serialized with variants",
                     [](Product &p) {
                         p.serialized = true;
-                        p.variants = {ProductVariant(u"128GB"_s, {}, 2, {}, 0, 0)};
+                        p.variants = {ProductVariant(u"128GB"_s, {}, 2, {}, {}, {})};
                     },
                     "it"},
     };
@@ -190,7 +194,7 @@ TEST(ProductFormSave, EditKeepsWhatTheFormDoesNotCover)
 {
     Product p = existing();
     p.isAvailable = false;
-    p.variants = {ProductVariant(u"M"_s, {}, 1, {}, 0, 0)};
+    p.variants = {ProductVariant(u"M"_s, {}, 1, {}, {}, {})};
     ProductForm f = ProductForm::forEdit(p, shopCategories);
     EXPECT_FALSE(f.available);
     f.available = true;
@@ -266,7 +270,7 @@ TEST(ProductFormChanges, ListsGoWithTheirMode)
     EXPECT_TRUE(saved(f).variants.isEmpty());
 
     Product packs = existing();
-    packs.units = {ProductUnit(u"ແພັກ"_s, 60000, 6, {})};
+    packs.units = {ProductUnit(u"ແພັກ"_s, testmoney::kip(60000), 6, {})};
     ProductForm edit = ProductForm::forEdit(packs, shopCategories);
     ASSERT_EQ(edit.saleMode(), u"units"_s);
     edit.chooseMode(u"units"_s); // the chosen mode again keeps its own list
@@ -280,7 +284,7 @@ TEST(ProductFormChanges, TwoSizeFlagOfAnEditedProduct)
 {
     Product p = existing();
     p.priceL = testmoney::kip(30000);
-    p.units = {ProductUnit(u"ແພັກ"_s, 60000, 6, {})};
+    p.units = {ProductUnit(u"ແພັກ"_s, testmoney::kip(60000), 6, {})};
     ProductForm f = ProductForm::forEdit(p, shopCategories);
     EXPECT_EQ(f.saleMode(), u"units"_s);
     EXPECT_EQ(saved(f).priceL.toDouble(), 30000); // kept until a mode change
@@ -385,11 +389,11 @@ TEST(ProductFormCurrency, BahtAtTheDeviceRate)
     EXPECT_DOUBLE_EQ(p.cost.perUnit(), 12250);
     EXPECT_DOUBLE_EQ(p.costForeign.perUnit(), 20);
     EXPECT_DOUBLE_EQ(p.wholesalePrice.toDouble(), 20396); // 20396.25
-    EXPECT_EQ(p.units[0].price, 0);
-    EXPECT_EQ(p.units[1].price, -2);
-    EXPECT_DOUBLE_EQ(p.units[2].price, 919); // 918.75
-    EXPECT_DOUBLE_EQ(p.variants[0].price, 1225);
-    EXPECT_DOUBLE_EQ(p.variants[0].wholesale, 613); // 612.5, half away from zero
+    EXPECT_EQ(p.units[0].price, testmoney::kip(0));
+    EXPECT_EQ(p.units[1].price, testmoney::kip(-2));
+    EXPECT_EQ(p.units[2].price, testmoney::kip(919)); // 918.75
+    EXPECT_EQ(p.variants[0].price, testmoney::kip(1225));
+    EXPECT_EQ(p.variants[0].wholesale, testmoney::kip(613)); // 612.5, half away from zero
     EXPECT_EQ(p.priceCurrency, u"THB"_s);
 }
 
@@ -422,7 +426,7 @@ Product dollarProduct()
     p.cost = core::UnitCost(21500);
     p.costForeign = core::UnitCost(1);
     p.wholesalePrice = testmoney::kip(43000);
-    p.units = {ProductUnit(u"ແພັກ"_s, 129000, 6, {})};
+    p.units = {ProductUnit(u"ແພັກ"_s, testmoney::kip(129000), 6, {})};
     return p;
 }
 
@@ -458,7 +462,7 @@ TEST(ProductFormCurrency, SaveUsesTheRateOfTheMoment)
     EXPECT_DOUBLE_EQ(p.priceM.toDouble(), 55000);
     EXPECT_DOUBLE_EQ(p.priceL.toDouble(), 66000);
     EXPECT_DOUBLE_EQ(p.cost.perUnit(), 22000);
-    EXPECT_DOUBLE_EQ(p.units[0].price, 132000);
+    EXPECT_EQ(p.units[0].price, testmoney::kip(132000));
 }
 
 TEST(ProductFormCurrency, WithoutARateTheProductsOwnRatioKeepsItsAmounts)
@@ -474,7 +478,7 @@ TEST(ProductFormCurrency, WithoutARateTheProductsOwnRatioKeepsItsAmounts)
     EXPECT_DOUBLE_EQ(out.priceL.toDouble(), 64000);
     EXPECT_DOUBLE_EQ(out.cost.perUnit(), 21500);
     EXPECT_DOUBLE_EQ(out.wholesalePrice.toDouble(), 43000);
-    EXPECT_DOUBLE_EQ(out.units[0].price, 129000);
+    EXPECT_EQ(out.units[0].price, testmoney::kip(129000));
     EXPECT_EQ(out.priceCurrency, u"USD"_s);
     EXPECT_DOUBLE_EQ(out.priceForeign.perUnit(), 2.5);
 
@@ -486,13 +490,14 @@ TEST(ProductFormCurrency, WithoutARateTheProductsOwnRatioKeepsItsAmounts)
 }
 
 // A pack or variant price opened in the product's currency and saved untouched comes back as the
-// kip it was stored as, rounded once to the kip; baht keep their satang in the form.
+// kip it was stored as (a stored fraction of a kip was rounded once where it was read); baht keep
+// their satang in the form.
 TEST(ProductFormCurrency, UntouchedListPricesKeepTheirStoredKip)
 {
     struct Case
     {
         const char *currency;
-        double stored; // kip
+        double stored; // kip, as stored
         double shown; // in the product's currency
         qint64 saved; // kip
     };
@@ -502,7 +507,7 @@ TEST(ProductFormCurrency, UntouchedListPricesKeepTheirStoredKip)
             {"THB", 918.4, 1.5, 918}, // a stored fraction of a kip rounds once
             {"THB", 306, 0.5, 306},
             {"LAK", 1500, 1500, 1500},
-            {"LAK", 1500.5, 1500.5, 1501},
+            {"LAK", 1500.5, 1501, 1501},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.currency) + " " + std::to_string(c.stored));
@@ -512,20 +517,21 @@ TEST(ProductFormCurrency, UntouchedListPricesKeepTheirStoredKip)
             p.priceForeign = core::UnitCost(1);
             p.priceM = testmoney::kip(612);
         }
-        p.units = {ProductUnit(u"ຖົງ"_s, c.stored, 3, {})};
+        const base::Money asRead = core::storedProductPrice(c.stored, u"LAK"_s);
+        p.units = {ProductUnit(u"ຖົງ"_s, asRead, 3, {})};
         ProductForm units = ProductForm::forEdit(p, shopCategories);
         units.loadRates(ratesPrefs(false, 0, 0, 0));
         EXPECT_DOUBLE_EQ(units.units[0].price.perUnit(), c.shown);
-        EXPECT_DOUBLE_EQ(saved(units).units[0].price, double(c.saved));
+        EXPECT_EQ(saved(units).units[0].price, testmoney::kip(c.saved));
 
         p.units.clear();
-        p.variants = {ProductVariant(u"M"_s, {}, 1, {}, c.stored, c.stored)};
+        p.variants = {ProductVariant(u"M"_s, {}, 1, {}, asRead, asRead)};
         ProductForm variants = ProductForm::forEdit(p, shopCategories);
         variants.loadRates(ratesPrefs(false, 0, 0, 0));
         EXPECT_DOUBLE_EQ(variants.variants[0].price.perUnit(), c.shown);
         const Product out = saved(variants);
-        EXPECT_DOUBLE_EQ(out.variants[0].price, double(c.saved));
-        EXPECT_DOUBLE_EQ(out.variants[0].wholesale, double(c.saved));
+        EXPECT_EQ(out.variants[0].price, testmoney::kip(c.saved));
+        EXPECT_EQ(out.variants[0].wholesale, testmoney::kip(c.saved));
     }
 }
 
@@ -663,7 +669,7 @@ TEST(SizesToVariants, FormMovesToVariantsAndConvertsAtSave)
     ASSERT_EQ(f.variants.size(), 3);
     EXPECT_EQ(f.variants[2].price.perUnit(), 20); // still in baht
     const Product p = saved(f);
-    EXPECT_DOUBLE_EQ(p.variants[2].price, 12250);
+    EXPECT_EQ(p.variants[2].price, testmoney::kip(12250));
     EXPECT_EQ(p.variants[0].size, u"ນ້ອຍ"_s);
     EXPECT_EQ(p.priceL.toDouble(), 0);
 }

@@ -24,7 +24,7 @@ Product withVariantStocks(std::initializer_list<qint64> stocks)
 {
     Product p("p", "Shirt", testmoney::kip(100), "Clothes", "");
     for (qint64 s : stocks)
-        p.variants << ProductVariant("M", "Red", s, "", 0, 0);
+        p.variants << ProductVariant("M", "Red", s, "", {}, {});
     return p;
 }
 
@@ -135,14 +135,25 @@ TEST(Product, ReadsItsPricesAsMoneyInTheShopsCurrencyRoundedOnce)
         Json m = minimalMap();
         for (const char *key : {"priceM", "priceS", "priceL", "wholesalePrice"})
             m[key] = c.stored;
+        m["units"] = Json::array({Json{{"name", "Box"}, {"price", c.stored}, {"qty", 12}}});
+        m["variants"] =
+                Json::array({Json{{"size", "M"}, {"price", c.stored}, {"wholesale", c.stored}}});
         for (const Product &p : {Product::fromJson(m, currency), Product::fromDoc("p1", m, currency)}) {
-            for (const base::Money &price : {p.priceM, p.priceS, p.priceL, p.wholesalePrice}) {
+            ASSERT_EQ(p.units.size(), 1);
+            ASSERT_EQ(p.variants.size(), 1);
+            for (const base::Money &price : {p.priceM, p.priceS, p.priceL, p.wholesalePrice,
+                         p.units[0].price, p.variants[0].price, p.variants[0].wholesale}) {
                 EXPECT_EQ(price, expected);
                 EXPECT_EQ(price.currency(), currency);
             }
             // Written back as the money read.
+            const Json out = p.toJson();
             for (const char *key : {"priceM", "priceS", "priceL", "wholesalePrice"})
-                EXPECT_EQ(p.toJson().at(key).get<double>(), double(c.units)) << key;
+                EXPECT_EQ(out.at(key).get<double>(), double(c.units)) << key;
+            EXPECT_EQ(out.at("units")[0].at("price").get<double>(), double(c.units));
+            EXPECT_EQ(out.at("variants")[0].at("price").get<double>(), double(c.units));
+            EXPECT_EQ(out.at("variants")[0].value("wholesale", 0.0),
+                    expected.isPositive() ? double(c.units) : 0.0);
             EXPECT_EQ(p.withId(QStringLiteral("p9")).priceL.currency(), currency);
         }
     }
@@ -336,17 +347,18 @@ TEST(RecipeLine, QtyForSizeHonoursScope)
 
 TEST(VariantAxes, LabelsAndPicking)
 {
-    EXPECT_EQ(ProductVariant("M", "", 0, "", 0, 0).label(), QStringLiteral("M"));
-    EXPECT_EQ(ProductVariant(" M", "Red", 0, "", 0, 0).label(), QStringLiteral(" M · Red"));
-    EXPECT_EQ(ProductVariant("  ", "Red", 0, "", 0, 0).label(), QStringLiteral("Red"));
+    EXPECT_EQ(ProductVariant("M", "", 0, "", {}, {}).label(), QStringLiteral("M"));
+    EXPECT_EQ(ProductVariant(" M", "Red", 0, "", {}, {}).label(), QStringLiteral(" M · Red"));
+    EXPECT_EQ(ProductVariant("  ", "Red", 0, "", {}, {}).label(), QStringLiteral("Red"));
 
     const QList<ProductVariant> vs = {
-            {"M", "Red", 0, "", 0, 0}, {" M ", "Blue", 2, "", 0, 0}, {"L", "Red", 1, "", 0, 0},
-            {"M", "Red", 5, "", 0, 0}, // a later duplicate pair never wins
+            {"M", "Red", 0, "", {}, {}}, {" M ", "Blue", 2, "", {}, {}},
+            {"L", "Red", 1, "", {}, {}},
+            {"M", "Red", 5, "", {}, {}}, // a later duplicate pair never wins
     };
     EXPECT_FALSE(isTwoAxis({vs[0]}));
     EXPECT_TRUE(isTwoAxis(vs));
-    EXPECT_FALSE(isTwoAxis({vs[0], {"S", " ", 1, "", 0, 0}}));
+    EXPECT_FALSE(isTwoAxis({vs[0], {"S", " ", 1, "", {}, {}}}));
     EXPECT_EQ(axisAValues(vs), (QStringList{"M", "L"}));
     EXPECT_EQ(axisBValues(vs), (QStringList{"Red", "Blue"}));
     EXPECT_EQ(axisBValues(vs, QStringLiteral("L")), QStringList{"Red"});

@@ -19,7 +19,7 @@ FormVariant var(const QString &size, const QString &color, qint64 stock = 0, dou
 
 ProductVariant saleVar(const QString &size, const QString &color, qint64 stock)
 {
-    return ProductVariant(size, color, stock, QString(), 0, 0);
+    return ProductVariant(size, color, stock, QString(), {}, {});
 }
 
 QStringList labels(const QList<FormVariant> &variants)

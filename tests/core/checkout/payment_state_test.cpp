@@ -196,8 +196,8 @@ TEST_F(PaymentStateTest, ConfirmRules)
 TEST_F(PaymentStateTest, WholesalePrices)
 {
     CartItem shirt = payLine("shirt", 3, 30000);
-    shirt.product.variants = {ProductVariant("L", "Red", 5, "", 0, 0),
-            ProductVariant("L", "Blue", 5, "", 0, 8000)};
+    shirt.product.variants = {ProductVariant("L", "Red", 5, "", {}, {}),
+            ProductVariant("L", "Blue", 5, "", {}, testmoney::kip(8000))};
     shirt.product.wholesalePrice = testmoney::kip(9000);
     shirt.variantLabel = "L · Blue";
     CartItem pack = payLine("water", 2, 50000);
@@ -207,7 +207,7 @@ TEST_F(PaymentStateTest, WholesalePrices)
     cheap.product.wholesalePrice = testmoney::kip(2000); // above the sale price: no discount
     PaymentState s = state({shirt, pack, cheap});
     EXPECT_TRUE(s.hasWholesale());
-    EXPECT_DOUBLE_EQ(PaymentState::wholesaleOf(shirt), 8000);
+    EXPECT_EQ(PaymentState::wholesaleOf(shirt), testmoney::kip(8000));
     EXPECT_DOUBLE_EQ(s.wholesaleDiscount().toDouble(), 0);
     s.selectMember(member(0, true));
     EXPECT_DOUBLE_EQ(s.wholesaleDiscount().toDouble(), 6000 + 2000);

@@ -113,7 +113,8 @@ TEST(OnlineOrdersView, BuyerIndexAgreesWithAScanLeavingTheCardOut)
 TEST(OnlineOrdersView, ShortagesInItemOrder)
 {
     core::Product shirt(QStringLiteral("p1"), QStringLiteral("Shirt"), testmoney::kip(100), QStringLiteral("c"), {});
-    shirt.variants = {core::ProductVariant(QStringLiteral("M"), QStringLiteral("Red"), 1, {}, 100, 0)};
+    shirt.variants = {core::ProductVariant(
+            QStringLiteral("M"), QStringLiteral("Red"), 1, {}, testmoney::kip(100), {})};
     core::Product cup(QStringLiteral("p2"), QStringLiteral("Cup"), testmoney::kip(100), QStringLiteral("c"), {});
     cup.trackStock = true;
     cup.stock = 2;

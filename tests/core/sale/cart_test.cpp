@@ -93,7 +93,7 @@ TEST(Cart, StockGateCountsWhatTheCartHolds)
 
     // Packs of 6 at 25,000: three are 18 units, refused at 17.
     Product water = product("water", 5000, true, 17);
-    water.units = {ProductUnit("Pack", 25000, 6, "PK6")};
+    water.units = {ProductUnit("Pack", testmoney::kip(25000), 6, "PK6")};
     const BarcodeMatch m = findBarcode({water}, " PK6 ");
     ASSERT_EQ(m.kind, BarcodeMatch::Kind::Unit);
     const CartItem pack = unitLine(water, water.units[0], ShopCurrency::kip);
@@ -128,8 +128,8 @@ TEST(Cart, BarcodesAndTheWedge)
 {
     Product shirt = product("shirt", 90000);
     shirt.barcode = "SHARED";
-    shirt.variants = {ProductVariant("L", "Red", 4, "SHARED", 0, 0),
-            ProductVariant("M", "", 4, "  ", 0, 0)};
+    shirt.variants = {ProductVariant("L", "Red", 4, "SHARED", {}, {}),
+            ProductVariant("M", "", 4, "  ", {}, {})};
     Product plain = product("plain", 12000);
     plain.barcode = "P1";
     const QList<Product> all = {plain, shirt};
@@ -177,7 +177,7 @@ TEST(Cart, SearchAndRecipes)
     coke.name = "Coke Zero";
     Product tee = product("tee", 50000);
     tee.name = "T-shirt";
-    tee.variants = {ProductVariant("L", "", 1, "COKE", 0, 0)};
+    tee.variants = {ProductVariant("L", "", 1, "COKE", {}, {})};
     Product syrup = product("syrup", 1000);
     syrup.name = "Coke syrup";
     syrup.isIngredient = true;

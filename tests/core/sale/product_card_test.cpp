@@ -54,7 +54,8 @@ TEST_F(ProductCardTest, StockAndSellable)
     Product off = cardProduct("off", 10000);
     off.isAvailable = false;
     Product shirt = cardProduct("shirt", 90000);
-    shirt.variants = {ProductVariant("S", "", 2, "", 0, 0), ProductVariant("M", "", 1, "", 0, 0)};
+    shirt.variants = {
+            ProductVariant("S", "", 2, "", {}, {}), ProductVariant("M", "", 1, "", {}, {})};
     Product latte = cardProduct("latte", 25000);
     latte.recipe = {RecipeLine("milk", "Milk", 0.5, 0, 0, "both")};
     const Case cases[] = {
@@ -108,12 +109,14 @@ TEST_F(ProductCardTest, ExpiryBadge)
 TEST_F(ProductCardTest, PriceBlockAndSpecs)
 {
     Product shirt = cardProduct("shirt", 90000);
-    shirt.variants = {ProductVariant("S", "", 2, "", 0, 0), ProductVariant("M", "", 5, "", 0, 0)};
+    shirt.variants = {
+            ProductVariant("S", "", 2, "", {}, {}), ProductVariant("M", "", 5, "", {}, {})};
     Product water = cardProduct("water", 5000);
-    water.units = {ProductUnit("Pack", 25000, 6, ""), ProductUnit("Box", 95000, 24, ""),
-            ProductUnit("Pallet", 900000, 240, "")};
+    water.units = {ProductUnit("Pack", testmoney::kip(25000), 6, ""),
+            ProductUnit("Box", testmoney::kip(95000), 24, ""),
+            ProductUnit("Pallet", testmoney::kip(900000), 240, "")};
     Product single = cardProduct("single", 5000);
-    single.units = {ProductUnit("Pack", 25000, 6, "")};
+    single.units = {ProductUnit("Pack", testmoney::kip(25000), 6, "")};
     Product phone = cardProduct("phone", 3000000, true, 0);
     phone.deviceType = "phone";
     phone.serialized = true;

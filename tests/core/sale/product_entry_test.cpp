@@ -53,15 +53,15 @@ TEST(ProductEntry, RoutesInOrder)
     Product phone = entryProduct("phone", 3000000, "Drink");
     phone.serialized = true;
     phone.deviceType = "phone";
-    phone.variants = {ProductVariant("128GB", "ດຳ", 2, "", 0, 0)};
+    phone.variants = {ProductVariant("128GB", "ດຳ", 2, "", {}, {})};
     Product cable = entryProduct("cable", 50000, "Drink");
     cable.deviceType = "accessory";
     cable.priceL = testmoney::kip(60000);
     Product shirt = entryProduct("shirt", 90000);
-    shirt.variants = {ProductVariant("L", "", 1, "", 0, 0)};
-    shirt.units = {ProductUnit("Pack", 250000, 3, "")};
+    shirt.variants = {ProductVariant("L", "", 1, "", {}, {})};
+    shirt.units = {ProductUnit("Pack", testmoney::kip(250000), 3, "")};
     Product water = entryProduct("water", 5000);
-    water.units = {ProductUnit("Pack", 25000, 6, "")};
+    water.units = {ProductUnit("Pack", testmoney::kip(25000), 6, "")};
     Product sized = entryProduct("noodle", 30000);
     sized.priceL = testmoney::kip(35000);
     const Product soap = entryProduct("soap", 10000, "Household");
@@ -106,7 +106,8 @@ TEST(ProductEntry, RoutesInOrder)
 TEST(ProductEntry, LinesOfEachRoute)
 {
     Product water = entryProduct("water", 5000);
-    const CartItem pack = unitLine(water, ProductUnit("Pack", 25000, 6, ""), ShopCurrency::kip, 3);
+    const CartItem pack = unitLine(
+            water, ProductUnit("Pack", testmoney::kip(25000), 6, ""), ShopCurrency::kip, 3);
     EXPECT_EQ(pack.size, "Pack");
     EXPECT_EQ(pack.quantity, 3);
     EXPECT_EQ(pack.unitQty, 6);
@@ -114,7 +115,7 @@ TEST(ProductEntry, LinesOfEachRoute)
 
     Product shirt = entryProduct("shirt", 90000);
     const CartItem red =
-            variantLine(shirt, ProductVariant("L", "Red", 4, "", 0, 0), ShopCurrency::kip, 2);
+            variantLine(shirt, ProductVariant("L", "Red", 4, "", {}, {}), ShopCurrency::kip, 2);
     EXPECT_EQ(red.variantLabel, "L · Red");
     EXPECT_DOUBLE_EQ(red.totalPrice.toDouble(), 180000) << "a 0 price sells at priceM";
 
@@ -129,8 +130,9 @@ TEST(ProductEntry, LinesOfEachRoute)
 TEST(ProductEntry, VariantChoiceCountsTheCart)
 {
     Product shirt = entryProduct("shirt", 90000);
-    shirt.variants = {ProductVariant("S", "", 0, "", 0, 0), ProductVariant("M", "", 3, "", 0, 0),
-            ProductVariant("L", "", 2, "", 100000, 0)};
+    shirt.variants = {ProductVariant("S", "", 0, "", {}, {}),
+            ProductVariant("M", "", 3, "", {}, {}),
+            ProductVariant("L", "", 2, "", testmoney::kip(100000), {})};
 
     VariantChoice fresh(shirt, Cart(), false);
     EXPECT_EQ(fresh.chosen(), 1) << "the first with stock";
@@ -172,15 +174,15 @@ TEST(ProductEntry, ScansInTheCountersOrder)
 {
     Product shirt = entryProduct("shirt", 90000);
     shirt.barcode = "SAME";
-    shirt.variants = {ProductVariant("L", "", 1, "SAME", 0, 0)};
+    shirt.variants = {ProductVariant("L", "", 1, "SAME", {}, {})};
     Product water = entryProduct("water", 5000);
     water.barcode = "W6";
-    water.units = {ProductUnit("Pack", 25000, 6, "PK")};
+    water.units = {ProductUnit("Pack", testmoney::kip(25000), 6, "PK")};
     Product plain = entryProduct("plain", 12000);
     plain.barcode = "PK"; // a unit beats a product
     Product boxed = entryProduct("boxed", 8000);
     boxed.barcode = "BOX";
-    boxed.units = {ProductUnit("Box", 80000, 10, "")};
+    boxed.units = {ProductUnit("Box", testmoney::kip(80000), 10, "")};
     const QList<Product> all = {plain, shirt, water, boxed};
 
     int asked = 0;

@@ -98,7 +98,7 @@ TEST(ImportRows, StockCountRows)
 {
     core::Product tea(u"tea"_s, u"Tea"_s, testmoney::kip(1), u"Drink"_s, QString());
     core::Product shirt(u"shirt"_s, u"Shirt"_s, testmoney::kip(1), u"Wear"_s, QString());
-    shirt.variants = {core::ProductVariant(u"M"_s, QString(), 3, QString(), 0, 0)};
+    shirt.variants = {core::ProductVariant(u"M"_s, QString(), 3, QString(), {}, {})};
     const QHash<QString, core::Product> stored = {{tea.id, tea}, {shirt.id, shirt}};
     const core::SheetTable s = sheet({
             {u"ລະຫັດ (ຫ້າມແກ້)"_s, u"ຊື່ສິນຄ້າ"_s, u"ສະຕັອກປັດຈຸບັນ"_s, u"ຈຳນວນນັບຈິງ"_s},

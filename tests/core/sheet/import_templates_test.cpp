@@ -26,7 +26,7 @@ core::Product templateProduct(const char *id, double stock, QList<double> varian
     core::Product p(QString::fromLatin1(id), u"P "_s + QString::fromLatin1(id), testmoney::kip(1000), u"Food"_s, QString());
     p.stock = stock;
     for (double s : variantStocks)
-        p.variants.append(core::ProductVariant(u"M"_s, QString(), s, QString(), 0, 0));
+        p.variants.append(core::ProductVariant(u"M"_s, QString(), s, QString(), {}, {}));
     return p;
 }
 

@@ -121,8 +121,8 @@ TEST(StockLedger, RowsKeysNamesAndOrder)
 {
     core::Product withVariants(u"v"_s, u"Shirt"_s, testmoney::kip(100), u"Wear"_s, QString());
     withVariants.stock = 99; // not used: the variants hold the stock
-    withVariants.variants = {core::ProductVariant(u"M"_s, u"Red"_s, 3, QString(), 0, 0),
-            core::ProductVariant(u"L"_s, u"Red"_s, 4, QString(), 0, 0)};
+    withVariants.variants = {core::ProductVariant(u"M"_s, u"Red"_s, 3, QString(), {}, {}),
+            core::ProductVariant(u"L"_s, u"Red"_s, 4, QString(), {}, {})};
     core::Product untracked(u"u"_s, u"Untracked"_s, testmoney::kip(100), u"Food"_s, QString());
     core::Product ingredient = tracked(u"i"_s, u"Milk"_s, 10);
     ingredient.isIngredient = true;
@@ -211,9 +211,9 @@ TEST(StockBreakdown, SplitsIntoPackUnitsLargestFirst)
         QList<core::ProductUnit> units;
         const char *expected;
     };
-    const core::ProductUnit box(u"box"_s, 0, 12, QString());
-    const core::ProductUnit pack(u"pack"_s, 0, 6, QString());
-    const core::ProductUnit empty(u"none"_s, 0, 0, QString());
+    const core::ProductUnit box(u"box"_s, {}, 12, QString());
+    const core::ProductUnit pack(u"pack"_s, {}, 6, QString());
+    const core::ProductUnit empty(u"none"_s, {}, 0, QString());
     const Case cases[] = {
             {27, {pack, box}, "= 2 box 3"},
             {30, {box, pack}, "= 2 box 1 pack"},

@@ -15,7 +15,7 @@ core::Product liveShirt()
         v.size = QString::fromLatin1(size);
         v.color = QStringLiteral("ແດງ");
         v.stock = stock;
-        v.price = price;
+        v.price = testmoney::money(price, "LAK"); // a stored 45000.5 reads as 45,001
         p.variants << v;
     }
     return p;

@@ -524,11 +524,12 @@ TEST_F(AuditLogTest, TypedProductsRecordLikeTheirStoredForm)
             QStringLiteral("Drink"), QString());
     before.trackStock = true;
     before.stock = 4;
-    before.units = {core::ProductUnit(QStringLiteral("Box"), 100000.0, 12, QString())};
+    before.units = {
+            core::ProductUnit(QStringLiteral("Box"), testmoney::kip(100000), 12, QString())};
     core::Product after = before;
     after.stock = 7;
     log->productSaved(before, after);
-    after.units[0].price = 110000.0;
+    after.units[0].price = testmoney::kip(110000);
     after.barcode = QStringLiteral("885");
     log->productSaved(before, after);
     log->productSaved(std::nullopt, before);

@@ -21,8 +21,9 @@ protected:
     {
         core::Product p = tracked(id, "Shirt", 0);
         for (const auto &[code, stock] : variants)
-            p.variants.append(core::ProductVariant(QString::number(p.variants.size()), QStringLiteral("Red"), stock,
-                    QString::fromLatin1(code), 0, 900));
+            p.variants.append(
+                    core::ProductVariant(QString::number(p.variants.size()), QStringLiteral("Red"),
+                            stock, QString::fromLatin1(code), {}, testmoney::kip(900)));
         return p;
     }
     qint64 productWrites() { return scalar("SELECT count(*) FROM outbox").toLongLong(); }
@@ -44,7 +45,7 @@ TEST_F(LabelCodeBookTest, BlankVariantCodesAreStoredOnceKeepingEverythingElse)
     EXPECT_EQ(stored.variants[1].barcode, core::madeLabelCode(QStringLiteral("shirt"), 1));
     EXPECT_TRUE(stored.variants[1].barcode.endsWith(QStringLiteral("01")));
     EXPECT_EQ(stored.variants[0].barcode, QStringLiteral(" A1 ")); // stored codes stay as they are
-    EXPECT_DOUBLE_EQ(stored.variants[1].wholesale, 900);
+    EXPECT_EQ(stored.variants[1].wholesale, testmoney::kip(900));
     EXPECT_DOUBLE_EQ(stored.variants[2].stock, 4);
 
     // All coded and all at stock 0: no line and no write.
@@ -110,7 +111,8 @@ TEST_F(LabelCodeBookTest, LinesCarryTheCodeStoredMeanwhile)
     }
     {
         core::Product read = tracked("unit", "Water", 1);
-        read.units = {core::ProductUnit(QStringLiteral("Box"), 50000, 12, QString())};
+        read.units = {
+                core::ProductUnit(QStringLiteral("Box"), testmoney::kip(50000), 12, QString())};
         core::Product stored = read;
         stored.units[0].barcode = QStringLiteral("885300");
         cases.append({"unit", read, stored, QStringLiteral("885300")});
@@ -136,8 +138,8 @@ TEST_F(LabelCodeBookTest, LinesCarryTheCodeStoredMeanwhile)
     // A variant added elsewhere at the line's place: the line never takes another variant's code.
     const core::Product shirt = withVariants("moved", {{"", 1}});
     core::Product added = shirt;
-    added.variants.prepend(core::ProductVariant(QStringLiteral("XL"), QStringLiteral("Blue"), 1,
-            QStringLiteral("885400"), 0, 0));
+    added.variants.prepend(core::ProductVariant(
+            QStringLiteral("XL"), QStringLiteral("Blue"), 1, QStringLiteral("885400"), {}, {}));
     shop->catalogue().saveProduct(added);
     const auto lines =
             data::LabelCodeBook(*shop).ensureAndBuild({shirt}, Mode::One, 0, testmoney::lak);

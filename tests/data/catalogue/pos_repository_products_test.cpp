@@ -115,8 +115,8 @@ TEST_F(RepoProducts, SavingNeverSetsStockOnlyMovesItByTheChangeAsked)
 TEST_F(RepoProducts, VariantsKeepTheirStoredStockAndMoveOnlyByTheirOwnChanges)
 {
     const auto variant = [](const char *size, double stock) {
-        return core::ProductVariant(QString::fromUtf8(size), QStringLiteral("Red"), stock,
-                QString(), 0, 0);
+        return core::ProductVariant(
+                QString::fromUtf8(size), QStringLiteral("Red"), stock, QString(), {}, {});
     };
     const auto variantJobs = [&] {
         std::vector<std::pair<std::string, double>> out;
@@ -243,7 +243,7 @@ TEST_F(RepoProducts, ProductsReadColumnsOverTheStoredJson)
 {
     core::Product latte = product("p1", "Latte", 3);
     latte.image = QStringLiteral("https://img/latte.png");
-    latte.units = {core::ProductUnit(QStringLiteral("Box"), 160000, 12, QString())};
+    latte.units = {core::ProductUnit(QStringLiteral("Box"), testmoney::kip(160000), 12, QString())};
     shop->catalogue().saveProduct(latte);
     core::Product sugar = product("i1", "Sugar", 900);
     sugar.isIngredient = true;

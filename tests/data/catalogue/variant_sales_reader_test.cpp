@@ -63,8 +63,10 @@ TEST_F(VariantSalesRead, StoreRowsGiveTheFacadesReport)
     core::Product shirt(QStringLiteral("shirt"), QStringLiteral("ເສື້ອ"), testmoney::kip(90000),
             QStringLiteral("ເສື້ອຜ້າ"), QString());
     shirt = shirt.copyWith({.variants = QList<core::ProductVariant>{
-                                    core::ProductVariant(QStringLiteral("S"), QStringLiteral("ດຳ"), 4, QString(), 0, 0),
-                                    core::ProductVariant(QStringLiteral("M"), QStringLiteral("ແດງ"), 0, QString(), 0, 0)}});
+                                    core::ProductVariant(QStringLiteral("S"), QStringLiteral("ດຳ"),
+                                            4, QString(), {}, {}),
+                                    core::ProductVariant(QStringLiteral("M"), QStringLiteral("ແດງ"),
+                                            0, QString(), {}, {})}});
     shop->catalogue().saveProduct(shirt);
     const QString small = shirt.variants[0].label();
     const QString medium = shirt.variants[1].label();

@@ -21,7 +21,8 @@ protected:
     {
         RepoTest::SetUp();
         core::Product shirt(QStringLiteral("sh"), QStringLiteral("Shirt"), testmoney::kip(90000), QStringLiteral("Wear"), QString());
-        shirt.variants = {core::ProductVariant(QStringLiteral("M"), QStringLiteral("Red"), 5, {}, 0, 0)};
+        shirt.variants = {
+                core::ProductVariant(QStringLiteral("M"), QStringLiteral("Red"), 5, {}, {}, {})};
         shop->catalogue().saveProduct(shirt);
         core::Product water(QStringLiteral("w"), QStringLiteral("Water"), testmoney::kip(5000), QStringLiteral("Drink"), QString());
         water.trackStock = true;

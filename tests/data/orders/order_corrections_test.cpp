@@ -126,7 +126,8 @@ TEST_F(CorrectionsTest, VoidReturnsTheSerialUnitAndTheVariant)
     shop->documents().setDoc(QStringLiteral("units"), QStringLiteral("u1"), unit.toJson());
     core::Product shirt(QStringLiteral("sh"), QStringLiteral("Shirt"), testmoney::kip(90000),
             QStringLiteral("Clothes"), QString());
-    shirt.variants = {core::ProductVariant(QStringLiteral("M"), QStringLiteral("Red"), 5, {}, 0, 0)};
+    shirt.variants = {
+            core::ProductVariant(QStringLiteral("M"), QStringLiteral("Red"), 5, {}, {}, {})};
     shop->catalogue().saveProduct(shirt);
 
     core::CartItem serial = lineOf(phone, 1, 4000000);

@@ -159,7 +159,8 @@ TEST_F(RepoBackdated, OneTransactionAndVariantsMoveTheirOwnStock)
 {
     shop->catalogue().saveProduct(tracked("water", "Water", 100));
     core::Product shirt = tracked("sh", "Shirt", 0);
-    shirt.variants = {core::ProductVariant(QStringLiteral("M"), QStringLiteral("Red"), 5, {}, 0, 0)};
+    shirt.variants = {
+            core::ProductVariant(QStringLiteral("M"), QStringLiteral("Red"), 5, {}, {}, {})};
     shop->catalogue().saveProduct(shirt);
     core::CartItem red = line(shirt, 2, 1);
     red.variantLabel = shirt.variants[0].label();

@@ -120,9 +120,9 @@ TEST_F(TwoCounters, AVariantSoldOnBothCountsBothSales)
 {
     core::Product shirt(QStringLiteral("shirt"), QStringLiteral("Shirt"), testmoney::kip(50000),
             QStringLiteral("Wear"), QString());
-    shirt.variants = {core::ProductVariant(QStringLiteral("M"), QStringLiteral("Red"), 5,
-                              QString(), 0, 0),
-            core::ProductVariant(QStringLiteral("L"), QStringLiteral("Red"), 2, QString(), 0, 0)};
+    shirt.variants = {
+            core::ProductVariant(QStringLiteral("M"), QStringLiteral("Red"), 5, QString(), {}, {}),
+            core::ProductVariant(QStringLiteral("L"), QStringLiteral("Red"), 2, QString(), {}, {})};
     first.shop->catalogue().saveProduct(shirt);
     const auto redM = [](testsupport::ServerDevice &d) -> std::optional<double> {
         const std::optional<core::Product> p =
@@ -269,8 +269,8 @@ TEST_F(TwoCounters, ADeliveryOrderPaidOnBothWhileApartTakesItsStockOnce)
     const QString label = QStringLiteral("M · Red");
     core::Product shirt(QStringLiteral("shirt"), QStringLiteral("Shirt"), testmoney::kip(50000),
             QStringLiteral("Wear"), QString());
-    shirt.variants = {core::ProductVariant(QStringLiteral("M"), QStringLiteral("Red"), 5,
-            QString(), 0, 0)};
+    shirt.variants = {
+            core::ProductVariant(QStringLiteral("M"), QStringLiteral("Red"), 5, QString(), {}, {})};
     first.shop->catalogue().saveProduct(water());
     first.shop->catalogue().saveProduct(shirt);
     core::CartItem shirtLine(

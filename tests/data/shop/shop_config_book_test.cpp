@@ -68,7 +68,7 @@ TEST_F(ShopConfigBookTest, RepricesForeignProductsFromTheSavedRates)
     EXPECT_EQ(usd.priceM.toDouble(), 50000);
     EXPECT_EQ(usd.priceS.toDouble(), 25000);
     ASSERT_EQ(usd.variants.size(), 1u);
-    EXPECT_EQ(usd.variants[0].price, 75000);
+    EXPECT_EQ(usd.variants[0].price, testmoney::kip(75000));
     EXPECT_EQ(get("cny").priceM.toDouble(), 1000);
     EXPECT_EQ(book.save(Json::object(), rates, std::nullopt), 0) << "equal values write nothing";
     EXPECT_EQ(book.save(Json::object(), std::map<QString, double>{{"THB", 680}}, std::nullopt), 0)

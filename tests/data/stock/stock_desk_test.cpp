@@ -159,7 +159,7 @@ TEST_F(StockDeskTest, VariantCountsMoveOnlyTheChangedVariantsAndKeepTheirFields)
         core::ProductVariant v;
         v.size = QString::fromLatin1(size);
         v.stock = stock;
-        v.wholesale = 800;
+        v.wholesale = testmoney::kip(800);
         shirt.variants.append(v);
     }
     shop->catalogue().saveProduct(shirt);
@@ -171,7 +171,7 @@ TEST_F(StockDeskTest, VariantCountsMoveOnlyTheChangedVariantsAndKeepTheirFields)
     EXPECT_EQ(after.variants[0].stock, 12);
     EXPECT_EQ(after.variants[1].stock, 0);
     EXPECT_EQ(after.variants[2].stock, 5);
-    EXPECT_EQ(after.variants[0].wholesale, 800);
+    EXPECT_EQ(after.variants[0].wholesale, testmoney::kip(800));
     ASSERT_EQ(movements().size(), 1u);
     EXPECT_EQ(movements()[0]["productName"], "Shirt (S)");
     EXPECT_EQ(movements()[0]["quantityChange"], 10);

@@ -120,8 +120,9 @@ TEST_F(StockLedgerRead, StoreRowsGiveTheFacadesLedger)
     shop->catalogue().saveProduct(tracked("Apple2", "Apple", 7)); // same name: list order decides
     shop->catalogue().saveProduct(ingredient("milk", "ນົມ", 40));
     core::Product shirt(QStringLiteral("shirt"), QStringLiteral("ເສື້ອ"), testmoney::kip(90000), QStringLiteral("ເຄື່ອງນຸ່ງ"), {});
-    shirt.variants = {core::ProductVariant(QStringLiteral("M"), QStringLiteral("ແດງ"), 3, {}, 0, 0),
-            core::ProductVariant(QStringLiteral("L"), QStringLiteral("ດຳ"), 4, {}, 0, 0)};
+    shirt.variants = {
+            core::ProductVariant(QStringLiteral("M"), QStringLiteral("ແດງ"), 3, {}, {}, {}),
+            core::ProductVariant(QStringLiteral("L"), QStringLiteral("ດຳ"), 4, {}, {}, {})};
     shop->catalogue().saveProduct(shirt);
     shop->catalogue().saveProduct(core::Product(QStringLiteral("free"), QStringLiteral("Untracked"), testmoney::kip(5000),
             QStringLiteral("Drink"), {}));

@@ -62,7 +62,8 @@ TEST_F(StockLedgerWriters, EveryStockChangeLandsInItsColumnAndClosesAtTheStoredS
     latte.recipe = {core::RecipeLine(QStringLiteral("milk"), QStringLiteral("Milk"), 1, 2, 0, QStringLiteral("both"))};
     shop->catalogue().saveProduct(latte);
     core::Product shirt(QStringLiteral("shirt"), QStringLiteral("Shirt"), testmoney::kip(90000), QStringLiteral("Wear"), QString());
-    shirt.variants = {core::ProductVariant(QStringLiteral("M"), QStringLiteral("Red"), 5, {}, 0, 0)};
+    shirt.variants = {
+            core::ProductVariant(QStringLiteral("M"), QStringLiteral("Red"), 5, {}, {}, {})};
     shop->catalogue().saveProduct(shirt);
     later();
 

@@ -211,11 +211,10 @@ TEST_F(CatalogueReports, VariantSalesRanksThePeriodsSalesBesideTheStock)
 {
     clock.setNowMs(localMs(2025, 1, 20, 12, 0));
     core::Product shirt(u"shirt"_s, u"Shirt"_s, testmoney::kip(1000), u"Clothes"_s, QString());
-    shirt = shirt.copyWith({.variants = QList<core::ProductVariant>{
-                                    {u"M"_s, u"ດຳ"_s, 4, {}, 0, 0},
-                                    {u"L"_s, u"red"_s, 2, {}, 0, 0},
-                                    {u"S"_s, u"navy"_s, 1, {}, 0, 0},
-                                    {u"XL"_s, u"ຂາວ"_s, 6, {}, 0, 0}}});
+    shirt = shirt.copyWith(
+            {.variants = QList<core::ProductVariant>{{u"M"_s, u"ດຳ"_s, 4, {}, {}, {}},
+                     {u"L"_s, u"red"_s, 2, {}, {}, {}}, {u"S"_s, u"navy"_s, 1, {}, {}, {}},
+                     {u"XL"_s, u"ຂາວ"_s, 6, {}, {}, {}}}});
     saveProduct(shirt);
     const auto at = [](int d, int h, int m) { return localMs(2025, 1, d, h, m); };
     saveOrder(u"o1"_s, at(2, 9, 0), u"completed"_s,
@@ -273,7 +272,8 @@ TEST_F(CatalogueReports, VariantSalesShowsAFailedReadAndLoadsANewPeriod)
 {
     clock.setNowMs(localMs(2025, 3, 10, 8, 0));
     core::Product cap(u"cap"_s, u"Cap"_s, testmoney::kip(1000), u"Clothes"_s, QString());
-    cap = cap.copyWith({.variants = QList<core::ProductVariant>{{u"F"_s, u"red"_s, 3, {}, 0, 0}}});
+    cap = cap.copyWith(
+            {.variants = QList<core::ProductVariant>{{u"F"_s, u"red"_s, 3, {}, {}, {}}}});
     saveProduct(cap);
     saveOrder(u"feb"_s, localMs(2025, 2, 14, 12, 0), u"completed"_s, {{cap, u"F · red"_s, 2}});
 

@@ -321,9 +321,9 @@ TEST_F(ProductDialogs, SizesBecomeVariants)
     const core::Product p = saveAndTake();
     ASSERT_EQ(p.variants.size(), 3);
     EXPECT_EQ(p.variants[0].size, u"ນ້ອຍ"_s);
-    EXPECT_EQ(p.variants[0].price, 10000);
+    EXPECT_EQ(p.variants[0].price, testmoney::kip(10000));
     EXPECT_EQ(p.variants[1].size, u"ກາງ"_s);
-    EXPECT_EQ(p.variants[2].price, 20000);
+    EXPECT_EQ(p.variants[2].price, testmoney::kip(20000));
 }
 
 TEST_F(ProductDialogs, VariantsPageOverTheDialog)
@@ -356,7 +356,7 @@ TEST_F(ProductDialogs, EditKeepsWhatItDoesNotShow)
 {
     core::Product phone(u"p7"_s, u"A55"_s, testmoney::kip(3500000), u"Gone"_s, QString());
     phone.serialized = true;
-    phone.variants = {core::ProductVariant(u"128GB"_s, {}, 2, {}, 0, 0)};
+    phone.variants = {core::ProductVariant(u"128GB"_s, {}, 2, {}, {}, {})};
     phone.stock = 9;
     phone.lowStockThreshold = 2;
     phone.specs = {{u"ຈອ"_s, u"6.5\""_s}};
@@ -384,7 +384,7 @@ TEST_F(ProductDialogs, EditKeepsWhatItDoesNotShow)
 TEST_F(ProductDialogs, EditedUnitsProductMovedToASingleCategory)
 {
     core::Product packs(u"p8"_s, u"ນ້ຳດື່ມ"_s, testmoney::kip(5000), u"Drink"_s, QString());
-    packs.units = {core::ProductUnit(u"ແພັກ"_s, 28000, 6, {})};
+    packs.units = {core::ProductUnit(u"ແພັກ"_s, testmoney::kip(28000), 6, {})};
     openEdit(packs);
     EXPECT_TRUE(shown(u"units-editor"_s));
     EXPECT_TRUE(shown(u"product-available"_s));

@@ -38,7 +38,7 @@ core::FormVariant var(const QString &size, const QString &color, qint64 stock = 
 
 core::ProductVariant saleVar(const QString &size, const QString &color, qint64 stock)
 {
-    return core::ProductVariant(size, color, stock, QString(), 0, 0);
+    return core::ProductVariant(size, color, stock, QString(), {}, {});
 }
 
 QStringList labels(const QList<core::FormVariant> &variants)

@@ -96,7 +96,8 @@ protected:
         OnlineDeskTest::SetUp();
         useServer();
         core::Product shirt(QStringLiteral("shirt"), QStringLiteral("Shirt"), testmoney::kip(100), QStringLiteral("c"), {});
-        shirt.variants = {core::ProductVariant(QStringLiteral("M"), QStringLiteral("Red"), 1, {}, 100, 0)};
+        shirt.variants = {core::ProductVariant(
+                QStringLiteral("M"), QStringLiteral("Red"), 1, {}, testmoney::kip(100), {})};
         shop->catalogue().saveProduct(shirt);
         core::Product cup(QStringLiteral("cup"), QStringLiteral("Cup"), testmoney::kip(100), QStringLiteral("c"), {});
         cup.trackStock = true;

@@ -142,7 +142,7 @@ TEST_F(CartModelTest, TapsAndScansReachTheCart)
     soap.barcode = "885";
     Product tea = product("tea", 15000);
     Product shirt = product("shirt", 90000);
-    shirt.variants = {core::ProductVariant("L", "", 0, "SH-L", 0, 0)};
+    shirt.variants = {core::ProductVariant("L", "", 0, "SH-L", {}, {})};
     model.setProducts({soap, tea, shirt});
     QSignalSpy refused(&model, &CartModel::stockRefused);
 

@@ -26,7 +26,7 @@ core::Product pickerProduct(const char *id, const char *name, double price, cons
 core::ProductVariant variant(const char *size, const char *color, qint64 stock, double price = 0)
 {
     return core::ProductVariant(QString::fromUtf8(size), QString::fromUtf8(color), stock, {},
-            price, 0);
+            testmoney::money(price, "LAK"), {});
 }
 
 class CounterPickers : public CounterScreenTest
@@ -67,8 +67,8 @@ protected:
 TEST_F(CounterPickers, UnitPickerAddsThePackTimesTheQuantityAndTheGateJudgesThePieces)
 {
     core::Product water = pickerProduct("w1", "Water", 5000, "Drink");
-    water.units = {core::ProductUnit(u"Bottle"_s, 5000, 1, {}),
-            core::ProductUnit(u"Pack"_s, 25000, 6, {})};
+    water.units = {core::ProductUnit(u"Bottle"_s, testmoney::kip(5000), 1, {}),
+            core::ProductUnit(u"Pack"_s, testmoney::kip(25000), 6, {})};
     sell(water);
     ASSERT_TRUE(find("unitPicker"));
     EXPECT_FALSE(enabled("unitMinus")) << "minus is off below 2";

@@ -181,8 +181,9 @@ TEST(ProductCard, StatesAndPriceBlocks)
                     false, true, "", "S: 15,000 · L: 0"},
             {"three units",
                     [](core::Product &p) {
-                        p.units = {{u"ແກ້ວ"_s, 5000, 1, {}}, {u"ແພັກ"_s, 28000, 6, {}},
-                                {u"ແກັດ"_s, 100000, 24, {}}};
+                        p.units = {{u"ແກ້ວ"_s, testmoney::kip(5000), 1, {}},
+                                {u"ແພັກ"_s, testmoney::kip(28000), 6, {}},
+                                {u"ແກັດ"_s, testmoney::kip(100000), 24, {}}};
                     },
                     false, true, "", "ແກ້ວ +2"},
     };

@@ -201,7 +201,7 @@ TEST_F(StockDialogsTest, VariantLotAddsToEveryCountAndSaveKeepsUnreadableOnes)
         v.size = QString::fromLatin1(size);
         v.color = QString::fromLatin1(color);
         v.stock = stock;
-        v.wholesale = 700;
+        v.wholesale = testmoney::kip(700);
         shirt.variants.append(v);
     }
     saveProduct(shirt);
@@ -222,7 +222,7 @@ TEST_F(StockDialogsTest, VariantLotAddsToEveryCountAndSaveKeepsUnreadableOnes)
     EXPECT_EQ(after.variants[0].stock, 12);
     EXPECT_EQ(after.variants[1].stock, 10);
     EXPECT_EQ(after.variants[2].stock, 5);
-    EXPECT_EQ(after.variants[0].wholesale, 700);
+    EXPECT_EQ(after.variants[0].wholesale, testmoney::kip(700));
     EXPECT_EQ(shop->documents().docs(u"stock_movements"_s).size(), 2u);
 }
 

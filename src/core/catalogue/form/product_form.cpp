@@ -147,10 +147,10 @@ ProductForm ProductForm::forEdit(const Product &product, QList<CategoryDef> cate
     if (scaled)
         f._openedAmounts.append({moneyOf(f.costText), product.cost.perUnit()});
     for (const ProductUnit &u : product.units)
-        f.units.append(FormUnit(u.name, UnitCost(nat(u.price)), u.qty, u.barcode));
+        f.units.append(FormUnit(u.name, UnitCost(nat(u.price.toDouble())), u.qty, u.barcode));
     for (const ProductVariant &v : product.variants)
-        f.variants.append(FormVariant(v.size, v.color, v.stock, v.barcode, UnitCost(nat(v.price)),
-                UnitCost(nat(v.wholesale))));
+        f.variants.append(FormVariant(v.size, v.color, v.stock, v.barcode,
+                UnitCost(nat(v.price.toDouble())), UnitCost(nat(v.wholesale.toDouble()))));
 
     if (product.serialized || !product.deviceType.isEmpty())
         f._saleMode = SaleMode::it;
@@ -431,7 +431,7 @@ QList<ProductUnit> ProductForm::unitsKip() const
 {
     QList<ProductUnit> out;
     for (const FormUnit &u : units)
-        out.append(ProductUnit(u.name, kipOf(u.price).toDouble(), u.qty, u.barcode));
+        out.append(ProductUnit(u.name, kipOf(u.price), u.qty, u.barcode));
     return out;
 }
 
@@ -439,8 +439,8 @@ QList<ProductVariant> ProductForm::variantsKip() const
 {
     QList<ProductVariant> out;
     for (const FormVariant &v : variants)
-        out.append(ProductVariant(v.size, v.color, v.stock, v.barcode, kipOf(v.price).toDouble(),
-                kipOf(v.wholesale).toDouble()));
+        out.append(ProductVariant(
+                v.size, v.color, v.stock, v.barcode, kipOf(v.price), kipOf(v.wholesale)));
     return out;
 }
 

@@ -104,7 +104,9 @@ LabelPlan planLabelItems(const QList<Product> &products, LabelCopyMode mode, int
                 const int copies = copiesFor(mode, count, double(v.stock));
                 if (copies > 0)
                     plan.items << LabelItem{p.name, variantLabelOf(v), v.barcode,
-                            shopMoney(v.price > 0 ? v.price : p.priceM.toDouble(), currency), copies};
+                            shopMoney((v.price.isPositive() ? v.price : p.priceM).toDouble(),
+                                    currency),
+                            copies};
             }
             if (changed)
                 plan.updates << LabelCodeUpdate{p.id, kept, std::nullopt, std::nullopt};
@@ -121,8 +123,8 @@ LabelPlan planLabelItems(const QList<Product> &products, LabelCopyMode mode, int
                 all << u;
                 const int copies = mode == LabelCopyMode::Fixed ? count : 1;
                 if (copies > 0)
-                    plan.items << LabelItem{
-                            p.name, u.name, u.barcode, shopMoney(u.price, currency), copies};
+                    plan.items << LabelItem{p.name, u.name, u.barcode,
+                            shopMoney(u.price.toDouble(), currency), copies};
             }
             if (changed)
                 plan.updates << LabelCodeUpdate{p.id, std::nullopt, all, std::nullopt};
