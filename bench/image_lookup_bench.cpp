@@ -121,7 +121,7 @@ void BM_WrittenProductsPictures(benchmark::State &state)
         ++round;
         QElapsedTimer t;
         t.start();
-        QStringList found = s.shop->catalogue().productImageUrls(ids);
+        QStringList found = s.shop->catalogue().productImageUrls(ids, QStringLiteral("LAK"));
         found << s.shop->catalogue().shopImageUrls();
         benchmark::DoNotOptimize(found.size());
         totalMs += double(t.nsecsElapsed()) / 1e6;

@@ -123,7 +123,7 @@ double importTenFiles(bool decoding)
         for (const QList<core::SheetTable> &sheet : sheets) {
             data::ImportSaving saving(*f.shop);
             const core::ImportLookup lookup = decoding
-                    ? core::ImportLookup::of(saving.storedProducts())
+                    ? core::ImportLookup::of(saving.storedProducts(QStringLiteral("LAK")))
                     : saving.lookup();
             const QList<core::ImportRow> rows =
                     core::parseProductRows(sheet, lookup, {}, QStringLiteral("LAK"));

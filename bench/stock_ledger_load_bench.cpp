@@ -18,6 +18,7 @@
 #include "bench/bench_main.h"
 #include "bench/forwarding_backend.h"
 #include "core/docstore/firebase_firestore.h"
+#include "core/money/shop_finance.h"
 #include "core/stock/stock_ledger_view.h"
 #include "data/docstore/repo_fs_backend.h"
 #include "data/stock/stock_ledger_reader.h"
@@ -60,7 +61,7 @@ struct LedgerStore
         device = QCoro::waitFor(PosRepository::open(
                 {&clock, &random}, QDir(dir.path()).filePath(QStringLiteral("vexlo_pos.db"))));
         shop = &device->forShop(QStringLiteral("shop1"));
-        backend = std::make_shared<data::RepoFsBackend>(*device);
+        backend = std::make_shared<data::RepoFsBackend>(*device, finance);
         firestore.useBackend(backend);
         unfiltered.useBackend(std::make_shared<UnfilteredBackend>(backend));
         shop->atomically([&] {
@@ -95,6 +96,7 @@ struct LedgerStore
     QTemporaryDir dir;
     base::ManualClock clock;
     base::SeededRandom random{100};
+    core::ShopFinance finance; // kip
     std::unique_ptr<PosRepository> device;
     PosRepository *shop = nullptr;
     std::shared_ptr<data::RepoFsBackend> backend;
@@ -111,7 +113,7 @@ LedgerStore &ledgerStore()
 void BM_LedgerLoadOneMonth(benchmark::State &state)
 {
     LedgerStore &s = ledgerStore();
-    data::StockLedgerReader reader(s.firestore);
+    data::StockLedgerReader reader(s.firestore, s.finance);
     const core::StockLedgerRange march = core::pickedLedgerRange(QDate(2025, 3, 1), QDate(2025, 3, 31));
     std::size_t rows = 0;
     for (auto _ : state) {
@@ -127,7 +129,7 @@ BENCHMARK(BM_LedgerLoadOneMonth)->Unit(benchmark::kMillisecond);
 void BM_LedgerLoadOneMonthWholeCollection(benchmark::State &state)
 {
     LedgerStore &s = ledgerStore();
-    data::StockLedgerReader reader(s.unfiltered);
+    data::StockLedgerReader reader(s.unfiltered, s.finance);
     const core::StockLedgerRange march = core::pickedLedgerRange(QDate(2025, 3, 1), QDate(2025, 3, 31));
     for (auto _ : state) {
         const core::StockLedgerResult r = QCoro::waitFor(reader.load(QStringLiteral("shop1"), march, true));
@@ -206,7 +208,7 @@ double secondsOf(const std::function<void()> &fn)
 void BM_LedgerMonthRatio(benchmark::State &state)
 {
     LedgerStore &s = ledgerStore();
-    data::StockLedgerReader reader(s.firestore);
+    data::StockLedgerReader reader(s.firestore, s.finance);
     double ratio = 0;
     for (auto _ : state) {
         double ledger = 1e9, plain = 1e9;

@@ -20,6 +20,7 @@
 #include "bench/forwarding_backend.h"
 #include "core/catalogue/product.h"
 #include "core/docstore/firebase_firestore.h"
+#include "core/money/shop_finance.h"
 #include "core/reports/variant_sales.h"
 #include "core/sale/order.h"
 #include "data/catalogue/variant_sales_reader.h"
@@ -54,7 +55,7 @@ struct Fixture
         device = QCoro::waitFor(PosRepository::open(
                 {&clock, &random}, QDir(dir.path()).filePath(QStringLiteral("vexlo_pos.db"))));
         shop = &device->forShop(QStringLiteral("shop1"));
-        firestore.useBackend(std::make_shared<data::RepoFsBackend>(*device));
+        firestore.useBackend(std::make_shared<data::RepoFsBackend>(*device, finance));
 
         const QStringList sizes = {QStringLiteral("S"), QStringLiteral("M"), QStringLiteral("L")};
         const QStringList colours = {QStringLiteral("ດຳ"), QStringLiteral("red"), QStringLiteral("ຟ້າ")};
@@ -113,12 +114,13 @@ struct Fixture
         // The same store seen through a backend that is not the store's own, so the report
         // takes the facade's query: the read the report made before it read rows.
         facadeOnly.useBackend(std::make_shared<bench::ForwardingBackend>(
-                std::make_shared<data::RepoFsBackend>(*device)));
+                std::make_shared<data::RepoFsBackend>(*device, finance)));
     }
 
     QTemporaryDir dir;
     base::ManualClock clock;
     base::SeededRandom random{1};
+    core::ShopFinance finance; // kip
     std::unique_ptr<PosRepository> device;
     PosRepository *shop = nullptr;
     core::FirebaseFirestore firestore;

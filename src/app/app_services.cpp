@@ -68,6 +68,9 @@ QCoro::Task<> AppServices::initRuntime()
     // The pictures every page shows: the runtime lets them reach the shop server's private
     // files with the session's token, and the repositories load a pulled shop's pictures.
     options.images = &_netImages;
+    // The facade's product documents and the pulled products' pictures are read in the
+    // shop's currency.
+    options.finance = &_finance;
     co_await _runtime.init(std::move(options));
     _signIn = ui::SignInServices::fromRuntime(_runtime, _secrets, _clock, _auth, _docs, _staff);
     _signIn.notifiers = &_notifiers;

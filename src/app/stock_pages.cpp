@@ -39,11 +39,12 @@ constexpr int kLedgerFollowMs = 300;
 // the shop's categories and the stock ledger.
 struct StockPageParts
 {
-    StockPageParts(core::FirebaseFirestore &docs, base::Clock &clock)
+    StockPageParts(
+            core::FirebaseFirestore &docs, base::Clock &clock, const core::ShopFinance &finance)
         : excel(share, clock, docs)
         , source(docs)
         , categories(docs)
-        , ledger(docs)
+        , ledger(docs, finance)
     { }
 
     ui::DesktopShareUi shareUi{nullptr};
@@ -167,7 +168,8 @@ void registerStockPages(ui::PageRegistry &pages, const PageServices &services)
     data::LegacyRuntime &runtime = services.runtime;
     // The bundle is copied into the factory: its members are references to the services
     // themselves, which outlive the registry.
-    const auto make = [with = services, parts = std::make_shared<StockPageParts>(services.docs, services.clock)](
+    const auto make = [with = services, parts = std::make_shared<StockPageParts>(
+                                services.docs, services.clock, services.finance)](
                               const ui::ShopArgs &args) { return makeStockScreen(with, parts, args); };
     pages.add(ui::pages::stockManagement, make);
     pages.add(ui::pages::stock, make);

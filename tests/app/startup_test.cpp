@@ -10,6 +10,7 @@
 #include "base/secrets.h"
 #include "core/auth/firebase_auth.h"
 #include "core/docstore/firebase_firestore.h"
+#include "core/money/shop_finance.h"
 #include "data/runtime/legacy_runtime.h"
 #include "support/async_test.h"
 #include "support/temp_dir_test.h"
@@ -115,6 +116,7 @@ protected:
     base::MemoryPrefs prefs;
     base::ManualClock clock;
     base::SeededRandom random{7};
+    core::ShopFinance finance;
     core::FirebaseFirestore firestore;
     core::FirebaseAuth auth;
     ui::ShellNotifiers notifiers;
@@ -136,6 +138,7 @@ TEST_F(StartupTest, BrokenDatabasePathShowsTheStartupErrorScreenWithTheBootLog)
         options.docs = &firestore;
         options.clock = &clock;
         options.random = &random;
+        options.finance = &finance;
         options.databasePath = path(QStringLiteral("missing/folder/vexlo_pos.db"));
         return runtime.init(std::move(options));
     };
@@ -185,6 +188,7 @@ TEST_F(StartupTest, AStoreFileOfZeroBytesIsReportedLostNotOpenedAsNew)
         options.docs = &firestore;
         options.clock = &clock;
         options.random = &random;
+        options.finance = &finance;
         options.databasePath = file;
         return runtime.init(std::move(options));
     };

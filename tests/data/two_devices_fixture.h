@@ -8,6 +8,7 @@
 #include "base/clock.h"
 #include "base/random.h"
 #include "core/docstore/firebase_firestore.h"
+#include "core/money/shop_finance.h"
 #include "data/docstore/repo_fs_backend.h"
 #include "data/store/pos_repository.h"
 #include "data/store/sync_driver.h"
@@ -111,6 +112,7 @@ protected:
     ServerAccount owner;
     base::ManualClock clock;
     base::SeededRandom random;
+    core::ShopFinance finance; // kip
     // The document facade of the test; it reads the backend of the device installed in it.
     core::FirebaseFirestore firestore;
 
@@ -120,7 +122,7 @@ private:
         d.repo = run(data::PosRepository::open({&clock, &random, nullptr, data::serverSyncLinks(clock)},
                 path(QString::fromUtf8(name) + QStringLiteral(".db"))));
         d.shop = &d.repo->forShop(owner.shopId);
-        d.facade = std::make_shared<data::RepoFsBackend>(*d.repo);
+        d.facade = std::make_shared<data::RepoFsBackend>(*d.repo, finance);
         d.shop->configureSync(server.baseUrl(), token);
         d.shop->startAutoSync();
     }

@@ -6,6 +6,7 @@
 #include "base/error.h"
 #include "base/random.h"
 #include "core/docstore/firebase_firestore.h"
+#include "core/money/shop_finance.h"
 #include "core/reports/daily_rollup.h"
 #include "core/reports/dashboard_detail.h"
 #include "core/reports/dashboard_body.h"
@@ -86,12 +87,13 @@ public:
 class SalesWorkbookExport : public testsupport::TempDirTest
 {
 protected:
+    core::ShopFinance finance; // kip
     core::FirebaseFirestore firestore;
     void SetUp() override
     {
         TempDirTest::SetUp();
         repo = testsupport::run(data::PosRepository::open({&clock, &random}, path(QStringLiteral("pos.db"))));
-        backend = std::make_shared<FlakyOrdersBackend>(*repo);
+        backend = std::make_shared<FlakyOrdersBackend>(*repo, finance);
         firestore.useBackend(backend);
         excel.setPagePauseMs(0);
     }

@@ -29,7 +29,7 @@ protected:
         repo = testsupport::run(
                 data::PosRepository::open({&clock, &random}, dir.filePath(QStringLiteral("vexlo_pos.db"))));
         shop = &repo->forShop(QStringLiteral("s1"));
-        firestore.useBackend(std::make_shared<data::RepoFsBackend>(*repo));
+        firestore.useBackend(std::make_shared<data::RepoFsBackend>(*repo, finance));
     }
     void TearDown() override
     {

@@ -32,6 +32,7 @@ protected:
         o.docs = &firestore;
         o.clock = &clock;
         o.random = &random;
+        o.finance = &finance;
         o.databasePath = dir.filePath(QStringLiteral("vexlo_pos.db"));
         testsupport::run(runtime.init(std::move(o)));
         staff.perms.setRole(QStringLiteral("Admin"));

@@ -4,6 +4,7 @@
 #include "core/docstore/firebase_exception.h"
 #include "core/docstore/backend/fs_values.h"
 #include "core/catalogue/product.h"
+#include "core/money/shop_finance.h"
 #include "data/store/pos_repository.h"
 
 #include <cmath>
@@ -57,9 +58,22 @@ PosRepository::Merge mergeOf(core::FsSetMode mode)
 
 } // namespace
 
+RepoFsBackend::RepoFsBackend(PosRepository &root, const core::ShopFinance &finance)
+    : _root(root)
+    , _finance(&finance)
+{ }
+
 RepoFsBackend::RepoFsBackend(PosRepository &root)
     : _root(root)
 { }
+
+QString RepoFsBackend::_productCurrency() const
+{
+    if (!_finance)
+        throw base::Error(QStringLiteral(
+                "product documents through a backend without the shop's money settings"));
+    return _finance->code();
+}
 
 PosRepository &RepoFsBackend::_scope(const QStringList &path) const
 {
@@ -133,8 +147,8 @@ void RepoFsBackend::_writeProduct(PosRepository &repo, const QString &id, const 
             ? stockIncrement->get<double>()
             : 0.0;
     // Whoever increments the stock through the document store adds its movement itself.
-    // The prices' currency (the one the cache holds) changes no stored number.
-    repo.catalogue().saveProduct(core::Product::fromFirestore(id, m, repo.catalogue().decodedCurrency()),
+    // The merged document is read in the shop's currency, as `base` was.
+    repo.catalogue().saveProduct(core::Product::fromFirestore(id, m, _productCurrency()),
             stockChange, {},
             {QString(), QString(), RepositoryCatalogue::StockNote::Movement::ByCaller});
 }
@@ -265,7 +279,7 @@ std::optional<core::FsDoc> RepoFsBackend::get(const QStringList &documentPath)
         return std::nullopt;
     case Kind::Products:
         if (const std::optional<core::Product> p =
-                        repo.catalogue().productById(id, repo.catalogue().decodedCurrency()))
+                        repo.catalogue().productById(id, _productCurrency()))
             return core::FsDoc{id, p->toJson()};
         return std::nullopt;
     case Kind::Docs:
@@ -382,7 +396,7 @@ std::vector<core::FsDoc> RepoFsBackend::list(const QStringList &collectionPath,
     case Kind::Products:
         for (const core::Product &p :
                 repo.catalogue().loadProducts(
-                     repo.catalogue().decodedCurrency(), PosRepository::Ingredients::Include))
+                        _productCurrency(), PosRepository::Ingredients::Include))
             out.push_back({p.id, p.toJson()});
         break;
     case Kind::Docs: {
@@ -429,7 +443,7 @@ QString RepoFsBackend::newId(const QStringList &collectionPath, const std::optio
         if (!given.isEmpty()) {
             const bool held = loc.kind == Kind::Orders
                     ? repo.orders().orderExists(given)
-                    : repo.catalogue().productById(given, repo.catalogue().decodedCurrency()).has_value();
+                    : repo.catalogue().productById(given, _productCurrency()).has_value();
             if (!held)
                 return given;
         }

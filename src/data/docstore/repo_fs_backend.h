@@ -23,6 +23,10 @@
 #include <utility>
 #include <vector>
 
+namespace core {
+class ShopFinance;
+}
+
 namespace data {
 
 class PosRepository;
@@ -30,6 +34,12 @@ class PosRepository;
 class RepoFsBackend : public core::FsBackend
 {
 public:
+    // Product documents are read (and merged into, before a write) in `finance`'s currency,
+    // the shop's as the screens read it at that moment: their prices are money in it, and the
+    // decoded products the store keeps are those the screens read.
+    RepoFsBackend(PosRepository &root, const core::ShopFinance &finance);
+    // Over documents that carry no price (the staff's users): a product path throws
+    // base::Error, never reading a product in a currency it was not handed.
     explicit RepoFsBackend(PosRepository &root);
 
     std::optional<core::FsDoc> get(const QStringList &documentPath) override;
@@ -80,7 +90,9 @@ private:
     // The location and the document id (the shop id for the configuration document).
     static std::pair<Loc, QString> _doc(const QStringList &documentPath);
     Prepared _splitIncrements(const QStringList &documentPath, const base::Json &data);
-    static void _writeProduct(PosRepository &repo, const QString &id, const base::Json &base,
+    // The currency product documents are read in; throws without the shop's money settings.
+    QString _productCurrency() const;
+    void _writeProduct(PosRepository &repo, const QString &id, const base::Json &base,
             const base::Json &fields, Increments increments);
     static base::Json _cleanOrder(base::Json order);
     static DateBounds _dateRange(const std::vector<core::FsFilter> &filters);
@@ -97,6 +109,7 @@ private:
             const std::vector<core::FsFilter> &filters, const std::optional<core::FsPlan> &plan);
 
     PosRepository &_root;
+    const core::ShopFinance *_finance = nullptr;
 };
 
 } // namespace data

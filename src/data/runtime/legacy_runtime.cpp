@@ -153,9 +153,9 @@ LegacyRuntime::~LegacyRuntime()
 QCoro::Task<> LegacyRuntime::init(Options options)
 {
     BASE_CHECK(options.prefs && options.secrets && options.auth && options.docs && options.clock
-                    && options.random,
+                    && options.random && options.finance,
             throw core::StateError(QStringLiteral(
-                    "LegacyRuntime.init(): prefs, secrets, auth, docs, clock and random required")));
+                    "LegacyRuntime.init(): prefs, secrets, auth, docs, clock, random and finance required")));
     BASE_CHECK(!state().root, reset());
 
     State &s = state();
@@ -180,6 +180,7 @@ QCoro::Task<> LegacyRuntime::init(Options options)
     services.clock = options.clock;
     services.random = options.random;
     services.images = options.images;
+    services.finance = options.finance;
     services.links = options.links
             ? options.links
             : keepingPinVerifiersIn(
@@ -193,7 +194,7 @@ QCoro::Task<> LegacyRuntime::init(Options options)
     // The change log's queue lives in the store file from here on.
     state().auditQueue = std::make_unique<AuditQueueStore>(state().root->localDb().database());
     state().audit->useQueueStore(state().auditQueue.get());
-    options.docs->useBackend(std::make_shared<RepoFsBackend>(*state().root));
+    options.docs->useBackend(std::make_shared<RepoFsBackend>(*state().root, *options.finance));
 
     options.auth->setSessionHook([this](const std::optional<core::AuthSession> &session) { onSession(session); });
     co_await options.auth->configure(

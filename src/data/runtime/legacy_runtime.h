@@ -43,6 +43,7 @@ class ActiveCashier;
 struct AuthSession;
 class FirebaseAuth;
 class FirebaseFirestore;
+class ShopFinance;
 } // namespace core
 
 class QNetworkAccessManager;
@@ -73,6 +74,9 @@ public:
         QString databasePath;                 // "vexlo_pos.db" in the app data folder when empty
         SyncLinks links;                      // serverSyncLinks(*clock) when empty
         NetImageCache *images = nullptr;
+        // The shop's money settings, the program's one object; required. The document
+        // facade's backend and the store's picture loading read products in its currency.
+        const core::ShopFinance *finance = nullptr;
         // The network access of every server client; the runtime makes its own when none.
         QNetworkAccessManager *network = nullptr;
         // Who is at the till, for the change log's entries; none: they name nobody.

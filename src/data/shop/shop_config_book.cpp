@@ -4,6 +4,7 @@
 #include "core/catalogue/product.h"
 #include "core/money/baht_convert_plan.h"
 #include "core/money/shop_currency.h"
+#include "core/money/shop_finance.h"
 #include "data/store/pos_repository.h"
 
 #include <algorithm>
@@ -12,13 +13,12 @@ namespace data {
 
 namespace {
 
-// Writes the changed fields of each product `change` gives; returns how many were written.
+// Writes the changed fields of each product `change` gives, read and written back in
+// `currency`, the shop's; returns how many were written.
 template <class Change>
-int rewriteProducts(PosRepository &repo, const Change &change)
+int rewriteProducts(PosRepository &repo, const QString &currency, const Change &change)
 {
     int written = 0;
-    // The prices' currency (the one the cache holds) changes no stored number.
-    const QString currency = repo.catalogue().decodedCurrency();
     for (const core::Product &p : repo.catalogue().loadProducts(currency, PosRepository::Ingredients::Include)) {
         base::Json stored = p.toJson();
         const std::optional<base::Json> fields = change(stored);
@@ -55,15 +55,16 @@ QList<core::CategoryDef> carWashCategories()
 
 } // namespace
 
-ShopConfigBook::ShopConfigBook(PosRepository &repo)
+ShopConfigBook::ShopConfigBook(PosRepository &repo, const core::ShopFinance &finance)
     : _repo(repo)
+    , _finance(finance)
 { }
 
 QList<base::Json> ShopConfigBook::productDocs()
 {
     QList<base::Json> out;
-    for (const core::Product &p : _repo.catalogue().loadProducts(
-                 _repo.catalogue().decodedCurrency(), PosRepository::Ingredients::Include))
+    for (const core::Product &p :
+            _repo.catalogue().loadProducts(_finance.code(), PosRepository::Ingredients::Include))
         out.append(p.toJson());
     return out;
 }
@@ -128,14 +129,15 @@ int ShopConfigBook::seedCarWash()
 
 int ShopConfigBook::convertProducts(const BahtConversion &conversion)
 {
-    return rewriteProducts(_repo, [&](const base::Json &p) {
+    return rewriteProducts(_repo, _finance.code(), [&](const base::Json &p) {
         return core::productToBahtBase(p, conversion.convertKip, conversion.rate);
     });
 }
 
 int ShopConfigBook::repriceProducts(const std::map<QString, double> &rates)
 {
-    return rewriteProducts(_repo, [&](const base::Json &p) { return core::repriceForeign(p, rates); });
+    return rewriteProducts(
+            _repo, _finance.code(), [&](const base::Json &p) { return core::repriceForeign(p, rates); });
 }
 
 } // namespace data

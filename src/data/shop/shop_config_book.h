@@ -3,7 +3,9 @@
 // The shop configuration's writes that reach beyond its own document: the save that merges
 // the document and, with it, reprices foreign-priced products or converts the catalogue to a
 // baht base; the later conversion of a baht shop's catalogue. Each is one store transaction:
-// a failure leaves the document and every product as they were. Event-loop thread.
+// a failure leaves the document and every product as they were. Products are read in the
+// currency of the shop's money settings as they are at the call (a save reads them in the base
+// currency it sets). Borrows the repository and the settings; event-loop thread.
 
 #include "base/json.h"
 #include "core/money/baht_convert_plan.h"
@@ -14,6 +16,10 @@
 #include <map>
 #include <optional>
 
+namespace core {
+class ShopFinance;
+}
+
 namespace data {
 
 class PosRepository;
@@ -23,7 +29,7 @@ class ShopConfigBook
 public:
     using BahtConversion = core::BahtConversion;
 
-    explicit ShopConfigBook(PosRepository &repo);
+    ShopConfigBook(PosRepository &repo, const core::ShopFinance &finance);
 
     // Every product document of the shop, ingredients included, as stored maps.
     QList<base::Json> productDocs();
@@ -44,6 +50,7 @@ private:
     int repriceProducts(const std::map<QString, double> &rates);
 
     PosRepository &_repo;
+    const core::ShopFinance &_finance;
 };
 
 } // namespace data

@@ -27,17 +27,17 @@ ImportSaving::ImportSaving(PosRepository &repo)
     : _repo(repo)
 { }
 
-QList<core::Product> ImportSaving::storedProducts()
+QList<core::Product> ImportSaving::storedProducts(const QString &currency)
 {
     const std::vector<core::Product> all =
-            _repo.catalogue().loadProducts(_repo.catalogue().decodedCurrency(), PosRepository::Ingredients::Include);
+            _repo.catalogue().loadProducts(currency, PosRepository::Ingredients::Include);
     return QList<core::Product>(all.cbegin(), all.cend());
 }
 
-QHash<QString, core::Product> ImportSaving::storedById()
+QHash<QString, core::Product> ImportSaving::storedById(const QString &currency)
 {
     QHash<QString, core::Product> out;
-    for (const core::Product &p : storedProducts())
+    for (const core::Product &p : storedProducts(currency))
         out.insert(p.id, p);
     return out;
 }

@@ -60,9 +60,10 @@ public:
 
     explicit ImportSaving(PosRepository &repo);
 
-    // The shop's products, ingredients included, as the rows are matched against them.
-    QList<core::Product> storedProducts();
-    QHash<QString, core::Product> storedById();
+    // The shop's products, ingredients included, as the rows are matched against them, read
+    // in `currency`, the shop's.
+    QList<core::Product> storedProducts(const QString &currency);
+    QHash<QString, core::Product> storedById(const QString &currency);
     // What product rows are matched against: the stored products by name and barcode, read
     // from the store's columns without decoding a product.
     core::ImportLookup lookup();

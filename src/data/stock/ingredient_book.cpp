@@ -3,6 +3,7 @@
 #include "base/error.h"
 #include "core/catalogue/lists/ingredient_rules.h"
 #include "core/common/date_time.h"
+#include "core/money/shop_finance.h"
 #include "data/audit/audit_log.h"
 #include "data/store/pos_repository.h"
 #include "data/store/stock_book.h"
@@ -11,18 +12,6 @@
 #include <cmath>
 
 namespace data {
-
-namespace {
-
-core::Product storedIngredient(PosRepository &repo, const QString &id)
-{
-    std::optional<core::Product> p = repo.catalogue().productById(id, repo.catalogue().decodedCurrency());
-    if (!p)
-        throw base::Error(QStringLiteral("ບໍ່ພົບວັດຖຸດິບນີ້"), QStringLiteral("ingredient %1 is gone").arg(id));
-    return *p;
-}
-
-} // namespace
 
 QString IngredientBook::receiveReason()
 {
@@ -40,16 +29,25 @@ QString IngredientBook::wasteReason(const QString &why)
     return t.isEmpty() ? QStringLiteral("ຂອງເສຍ") : QStringLiteral("ຂອງເສຍ: ") + t;
 }
 
-IngredientBook::IngredientBook(PosRepository &repo, QString user)
+IngredientBook::IngredientBook(PosRepository &repo, const core::ShopFinance &finance, QString user)
     : _repo(repo)
+    , _finance(finance)
     , _user(std::move(user))
 {
+}
+
+core::Product IngredientBook::stored(const QString &id) const
+{
+    std::optional<core::Product> p = _repo.catalogue().productById(id, _finance.code());
+    if (!p)
+        throw base::Error(QStringLiteral("ບໍ່ພົບວັດຖຸດິບນີ້"), QStringLiteral("ingredient %1 is gone").arg(id));
+    return *p;
 }
 
 QList<core::Product> IngredientBook::products()
 {
     const std::vector<core::Product> all =
-            _repo.catalogue().loadProducts(_repo.catalogue().decodedCurrency(), PosRepository::Ingredients::Include);
+            _repo.catalogue().loadProducts(_finance.code(), PosRepository::Ingredients::Include);
     return QList<core::Product>(all.begin(), all.end());
 }
 
@@ -69,7 +67,7 @@ QString IngredientBook::add(const Form &form)
 void IngredientBook::edit(const core::Product &shown, const Form &form)
 {
     _repo.atomically([&] {
-        core::Product p = storedIngredient(_repo, shown.id);
+        core::Product p = stored(shown.id);
         bool changed = false;
         const auto set = [&](auto &field, const auto &value, const auto &was) {
             if (value != was) {
@@ -94,7 +92,7 @@ IngredientBook::Moved IngredientBook::change(const QString &id, double delta,
 {
     Moved moved;
     _repo.atomically([&] {
-        core::Product p = storedIngredient(_repo, id);
+        core::Product p = stored(id);
         moved.previous = p.stock;
         moved.delta = delta;
         moved.next = p.stock + delta;
@@ -135,7 +133,7 @@ IngredientBook::Moved IngredientBook::count(const QString &id, qint64 counted)
 {
     Moved moved;
     _repo.atomically([&] {
-        const core::Product p = storedIngredient(_repo, id);
+        const core::Product p = stored(id);
         moved = change(id, double(counted) - p.stock, {}, countReason(), true);
     });
     return moved;

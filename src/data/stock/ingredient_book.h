@@ -4,7 +4,9 @@
 // changes with a trail (a receipt, a physical count, waste). Each change is one transaction:
 // the stock moves as a change from the stock stored at that moment (a sale since the card was
 // shown is kept), the audit entry and the movement document go with it, and a failure leaves
-// all three as they were. Borrows the repository, which must outlive it; event-loop thread.
+// all three as they were. Ingredients (and the menus read for their recipes) are read in the
+// currency of the shop's money settings, as every product read is.
+// Borrows the repository and the settings, which must outlive it; event-loop thread.
 
 #include "core/catalogue/product.h"
 
@@ -18,6 +20,10 @@
 
 namespace base {
 class Clock;
+}
+
+namespace core {
+class ShopFinance;
 }
 
 namespace data {
@@ -49,7 +55,7 @@ public:
     };
 
     // `user` is the acting name written as each movement's userId.
-    IngredientBook(PosRepository &repo, QString user);
+    IngredientBook(PosRepository &repo, const core::ShopFinance &finance, QString user);
 
     // Every product of the shop, ingredients included (menus are read for their recipes).
     QList<core::Product> products();
@@ -80,7 +86,11 @@ private:
             const std::function<std::optional<core::UnitCost>(const core::Product &)> &costOf, const QString &reason,
             bool writeZero);
 
+    // The stored ingredient, in the shop's currency; base::Error when it is gone.
+    core::Product stored(const QString &id) const;
+
     PosRepository &_repo;
+    const core::ShopFinance &_finance;
     QString _user;
 };
 

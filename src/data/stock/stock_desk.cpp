@@ -17,15 +17,15 @@ QStringList StockDesk::outReasons()
             QStringLiteral("ອື່ນໆ")};
 }
 
-StockDesk::StockDesk(PosRepository &repo, const base::Clock &clock)
+StockDesk::StockDesk(PosRepository &repo, const base::Clock &clock, QString currency)
     : _repo(repo)
     , _clock(clock)
+    , _currency(std::move(currency))
 { }
 
 core::Product StockDesk::storedOrThrow(const QString &productId) const
 {
-    std::optional<core::Product> stored =
-            _repo.catalogue().productById(productId, _repo.catalogue().decodedCurrency());
+    std::optional<core::Product> stored = _repo.catalogue().productById(productId, _currency);
     if (!stored)
         throw base::Error(QStringLiteral("ບໍ່ພົບສິນຄ້າ (ອາດຖືກລຶບແລ້ວ)"),
                 QStringLiteral("stock change of a product the store does not hold: ") + productId);

@@ -5,7 +5,9 @@
 // product: the stock moves as a change, with its audit entry (where one is kept) and its
 // movement, all or none; the figures written (previous and new stock, the held stock of the
 // average cost) are the stored ones, not those a dialog opened with. A product deleted
-// meanwhile fails with base::Error and writes nothing. Movements carry userId "ຄັງ".
+// meanwhile fails with base::Error and writes nothing. Movements carry userId "ຄັງ". The stored
+// product is read in the shop's currency, the one the desk is made with, as every read is
+// (a restock's average cost saves it back).
 //
 // Borrows the repository, which must outlive it; event-loop thread.
 
@@ -30,7 +32,7 @@ public:
     static QString user() { return QStringLiteral("ຄັງ"); }
     static QStringList outReasons(); // "ຂອງເສຍ/ຊຳຮຸດ", "ໝົດອາຍຸ", "ປັບຍອດ (ນັບໃໝ່)", "ອື່ນໆ"
 
-    StockDesk(PosRepository &repo, const base::Clock &clock);
+    StockDesk(PosRepository &repo, const base::Clock &clock, QString currency);
 
     struct Change
     {
@@ -72,6 +74,7 @@ private:
 
     PosRepository &_repo;
     const base::Clock &_clock;
+    QString _currency;
 };
 
 } // namespace data

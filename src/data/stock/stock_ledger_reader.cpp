@@ -6,7 +6,7 @@
 #include "core/docstore/backend/fs_values.h"
 #include "core/docstore/firebase_firestore.h"
 #include "core/docstore/query/query_snapshot.h"
-#include "core/money/shop_currency.h"
+#include "core/money/shop_finance.h"
 #include "core/stock/stock_ledger_view.h"
 #include "data/docstore/repo_fs_backend.h"
 #include "data/store/pos_repository.h"
@@ -73,7 +73,8 @@ base::Json ledgerMovementDoc(const std::string &body)
 // products as the facade lists them (by id). None when a bound is a text the store's index
 // does not rank as the facade does, so the facade reads instead.
 std::optional<core::StockLedgerResult> ledgerFromStore(PosRepository &repo,
-        const core::StockLedgerRange &range, bool includeIngredients, int limit)
+        const core::StockLedgerRange &range, bool includeIngredients, int limit,
+        const QString &currency)
 {
     const core::LedgerQueryBounds bounds = core::ledgerQueryBounds(range);
     const base::Json start(bounds.start.toStdString());
@@ -82,9 +83,8 @@ std::optional<core::StockLedgerResult> ledgerFromStore(PosRepository &repo,
             || !local_core::DocumentsStore::comparesAsUtf16(end.get_ref<const std::string &>()))
         return std::nullopt;
 
-    // The ledger uses no price: the products are read as the cache holds them.
-    std::vector<core::Product> stored = repo.catalogue().loadProducts(
-            repo.catalogue().decodedCurrency(), PosRepository::Ingredients::Include);
+    std::vector<core::Product> stored =
+            repo.catalogue().loadProducts(currency, PosRepository::Ingredients::Include);
     std::vector<size_t> byId(stored.size());
     for (size_t i = 0; i < byId.size(); ++i)
         byId[i] = i;
@@ -153,16 +153,15 @@ QCoro::Task<core::StockLedgerResult> StockLedgerReader::load(
     // Over the device's own store the ledger reads the store's rows; elsewhere the facade's
     // queries. Both give the same products and movements in the same order.
     if (const auto *local = dynamic_cast<const RepoFsBackend *>(_docs->backend().get())) {
-        if (std::optional<core::StockLedgerResult> r = ledgerFromStore(
-                    local->shopRepository(shopId), range, includeIngredients, movementLimit))
+        if (std::optional<core::StockLedgerResult> r = ledgerFromStore(local->shopRepository(shopId),
+                    range, includeIngredients, movementLimit, _finance->code()))
             co_return std::move(*r);
     }
 
     const core::DocumentReference shop = _docs->collection(QStringLiteral("shops")).doc(shopId);
     auto productsRead = shop.collection(QStringLiteral("products")).get();
     const core::QuerySnapshot productDocs = co_await productsRead;
-    // The ledger uses no price, so the prices' currency does not matter here.
-    const QList<core::Product> products = core::productsOf(productDocs, core::ShopCurrency::kip);
+    const QList<core::Product> products = core::productsOf(productDocs, _finance->code());
 
     const core::LedgerQueryBounds bounds = core::ledgerQueryBounds(range);
     core::Query::Where within;

@@ -39,6 +39,8 @@ QCoro::Task<std::unique_ptr<PosRepository>> PosRepository::open(Services service
 {
     if (!services.clock || !services.random)
         throw base::Error(QStringLiteral("the store without its clock or random source"));
+    if (services.images && !services.finance)
+        throw base::Error(QStringLiteral("the store's pictures without the shop's money settings"));
     base::Clock &clock = *services.clock;
     base::Random &random = *services.random;
     if (path.isEmpty())
@@ -49,8 +51,8 @@ QCoro::Task<std::unique_ptr<PosRepository>> PosRepository::open(Services service
     std::unique_ptr<PosRepository> device(new PosRepository(*shared, deviceShopId()));
     shared->audit = services.audit;
     shared->repos.emplace(device->_shopId, device.get());
-    shared->driver =
-            std::make_shared<SyncDriver>(*device, shared->store, std::move(services.links), clock);
+    shared->driver = std::make_shared<SyncDriver>(
+            *device, shared->store, std::move(services.links), clock, services.finance);
     device->_ownedShared = std::move(shared);
     device->refreshPending();
     co_return device;

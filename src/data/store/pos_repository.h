@@ -53,6 +53,10 @@ class Clock;
 class Random;
 } // namespace base
 
+namespace core {
+class ShopFinance;
+}
+
 namespace data {
 
 class AuditLog;
@@ -80,6 +84,10 @@ public:
         SyncLinks links{};
         // The change log its writes record in, which outlives the store; none: nothing is recorded.
         AuditLog *audit = nullptr;
+        // The shop's money settings (the program's one object): after a pull the store's sync
+        // reads the products it wrote in their currency to find their pictures, so the decoded
+        // products it keeps are those the screens read. Required with an image cache.
+        const core::ShopFinance *finance = nullptr;
     };
 
     // The shop id of the device scope: "__device__".
@@ -87,7 +95,8 @@ public:
 
     // Opens (creating and migrating it when needed) the store at `path`, by default
     // "vexlo_pos.db" in the application support folder, and returns the device scope with its
-    // pending count read. A failure to open the store reaches the caller.
+    // pending count read. A failure to open the store reaches the caller; so does an image
+    // cache without the shop's money settings.
     static QCoro::Task<std::unique_ptr<PosRepository>> open(Services services, QString path = {});
     ~PosRepository() override;
 

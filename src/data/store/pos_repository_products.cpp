@@ -2,6 +2,7 @@
 // products) and the stock area's moves of stored stock.
 
 #include "base/clock.h"
+#include "base/json_reader.h"
 #include "base/log.h"
 #include "core/catalogue/product.h"
 #include "core/docstore/backend/fs_values.h"
@@ -13,6 +14,7 @@
 #include "data/store/repository_catalogue.h"
 #include "data/store/repository_stock.h"
 #include "data/store/stock_book.h"
+#include "local_core/local_product.h"
 #include "local_core/store/catalogue_store.h"
 #include "local_core/store/documents_store.h"
 #include "local_core/store/outbox_store.h"
@@ -431,12 +433,6 @@ quint64 RepositoryCatalogue::catalogueReads() const
     return localDb().catalogue().catalogueReads();
 }
 
-QString RepositoryCatalogue::decodedCurrency() const
-{
-    const QString &held = productCache().currency;
-    return held.isEmpty() ? core::ShopCurrency::kip : held;
-}
-
 std::optional<core::Product> RepositoryCatalogue::productById(const QString &id, const QString &currency)
 {
     const std::optional<Json> row = localDb().catalogue().productRow(shopId(), id);
@@ -591,8 +587,10 @@ void RepositoryCatalogue::deleteProduct(const QString &id)
 {
     local_core::LocalDb &store = localDb();
     if (AuditLog *log = audit(); log && log->enabled()) {
-        if (const std::optional<core::Product> p = productById(id, decodedCurrency()))
-            log->record(QStringLiteral("delete"), QStringLiteral("product"), id, p->name);
+        // The entry names the product as its row does; nothing of it needs decoding.
+        if (const std::optional<Json> row = store.catalogue().productRow(shopId(), id))
+            log->record(QStringLiteral("delete"), QStringLiteral("product"), id,
+                    columnText(*row, "name"));
     }
     store.atomically([&] { // invariant 2
         store.catalogue().deleteProduct(shopId(), id);
@@ -619,12 +617,8 @@ bool RepositoryStock::adjustVariantStock(const QString &productId, const QString
 {
     if (productId.isEmpty())
         return false;
-    if (delta == 0) {
-        const std::optional<core::Product> p =
-                repo().catalogue().productById(productId, repo().catalogue().decodedCurrency());
-        return p && std::any_of(p->variants.cbegin(), p->variants.cend(),
-                            [&](const core::ProductVariant &v) { return v.label() == variantLabel; });
-    }
+    if (delta == 0)
+        return storedVariantStock(productId, variantLabel).has_value();
     local_core::LocalDb &store = localDb();
     bool found = false;
     store.atomically([&] { // invariant 2
@@ -635,6 +629,28 @@ bool RepositoryStock::adjustVariantStock(const QString &productId, const QString
     if (found)
         afterWrite();
     return found;
+}
+
+std::optional<double> RepositoryStock::storedVariantStock(
+        const QString &productId, const QString &variantLabel)
+{
+    // Found as the store finds the variant it moves (CatalogueStore::applyVariantStockDeltaLocal).
+    const std::optional<Json> row = localDb().catalogue().productRow(shopId(), productId);
+    if (!row)
+        return std::nullopt;
+    const Json raw = decodeRaw(*row);
+    const auto variants = raw.find("variants");
+    if (variants == raw.end() || !variants->is_array())
+        return std::nullopt;
+    for (const Json &v : *variants) {
+        if (!v.is_object()
+                || local_core::variantLabelOf(base::jAnyText(v, "size"), base::jAnyText(v, "color"))
+                        != variantLabel)
+            continue;
+        const auto stock = v.find("stock");
+        return stock != v.end() && stock->is_number() ? stock->get<double>() : 0.0;
+    }
+    return std::nullopt;
 }
 
 void RepositoryStock::logStockMove(const StockMove &move)
@@ -651,10 +667,10 @@ void RepositoryStock::logStockMove(const StockMove &move)
     requestPush();
 }
 
-QStringList RepositoryCatalogue::productImageUrls(const QStringList &ids)
+QStringList RepositoryCatalogue::productImageUrls(const QStringList &ids, const QString &currency)
 {
     QStringList urls;
-    for (const CatalogueUpdate &u : productsByIds(ids, decodedCurrency(), Ingredients::Include)) {
+    for (const CatalogueUpdate &u : productsByIds(ids, currency, Ingredients::Include)) {
         if (u.now && u.now->product.image.startsWith(QLatin1String("http")))
             urls << u.now->product.image;
     }
@@ -669,13 +685,13 @@ QStringList RepositoryCatalogue::shopImageUrls()
     return urls;
 }
 
-QCoro::Task<int> RepositoryCatalogue::prefetchImages()
+QCoro::Task<int> RepositoryCatalogue::prefetchImages(QString currency)
 {
     if (!images())
         co_return 0;
     QStringList urls;
     try {
-        for (const core::Product &p : loadProducts(decodedCurrency(), Ingredients::Include)) {
+        for (const core::Product &p : loadProducts(currency, Ingredients::Include)) {
             if (p.image.startsWith(QLatin1String("http")))
                 urls << p.image;
         }

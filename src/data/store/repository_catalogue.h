@@ -77,9 +77,6 @@ public:
     // The id, name and barcode of every product, ingredients included, in loadProducts'
     // order, without decoding any (local_core::CatalogueStore::productKeys).
     std::vector<local_core::ProductKeys> productKeys();
-    // The currency the cached products were last decoded in (kip before any read): reads that
-    // use no price (names, pictures, variant labels) take it and keep the cache as it is.
-    QString decodedCurrency() const;
     // The ids of loadCatalogue's products, in its order, without decoding any.
     QStringList catalogueIds(Ingredients ingredients = Ingredients::Exclude);
     // How many products the server had when this shop's first pull began, while that pull
@@ -111,10 +108,12 @@ public:
     void deleteProduct(const QString &id);
     // Loads the shop's network pictures (product photos, pictures in the shop configuration
     // and in promotions) into the image cache; gives how many were loaded, 0 on any failure.
-    QCoro::Task<int> prefetchImages();
-    // The network pictures of the listed products (those still stored), and of the shop's
-    // configuration and promotions: a pull looks up just the products it wrote.
-    QStringList productImageUrls(const QStringList &ids);
+    // The products are read in `currency`, the shop's, as every read (the cache keeps them).
+    QCoro::Task<int> prefetchImages(QString currency);
+    // The network pictures of the listed products (those still stored), read in `currency` as
+    // prefetchImages reads them, and of the shop's configuration and promotions: a pull looks
+    // up just the products it wrote.
+    QStringList productImageUrls(const QStringList &ids, const QString &currency);
     QStringList shopImageUrls();
     // Loads `urls` into the image cache; gives how many were loaded, 0 on any failure.
     QCoro::Task<int> prefetchImageUrls(QStringList urls);

@@ -54,6 +54,10 @@ public:
             const QString &sale = {}, const QString &once = {});
     // None without the product.
     std::optional<StoredStock> storedStock(const QString &productId);
+    // The stored stock of the product's variant labelled `variantLabel`, read from the stored
+    // document without decoding the product (no price is read); none without the product or
+    // the variant.
+    std::optional<double> storedVariantStock(const QString &productId, const QString &variantLabel);
     // Nothing for an empty product id or a zero quantity.
     void logStockMove(const StockMove &move);
 };

@@ -148,29 +148,24 @@ bool StockBook::applyRecipeStock(const core::CartItem &line, qint64 delta, const
 bool StockBook::adjustVariantStock(const QString &productId, const QString &variantLabel,
         qint64 delta, const QString &productName, const QString &reason)
 {
-    const std::optional<core::Product> product =
-            _repo.catalogue().productById(productId, _repo.catalogue().decodedCurrency());
-    if (!product)
+    // The variant's stock as stored (invariant 1); no price is read, so none is decoded.
+    const std::optional<double> previous =
+            _repo.stock().storedVariantStock(productId, variantLabel);
+    if (!previous)
         return false;
-    for (const core::ProductVariant &v : product->variants) {
-        if (v.label() != variantLabel)
-            continue;
-        if (delta == 0)
-            return true;
-        // A change of its own, never the product saved with the variant's new figure: two
-        // counters selling one variant each both count on every device.
-        const double previous = v.stock;
-        _repo.atomically([&] { // invariant 2
-            const QString once = nextOnce(productId, variantLabel);
-            _repo.stock().adjustVariantStock(productId, variantLabel, double(delta), _sale, once);
-            writeOnce({productId, productName + QStringLiteral(" (") + variantLabel + QLatin1Char(')'),
-                              double(delta), previous, reason, _user},
-                    variantLabel, once);
-        });
-        _touched.insert(productId);
+    if (delta == 0)
         return true;
-    }
-    return false;
+    // A change of its own, never the product saved with the variant's new figure: two
+    // counters selling one variant each both count on every device.
+    _repo.atomically([&] { // invariant 2
+        const QString once = nextOnce(productId, variantLabel);
+        _repo.stock().adjustVariantStock(productId, variantLabel, double(delta), _sale, once);
+        writeOnce({productId, productName + QStringLiteral(" (") + variantLabel + QLatin1Char(')'),
+                          double(delta), *previous, reason, _user},
+                variantLabel, once);
+    });
+    _touched.insert(productId);
+    return true;
 }
 
 void StockBook::applyLine(const core::CartItem &line, qint64 delta, const QString &reason)

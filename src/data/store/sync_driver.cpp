@@ -4,6 +4,7 @@
 #include "base/clock.h"
 #include "base/error.h"
 #include "base/log.h"
+#include "core/money/shop_finance.h"
 #include "data/store/pos_repository.h"
 #include "data/sync/realtime_link.h"
 #include "local_core/local_db.h"
@@ -50,11 +51,12 @@ struct SyncDriver::Engine
 };
 
 SyncDriver::SyncDriver(PosRepository &device, std::shared_ptr<local_core::LocalDb> store,
-        SyncLinks links, base::Clock &clock)
+        SyncLinks links, base::Clock &clock, const core::ShopFinance *finance)
     : _device(&device)
     , _store(std::move(store))
     , _links(std::move(links))
     , _clock(clock)
+    , _finance(finance)
 { }
 
 SyncDriver::~SyncDriver()
@@ -292,7 +294,7 @@ QCoro::Task<> SyncDriver::prefetchImages(QString shopId, QStringList products)
 {
     const std::shared_ptr<SyncDriver> self = shared_from_this();
     QPointer<PosRepository> r = repo(shopId);
-    if (!r)
+    if (!r || !_finance)
         co_return;
     QStringList urls;
     try {
@@ -306,7 +308,9 @@ QCoro::Task<> SyncDriver::prefetchImages(QString shopId, QStringList products)
                 if (!r || closed())
                     co_return;
             }
-            urls << r->catalogue().productImageUrls(products.mid(at, kImageLookupSlice));
+            // Read at each turn: the shop's currency may change while the lookup waits.
+            urls << r->catalogue().productImageUrls(
+                    products.mid(at, kImageLookupSlice), _finance->code());
         }
         urls << r->catalogue().shopImageUrls();
     } catch (const std::exception &e) {

@@ -56,6 +56,10 @@ namespace base {
 class Clock;
 }
 
+namespace core {
+class ShopFinance;
+}
+
 namespace local_core {
 class LocalDb;
 class SyncEngine;
@@ -76,9 +80,11 @@ public:
     static constexpr int kImageLookupSlice = 200;
 
     // `device` is the device scope of `store`; once it is gone, the driver tells nobody
-    // anything, and work still running ends on the store it shares (invariant 6).
+    // anything, and work still running ends on the store it shares (invariant 6). The pictures
+    // of what a pull wrote are looked up with the products read in `finance`'s currency;
+    // without one (a store with no image cache) none are looked up.
     SyncDriver(PosRepository &device, std::shared_ptr<local_core::LocalDb> store, SyncLinks links,
-            base::Clock &clock);
+            base::Clock &clock, const core::ShopFinance *finance);
     ~SyncDriver() override;
 
     // Builds the engine over a new target for `serverUrl` and `token`, and the realtime link
@@ -119,6 +125,7 @@ private:
     std::shared_ptr<local_core::LocalDb> _store;
     SyncLinks _links;
     base::Clock &_clock;
+    const core::ShopFinance *_finance;
     // Context of timers and deferred steps: they die with the driver.
     QObject _context;
     bool _toldNoLinks = false;

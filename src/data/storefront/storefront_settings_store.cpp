@@ -15,8 +15,9 @@ const QString kSfDocId = QStringLiteral("storefront");
 
 } // namespace
 
-StorefrontSettingsStore::StorefrontSettingsStore(PosRepository &repository, const base::Clock &clock)
-    : _repo(repository), _clock(clock), _guard(repository, clock)
+StorefrontSettingsStore::StorefrontSettingsStore(
+        PosRepository &repository, const base::Clock &clock, QString currency)
+    : _repo(repository), _clock(clock), _currency(std::move(currency)), _guard(repository, clock)
 {}
 
 core::StorefrontConfig StorefrontSettingsStore::load()
@@ -34,7 +35,7 @@ base::Json StorefrontSettingsStore::shopConfig()
 
 std::vector<core::Product> StorefrontSettingsStore::products()
 {
-    return _repo.catalogue().loadProducts(_repo.catalogue().decodedCurrency());
+    return _repo.catalogue().loadProducts(_currency);
 }
 
 base::Json StorefrontSettingsStore::save(base::Json sf, const QStringList &fieldTexts)

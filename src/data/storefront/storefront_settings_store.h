@@ -27,13 +27,13 @@ class PosRepository;
 class StorefrontSettingsStore
 {
 public:
-    StorefrontSettingsStore(PosRepository &repository, const base::Clock &clock);
+    // `currency`: the shop's, which its products are read in.
+    StorefrontSettingsStore(PosRepository &repository, const base::Clock &clock, QString currency);
 
     // The stored document; an empty one when there is none.
     core::StorefrontConfig load();
     base::Json shopConfig();
-    // Which products are offered and their names; the prices as last decoded
-    // (RepositoryCatalogue::decodedCurrency).
+    // Which products are offered and their names, read in the shop's currency.
     std::vector<core::Product> products();
 
     // Puts the settings' ten field texts into `sf` and merges it into the stored document.
@@ -53,6 +53,7 @@ public:
 private:
     PosRepository &_repo;
     const base::Clock &_clock;
+    QString _currency;
     CodGuard _guard;
 };
 

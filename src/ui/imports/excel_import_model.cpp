@@ -165,7 +165,7 @@ int ExcelImportModel::read(const QString &fileName, const QByteArray &bytes)
             if (const auto it = valueOfLabel.constFind(row.category); it != valueOfLabel.cend())
                 row.category = *it;
     } else {
-        rows = core::parseStockRows(sheets, _saving.storedById(), &unread);
+        rows = core::parseStockRows(sheets, _saving.storedById(_currency), &unread);
     }
     _fileName = fileName;
     _rows = std::move(rows);
@@ -178,7 +178,7 @@ ExcelImportModel::Template ExcelImportModel::buildTemplate() const
 {
     const core::WorkbookWriter book = _mode == core::ImportMode::Products
             ? core::productImportTemplate(_categories)
-            : core::stockCountTemplate(_saving.storedProducts());
+            : core::stockCountTemplate(_saving.storedProducts(_currency));
     Template out{book.encode(), core::importTemplateFileName(_mode)};
     // A workbook that encodes to nothing is a failure like any other, not a silent stop.
     if (out.bytes.isEmpty())

@@ -55,7 +55,7 @@ double ingredientNumber(const QString &text)
 IngredientScreen::IngredientScreen(Services services, QString actingName, QWidget *parent)
     : QWidget(parent)
     , _s(services)
-    , _book(std::make_unique<data::IngredientBook>(_s.repo, std::move(actingName)))
+    , _book(std::make_unique<data::IngredientBook>(_s.repo, _s.finance, std::move(actingName)))
 {
     setObjectName(QStringLiteral("ingredientScreen"));
     auto *layout = new QVBoxLayout(this);

@@ -2,14 +2,17 @@
 
 #include "core/common/num_input.h"
 #include "data/store/pos_repository.h"
+#include "ui/printing/printing_services.h"
 
 #include <algorithm>
 
 namespace ui {
 
-LabelPrintModel::LabelPrintModel(data::PosRepository &repo, QList<core::CategoryChoice> categories, QObject *parent)
+LabelPrintModel::LabelPrintModel(data::PosRepository &repo, const PrintingServices &printing,
+        QList<core::CategoryChoice> categories, QObject *parent)
     : QObject(parent)
     , _repo(repo)
+    , _printing(printing)
     , _categories(std::move(categories))
 {
     _repo.documents().changes(
@@ -20,8 +23,8 @@ LabelPrintModel::LabelPrintModel(data::PosRepository &repo, QList<core::Category
 void LabelPrintModel::reload()
 {
     _byId.clear();
-    // The labels' prices are made money in the shop's currency where the labels are built.
-    for (const core::Product &p : _repo.catalogue().loadProducts(_repo.catalogue().decodedCurrency()))
+    // In the currency the labels are built in, the shop's.
+    for (const core::Product &p : _repo.catalogue().loadProducts(_printing.currency()))
         _byId.insert(p.id, p);
     Q_EMIT changed();
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 // The state of the barcode label page: the shop's products (refilled from the store on every
-// change), the category and search filters, the selection in the order it was ticked, the copy
-// mode and its count. Borrows the repository, which must outlive it. Event-loop thread.
+// change, read in the currency the labels print in), the category and search filters, the
+// selection in the order it was ticked, the copy mode and its count. Borrows the repository and
+// the printing services, which must outlive it. Event-loop thread.
 
 #include "core/catalogue/categories/category_choice.h"
 #include "core/catalogue/lists/label_items.h"
@@ -18,11 +19,14 @@ class PosRepository;
 
 namespace ui {
 
+struct PrintingServices;
+
 class LabelPrintModel : public QObject
 {
     Q_OBJECT
 public:
-    LabelPrintModel(data::PosRepository &repo, QList<core::CategoryChoice> categories, QObject *parent = nullptr);
+    LabelPrintModel(data::PosRepository &repo, const PrintingServices &printing,
+            QList<core::CategoryChoice> categories, QObject *parent = nullptr);
 
     const QList<core::CategoryChoice> &categories() const { return _categories; }
     const QString &category() const { return _category; } // "All" for every category
@@ -57,6 +61,7 @@ Q_SIGNALS:
 
 private:
     data::PosRepository &_repo;
+    const PrintingServices &_printing;
     QList<core::CategoryChoice> _categories;
     QHash<QString, core::Product> _byId;
     QString _category = QStringLiteral("All");

@@ -29,7 +29,7 @@ namespace ui {
 LabelPrintScreen::LabelPrintScreen(Services services, QList<core::CategoryChoice> categories, QWidget *parent)
     : QWidget(parent)
     , _s(std::move(services))
-    , _model(new LabelPrintModel(_s.repo, std::move(categories), this))
+    , _model(new LabelPrintModel(_s.repo, _s.printing, std::move(categories), this))
 {
     setObjectName(QStringLiteral("labelPrintScreen"));
     auto *layout = new QVBoxLayout(this);

@@ -138,7 +138,7 @@ ShopConfigDialog::ShopConfigDialog(base::Prefs &prefs, data::PosRepository *repo
 {
     setObjectName(QStringLiteral("shopConfigDialog"));
     if (_repo)
-        _book.emplace(*_repo);
+        _book.emplace(*_repo, _finance);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     // The back arrow, Escape and "ຍົກເລີກ" pop the navigator, which asks mayLeave first.

@@ -144,6 +144,12 @@ StockDialogs::StockDialogs(data::PosRepository &repo, const base::Clock &clock, 
     , _print(std::move(print))
 { }
 
+data::StockDesk StockDialogs::desk() const
+{
+    // The shop's currency as it is at each change.
+    return data::StockDesk(_repo, _clock, _finance.code());
+}
+
 void StockDialogs::install(const std::shared_ptr<StockDialogs> &dialogs, StockManagementScreen::Actions &actions)
 {
     actions.stockOut = [dialogs](QWidget *s, const core::Product &p) { dialogs->stockOut(s, p); };
@@ -196,7 +202,7 @@ void StockDialogs::stockOut(QWidget *screen, const core::Product &product)
         const qint64 n = figures.pieces();
         dialog->done(true);
         runStockSave(alive, QStringLiteral("ເກີດຂໍ້ຜິດພາດ"),
-                [&] { data::StockDesk(self->_repo, self->_clock).stockOut(product.id, count, unit, why); },
+                [&] { self->desk().stockOut(product.id, count, unit, why); },
                 [n, alive] { showMessageBar(alive, QStringLiteral("✅ ຕັດອອກ −%1 ສຳເລັດ").arg(n), MessageKind::Error); });
     });
     dialog->open(screen);
@@ -251,7 +257,7 @@ void StockDialogs::restock(QWidget *screen, const core::Product &product)
         const qint64 n = figures.pieces();
         dialog->done(true);
         runStockSave(alive, QStringLiteral("ເກີດຂໍ້ຜິດພາດ"),
-                [&] { data::StockDesk(self->_repo, self->_clock).restock(product.id, count, unit, unitCost, from); },
+                [&] { self->desk().restock(product.id, count, unit, unitCost, from); },
                 [n, alive] { showMessageBar(alive, QStringLiteral("✅ ຮັບເຂົ້າ +%1 ສຳເລັດ!").arg(n), MessageKind::Success); });
     });
     dialog->open(screen);
@@ -326,7 +332,7 @@ void StockDialogs::receiveUnits(QWidget *screen, const core::Product &product)
             const QString id = u.id;
             QObject::connect(remove, &QToolButton::clicked, list, [=] {
                 runStockSave(alive, QStringLiteral("ລຶບບໍ່ໄດ້"),
-                        [&] { data::StockDesk(self->_repo, self->_clock).removeUnit(id); });
+                        [&] { self->desk().removeUnit(id); });
                 if (auto again = weak.lock())
                     (*again)();
             });
@@ -348,7 +354,7 @@ void StockDialogs::receiveUnits(QWidget *screen, const core::Product &product)
             return;
         data::StockDesk::UnitOutcome outcome = data::StockDesk::UnitOutcome::Added;
         runStockSave(alive, QStringLiteral("ເພີ່ມບໍ່ໄດ້"), [&] {
-            outcome = data::StockDesk(self->_repo, self->_clock)
+            outcome = self->desk()
                               .receiveUnit(product.id, code, model->text(), core::typedCost(cost->text()),
                                       core::typedWholeCount(warranty->text()).value_or(0));
         });
@@ -470,7 +476,7 @@ void StockDialogs::variants(QWidget *screen, const core::Product &product)
             wanted.append({product.variants[i].label(), core::typedWholeCount((*countsHolder)[i]->text())});
         dialog->done(true);
         runStockSave(alive, QStringLiteral("ເກີດຂໍ້ຜິດພາດ"),
-                [&] { data::StockDesk(self->_repo, self->_clock).setVariantCounts(product.id, wanted); },
+                [&] { self->desk().setVariantCounts(product.id, wanted); },
                 [alive] { showMessageBar(alive, QStringLiteral("✅ ບັນທຶກສະຕັອກ ໄຊ/ສີ ສຳເລັດ!"), MessageKind::Success); });
     });
     dialog->open(screen);

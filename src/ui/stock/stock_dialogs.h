@@ -29,7 +29,8 @@ class ShopFinance;
 
 namespace data {
 class PosRepository;
-}
+class StockDesk;
+} // namespace data
 
 namespace ui {
 
@@ -60,6 +61,9 @@ public:
     static void install(const std::shared_ptr<StockDialogs> &dialogs, StockManagementScreen::Actions &actions);
 
 private:
+    // The stock room's changes over the shop's store, in the shop's currency.
+    data::StockDesk desk() const;
+
     data::PosRepository &_repo;
     const base::Clock &_clock;
     const core::ShopFinance &_finance;

@@ -156,7 +156,7 @@ StorefrontSettingsScreen *StorefrontSettingsScreen::create(data::PosRepository &
         const PickerFactory &makePicker)
 {
     auto parts = std::make_unique<Parts>();
-    parts->store = std::make_unique<data::StorefrontSettingsStore>(repository, clock);
+    parts->store = std::make_unique<data::StorefrontSettingsStore>(repository, clock, currency);
     parts->listings = std::make_unique<data::ListingStore>(repository);
     parts->repository = &repository;
     parts->images = std::make_unique<data::ImageLoader>(nullptr);

@@ -1,6 +1,7 @@
 #include "data/agri/crop_session_book.h"
 
 #include "core/docstore/firebase_firestore.h"
+#include "core/money/shop_finance.h"
 #include "data/agri/crop_failing_backend.h"
 #include "data/docstore/repo_fs_backend.h"
 
@@ -20,11 +21,12 @@ using testsupport::CropFailingBackend;
 class CropSessionBookTest : public RepoTest
 {
 protected:
+    core::ShopFinance finance; // kip
     core::FirebaseFirestore firestore;
     void SetUp() override
     {
         RepoTest::SetUp();
-        backend = std::make_shared<CropFailingBackend>(*device);
+        backend = std::make_shared<CropFailingBackend>(*device, finance);
         firestore.useBackend(backend);
     }
     void TearDown() override

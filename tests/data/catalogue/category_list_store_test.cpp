@@ -6,6 +6,7 @@
 #include "core/onboarding/shop_type_presets.h"
 #include "core/docstore/firebase_exception.h"
 #include "core/docstore/firebase_firestore.h"
+#include "core/money/shop_finance.h"
 #include "data/catalogue/shop_category_store.h"
 #include "data/docstore/repo_fs_backend.h"
 
@@ -65,10 +66,11 @@ private:
 class CategoryListStore : public repotest::RepoTest
 {
 protected:
+    core::ShopFinance finance; // kip
     void SetUp() override
     {
         RepoTest::SetUp();
-        backend = std::make_shared<FlakyBackend>(std::make_shared<data::RepoFsBackend>(*device));
+        backend = std::make_shared<FlakyBackend>(std::make_shared<data::RepoFsBackend>(*device, finance));
         firestore.useBackend(backend);
     }
     void TearDown() override

@@ -1,9 +1,18 @@
 // Products, warehouse stock, stock changes and shop documents through the repository.
 
 #include "core/catalogue/product.h"
+#include "core/docstore/firebase_firestore.h"
+#include "core/docstore/query/query_snapshot.h"
+#include "core/money/shop_finance.h"
+#include "core/stock/stock_ledger_view.h"
 #include "support/money_values.h"
 #include "data/audit/audit_log.h"
+#include "data/docstore/repo_fs_backend.h"
 #include "data/images/net_image_cache.h"
+#include "data/shop/shop_config_book.h"
+#include "data/stock/ingredient_book.h"
+#include "data/stock/stock_ledger_reader.h"
+#include "data/storefront/storefront_settings_store.h"
 #include "local_core/store/catalogue_store.h"
 #include "local_core/store/outbox_store.h"
 #include "support/stub_server.h"
@@ -11,6 +20,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <functional>
 
 #include <thread>
 
@@ -293,6 +303,67 @@ TEST_F(RepoProducts, AnUnreadableProductIsSkippedNotFatal)
     EXPECT_EQ(s1.catalogue().loadProducts(testmoney::lak).size(), 3u);
 }
 
+// Readers that show no price read a baht shop's products in baht, from its money settings,
+// even on a store whose decoded products were last read in kip: what they decode is kept for
+// the screens' next read (reading in another currency would decode the shop again), and the
+// products they hand on are money in the shop's currency.
+TEST_F(RepoProducts, ReadersThatShowNoPriceReadTheShopsCurrencyFromItsSettings)
+{
+    shop->catalogue().saveProduct(product("p1", "Latte", 3));
+    core::ShopFinance finance;
+    finance.setCode(QStringLiteral("THB"));
+    core::FirebaseFirestore firestore;
+    firestore.useBackend(std::make_shared<data::RepoFsBackend>(*device, finance));
+    const auto inBaht = [](const std::vector<core::Product> &products) {
+        return products.size() == 1 && products[0].priceM == testmoney::baht(15000);
+    };
+    const struct
+    {
+        const char *name;
+        std::function<bool()> read; // true when it read the product (a product in baht)
+    } cases[] = {
+            {"the documents' backend",
+                    [&] {
+                        const core::QuerySnapshot docs = testsupport::run(firestore.collection(u"shops"_s)
+                                        .doc(u"s1"_s)
+                                        .collection(u"products"_s)
+                                        .get());
+                        return docs.size() == 1;
+                    }},
+            {"the stock ledger",
+                    [&] {
+                        testsupport::run(data::StockLedgerReader(firestore, finance)
+                                        .load(u"s1"_s,
+                                                core::pickedLedgerRange(
+                                                        QDate(2025, 1, 1), QDate(2025, 1, 31)),
+                                                true));
+                        return true; // it hands on no product
+                    }},
+            {"the shop configuration's products",
+                    [&] { return data::ShopConfigBook(*shop, finance).productDocs().size() == 1; }},
+            {"the ingredients' page",
+                    [&] {
+                        const QList<core::Product> all =
+                                data::IngredientBook(*shop, finance, u"Noy"_s).products();
+                        return inBaht({all.begin(), all.end()});
+                    }},
+            {"the storefront's settings",
+                    [&] {
+                        return inBaht(
+                                data::StorefrontSettingsStore(*shop, clock, finance.code()).products());
+                    }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(shop->catalogue().loadProducts(testmoney::lak).size(), 1u); // the kip read
+        EXPECT_TRUE(c.read());
+        const data::CatalogueRows rows = shop->catalogue().readCatalogueRows({u"p1"_s}, u"THB"_s);
+        ASSERT_EQ(rows.rows.size(), 1u);
+        EXPECT_TRUE(rows.rows[0].cached.has_value()) << "decoded in baht and kept";
+    }
+    firestore.useBackend(nullptr);
+}
+
 TEST_F(RepoProducts, PricesAreReadAsMoneyInTheCurrencyAskedForAndOnePastMoneyIsUnreadable)
 {
     shop->catalogue().saveProduct(product("p1", "Latte", 3));
@@ -539,7 +610,7 @@ TEST_F(RepoProducts, ShopConfigurationMergesAndRemoteDocumentsQueueNothing)
 
 TEST_F(RepoProducts, PrefetchLoadsTheShopsNetworkPictures)
 {
-    EXPECT_EQ(testsupport::run(shop->catalogue().prefetchImages()), 0)
+    EXPECT_EQ(testsupport::run(shop->catalogue().prefetchImages(testmoney::lak)), 0)
             << "no image cache: nothing to do";
 
     testsupport::StubServer server;
@@ -555,9 +626,12 @@ TEST_F(RepoProducts, PrefetchLoadsTheShopsNetworkPictures)
     const QString base = QString::fromStdString(server.baseUrl());
 
     data::NetImageCache images(path(QStringLiteral("img_cache")));
+    const core::ShopFinance finance;
+    data::PosRepository::Services services{&clock, &random, &images};
+    services.finance = &finance;
     device.reset();
-    device = testsupport::run(data::PosRepository::open(
-            {&clock, &random, &images}, path(QStringLiteral("vexlo_pos.db"))));
+    device = testsupport::run(
+            data::PosRepository::open(std::move(services), path(QStringLiteral("vexlo_pos.db"))));
     shop = &device->forShop(QStringLiteral("s1"));
 
     core::Product photo = product("p1", "Latte", 0);
@@ -579,15 +653,16 @@ TEST_F(RepoProducts, PrefetchLoadsTheShopsNetworkPictures)
             {{"banner", (base + QStringLiteral("/api/files/old.png")).toStdString()}});
     shop->documents().deleteDoc(QStringLiteral("promotions"), QStringLiteral("pr2"));
 
-    EXPECT_EQ(testsupport::run(shop->catalogue().prefetchImages()), 4);
+    EXPECT_EQ(testsupport::run(shop->catalogue().prefetchImages(testmoney::lak)), 4);
     EXPECT_EQ(hits.load(), 4);
 
     // After a pull, only the products it wrote are looked up: their network pictures, the
     // ingredients' too, none for a product gone or a bundled picture.
     EXPECT_EQ(shop->catalogue().productImageUrls(
-                      {QStringLiteral("i1"), QStringLiteral("p2"), QStringLiteral("gone")}),
+                      {QStringLiteral("i1"), QStringLiteral("p2"), QStringLiteral("gone")}, testmoney::lak),
             QStringList{sugar.image});
     EXPECT_TRUE(shop->catalogue().shopImageUrls().contains(base + QStringLiteral("/api/files/logo.png")));
+    device.reset(); // before the image cache and the money settings it borrows
 }
 
 TEST_F(RepoProducts, ChangeStreamNamesTheCollection)

@@ -4,6 +4,7 @@
 #include "core/docstore/field_value.h"
 #include "core/docstore/firebase_exception.h"
 #include "core/docstore/firebase_firestore.h"
+#include "core/money/shop_finance.h"
 #include "core/catalogue/product.h"
 #include "core/docstore/backend/memory_fs_backend.h"
 #include "core/stock/stock_ledger_view.h"
@@ -64,7 +65,7 @@ protected:
     void SetUp() override
     {
         RepoTest::SetUp();
-        counter = std::make_shared<ListCounter>(std::make_shared<data::RepoFsBackend>(*device));
+        counter = std::make_shared<ListCounter>(std::make_shared<data::RepoFsBackend>(*device, finance));
         firestore.useBackend(counter);
         shopA = &device->forShop(QStringLiteral("A"));
     }
@@ -98,6 +99,7 @@ protected:
         return Json();
     }
 
+    core::ShopFinance finance; // kip unless a test sets baht
     core::FirebaseFirestore firestore;
     std::shared_ptr<ListCounter> counter;
     data::PosRepository *shopA = nullptr;

@@ -7,6 +7,7 @@
 #include "base/prefs.h"
 #include "core/docstore/firebase_exception.h"
 #include "core/docstore/firebase_firestore.h"
+#include "core/money/shop_finance.h"
 #include "core/money/shop_currency.h"
 #include "core/sale/cart_item.h"
 #include "data/docstore/repo_fs_backend.h"
@@ -71,6 +72,7 @@ private:
 class StatsTest : public repotest::RepoTest
 {
 protected:
+    core::ShopFinance finance; // kip
     // The document facade of the test, over the counting backend.
     core::FirebaseFirestore firestore;
     // A facade straight over the store, where readers that know the store read its rows.
@@ -78,9 +80,9 @@ protected:
     void SetUp() override
     {
         RepoTest::SetUp();
-        backend = std::make_shared<StatsOrdersBackend>(std::make_shared<data::RepoFsBackend>(*device));
+        backend = std::make_shared<StatsOrdersBackend>(std::make_shared<data::RepoFsBackend>(*device, finance));
         firestore.useBackend(backend);
-        straight.useBackend(std::make_shared<data::RepoFsBackend>(*device));
+        straight.useBackend(std::make_shared<data::RepoFsBackend>(*device, finance));
         boxes = std::make_unique<local_core::BoxStore>(path(QStringLiteral("boxes.db")));
         boxes->open();
         journal = std::make_unique<data::OrderDayJournal>(store());

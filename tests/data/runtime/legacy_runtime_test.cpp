@@ -16,6 +16,7 @@
 #include "data/audit/audit_log.h"
 #include "core/docstore/argument_error.h"
 #include "core/docstore/firebase_firestore.h"
+#include "core/money/shop_finance.h"
 #include "core/docstore/state_error.h"
 #include "data/store/pos_repository.h"
 #include "data/runtime/server_settings.h"
@@ -105,6 +106,7 @@ protected:
         o.docs = &firestore;
         o.clock = &clock;
         o.random = &random;
+        o.finance = &finance;
         o.databasePath = path(QStringLiteral("vexlo_pos.db"));
         testsupport::run(runtime.init(std::move(o)));
     }
@@ -124,6 +126,7 @@ protected:
     base::MemorySecretStore secrets;
     base::ManualClock clock{1735689600000};
     base::SeededRandom random{7};
+    core::ShopFinance finance;
     // After what it borrows, so that it goes first.
     LegacyRuntime runtime;
 };

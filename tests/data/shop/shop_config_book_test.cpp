@@ -5,6 +5,7 @@
 #include "support/money_values.h"
 
 #include "core/catalogue/product.h"
+#include "core/money/shop_finance.h"
 #include "data/repo_fixture.h"
 
 using base::Json;
@@ -25,6 +26,8 @@ protected:
     {
         return *shop->catalogue().productById(QString::fromLatin1(id), testmoney::lak);
     }
+
+    core::ShopFinance finance; // kip
 };
 
 TEST_F(ShopConfigBookTest, SaveWithBahtConversionRewritesPricesAndIngredients)
@@ -34,7 +37,7 @@ TEST_F(ShopConfigBookTest, SaveWithBahtConversionRewritesPricesAndIngredients)
     put({{"id", "gum"}, {"priceM", 300}});
     put({{"id", "sugar"}, {"priceM", 6800}, {"cost", 3400}, {"isIngredient", true}});
 
-    data::ShopConfigBook book(*shop);
+    data::ShopConfigBook book(*shop, finance);
     EXPECT_EQ(book.productDocs().size(), 4);
     const int written = book.save(Json{{"baseCurrency", "THB"}, {"baseCcySince", 5}}, std::nullopt,
             data::ShopConfigBook::BahtConversion{true, 680});
@@ -60,7 +63,7 @@ TEST_F(ShopConfigBookTest, RepricesForeignProductsFromTheSavedRates)
     put({{"id", "cny"}, {"priceM", 1000}, {"priceCurrency", "CNY"}, {"priceForeign", 1}});
     put({{"id", "kip"}, {"priceM", 5000}});
 
-    data::ShopConfigBook book(*shop);
+    data::ShopConfigBook book(*shop, finance);
     const std::map<QString, double> rates{{"THB", 680}, {"USD", 25000}, {"CNY", 0}};
     EXPECT_EQ(book.save(Json{{"multiCurrency", true}}, rates, std::nullopt), 1)
             << "a currency at 0 and a kip product stay; the cost equal to the stored one is not written";
@@ -85,7 +88,7 @@ TEST_F(ShopConfigBookTest, AFailureAtTheThirdProductLeavesTheCatalogueAndTheDocu
     exec("CREATE TRIGGER failupd BEFORE UPDATE ON products WHEN NEW.id = 'c'"
          " BEGIN SELECT RAISE(ABORT, 'disk said no'); END");
 
-    data::ShopConfigBook book(*shop);
+    data::ShopConfigBook book(*shop, finance);
     EXPECT_ANY_THROW(book.save(Json{{"baseCurrency", "THB"}}, std::nullopt,
             data::ShopConfigBook::BahtConversion{true, 680}));
     EXPECT_EQ(shop->documents().shopConfig()["baseCurrency"], "LAK");
@@ -104,7 +107,7 @@ TEST_F(ShopConfigBookTest, SeedingAddsTheServicesEachTimeAndTheMissingCategories
     shop->documents().saveShopConfig(Json{{"categories",
             Json::array({{{"value", "Food"}, {"label", "ອາຫານ"}, {"icon", "food"}},
                     {{"value", "wash"}, {"label", "Mine"}, {"icon", "car"}}, 3})}});
-    data::ShopConfigBook book(*shop);
+    data::ShopConfigBook book(*shop, finance);
     EXPECT_EQ(book.seedCarWash(), 10);
     EXPECT_EQ(book.seedCarWash(), 10);
     EXPECT_EQ(shop->catalogue().loadProducts(testmoney::lak).size(), 20u);
@@ -119,7 +122,7 @@ TEST_F(ShopConfigBookTest, SeedingAddsTheServicesEachTimeAndTheMissingCategories
 
 TEST_F(ShopConfigBookTest, SeedingADocumentWithoutCategoriesGivesExactlyTheFour)
 {
-    data::ShopConfigBook book(*shop);
+    data::ShopConfigBook book(*shop, finance);
     book.seedCarWash();
     const Json cats = shop->documents().shopConfig()["categories"];
     ASSERT_EQ(cats.size(), 4u);

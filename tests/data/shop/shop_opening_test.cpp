@@ -5,6 +5,7 @@
 
 #include "core/docstore/firebase_exception.h"
 #include "core/docstore/firebase_firestore.h"
+#include "core/money/shop_finance.h"
 #include "data/docstore/repo_fs_backend.h"
 
 #include "data/repo_fixture.h"
@@ -69,10 +70,11 @@ private:
 class ShopOpening : public repotest::RepoTest
 {
 protected:
+    core::ShopFinance finance; // kip
     void SetUp() override
     {
         RepoTest::SetUp();
-        backend = std::make_shared<ShopRefusingBackend>(std::make_shared<data::RepoFsBackend>(*device));
+        backend = std::make_shared<ShopRefusingBackend>(std::make_shared<data::RepoFsBackend>(*device, finance));
         firestore.useBackend(backend);
     }
     void TearDown() override

@@ -29,7 +29,7 @@ protected:
         body.prepend({QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("current"),
                 QStringLiteral("counted")});
         return core::parseStockRows(
-                {{QStringLiteral("S"), body}}, data::ImportSaving(*shop).storedById());
+                {{QStringLiteral("S"), body}}, data::ImportSaving(*shop).storedById(testmoney::lak));
     }
     qint64 productCount() { return scalar("SELECT count(*) FROM products").toLongLong(); }
 };
@@ -49,7 +49,7 @@ TEST_F(ImportSavingTest, ColumnLookupMatchesTheDecodedCatalogue)
         shop->catalogue().saveProduct(p);
     }
     data::ImportSaving saving(*shop);
-    const core::ImportLookup decoded = core::ImportLookup::of(saving.storedProducts());
+    const core::ImportLookup decoded = core::ImportLookup::of(saving.storedProducts(testmoney::lak));
     const core::ImportLookup columns = saving.lookup();
     EXPECT_EQ(columns.idByName, decoded.idByName);
     EXPECT_EQ(columns.idByBarcode, decoded.idByBarcode);

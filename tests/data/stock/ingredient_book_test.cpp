@@ -3,6 +3,7 @@
 // changed, and the rules the screens show (uses, low, usage from sales, portion cost).
 
 #include "core/catalogue/lists/ingredient_rules.h"
+#include "core/money/shop_finance.h"
 #include "support/money_values.h"
 #include "data/orders/booking_fixture.h"
 #include "data/stock/ingredient_book.h"
@@ -31,7 +32,9 @@ protected:
                 out.push_back(m);
         return out;
     }
-    data::IngredientBook book() { return data::IngredientBook(*shop, QStringLiteral("Noy")); }
+    data::IngredientBook book() { return data::IngredientBook(*shop, finance, QStringLiteral("Noy")); }
+
+    core::ShopFinance finance; // kip
 };
 
 } // namespace

@@ -16,7 +16,7 @@ using Pack = data::StockDesk::Pack;
 class StockDeskTest : public BookingTest
 {
 protected:
-    data::StockDesk desk() { return data::StockDesk(*shop, clock); }
+    data::StockDesk desk() { return data::StockDesk(*shop, clock, testmoney::lak); }
     core::Product stored(const char *id)
     {
         return *shop->catalogue().productById(QString::fromLatin1(id), testmoney::lak);

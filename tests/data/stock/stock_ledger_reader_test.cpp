@@ -2,6 +2,7 @@
 // document facade's queries, over a month of awkward movements and products.
 
 #include "core/docstore/firebase_firestore.h"
+#include "core/money/shop_finance.h"
 #include "support/money_values.h"
 #include "core/stock/stock_ledger_view.h"
 #include "data/docstore/repo_fs_backend.h"
@@ -44,7 +45,7 @@ protected:
     void SetUp() override
     {
         BookingTest::SetUp();
-        auto backend = std::make_shared<data::RepoFsBackend>(*device);
+        auto backend = std::make_shared<data::RepoFsBackend>(*device, finance);
         straight.useBackend(backend);
         facadeOnly.useBackend(std::make_shared<LedgerFacadeOnly>(backend));
     }
@@ -104,9 +105,10 @@ protected:
     {
         const core::StockLedgerRange march = core::pickedLedgerRange(QDate(2025, 3, 1), QDate(2025, 3, 31));
         return textOf(testsupport::run(
-                data::StockLedgerReader(docs).load(QStringLiteral("s1"), march, includeIngredients)));
+                data::StockLedgerReader(docs, finance).load(QStringLiteral("s1"), march, includeIngredients)));
     }
 
+    core::ShopFinance finance; // kip
     core::FirebaseFirestore straight;
     core::FirebaseFirestore facadeOnly;
 };

@@ -3,6 +3,7 @@
 // holds for it.
 
 #include "core/docstore/firebase_firestore.h"
+#include "core/money/shop_finance.h"
 #include "support/money_values.h"
 #include "core/sheet/import_row.h"
 #include "data/docstore/repo_fs_backend.h"
@@ -26,7 +27,7 @@ protected:
     void SetUp() override
     {
         BookingTest::SetUp();
-        firestore.useBackend(std::make_shared<data::RepoFsBackend>(*device));
+        firestore.useBackend(std::make_shared<data::RepoFsBackend>(*device, finance));
     }
     void TearDown() override { firestore.useBackend(nullptr); }
 
@@ -38,7 +39,7 @@ protected:
         const QDate day(2025, 1, 1);
         const core::StockLedgerRange range{core::DateTime::fromMs(QDateTime(day, QTime(0, 0)).toMSecsSinceEpoch()),
                 core::DateTime::fromMs(QDateTime(day, QTime(23, 59, 59)).toMSecsSinceEpoch())};
-        return testsupport::run(data::StockLedgerReader(firestore).load(QStringLiteral("s1"), range, true));
+        return testsupport::run(data::StockLedgerReader(firestore, finance).load(QStringLiteral("s1"), range, true));
     }
     static const core::StockLedgerRow *rowOf(const core::StockLedgerResult &r, const char *name)
     {
@@ -48,6 +49,7 @@ protected:
         return nullptr;
     }
 
+    core::ShopFinance finance; // kip
     core::FirebaseFirestore firestore;
 };
 
@@ -75,7 +77,7 @@ TEST_F(StockLedgerWriters, EveryStockChangeLandsInItsColumnAndClosesAtTheStoredS
     data::SaleBooking(*shop).book(request({lineOf(tea, 4, 4000)}), lak);
     later();
     // The stock screen: a restock of 10, a write-off of 2 and a recount taking 1 off.
-    data::StockDesk desk(*shop, clock);
+    data::StockDesk desk(*shop, clock, lak);
     desk.restock(QStringLiteral("tea"), 10, std::nullopt, core::UnitCost(), QString());
     later();
     desk.stockOut(QStringLiteral("tea"), 2, std::nullopt, data::StockDesk::outReasons()[0]);
@@ -97,7 +99,7 @@ TEST_F(StockLedgerWriters, EveryStockChangeLandsInItsColumnAndClosesAtTheStoredS
     shop->backdated().saveBackdatedSale(backdated);
     later();
     // Ingredients: 5 received, 1 spoilt, then counted at 30.
-    data::IngredientBook ingredients(*shop, QStringLiteral("Noy"));
+    data::IngredientBook ingredients(*shop, finance, QStringLiteral("Noy"));
     ingredients.receive(QStringLiteral("milk"), 5, base::Money::ofUnits(0, QStringLiteral("LAK")));
     later();
     ingredients.waste(QStringLiteral("milk"), 1, QString());

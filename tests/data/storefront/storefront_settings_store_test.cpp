@@ -4,6 +4,7 @@
 #include "data/storefront/storefront_settings_store.h"
 
 #include "data/repo_fixture.h"
+#include "support/money_values.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ class StorefrontSettingsStoreTest : public repotest::RepoTest
 
 TEST_F(StorefrontSettingsStoreTest, SavesOverTheStoredDocument)
 {
-    StorefrontSettingsStore store(*shop, clock);
+    StorefrontSettingsStore store(*shop, clock, testmoney::lak);
     EXPECT_TRUE(store.load().json().empty());
     shop->documents().setDoc(QStringLiteral("config"), QStringLiteral("storefront"),
             Json{{"color", "#E53935"}, {"server", "kept"}, {"qrHeadline", "at opening"}});
@@ -44,7 +45,7 @@ TEST_F(StorefrontSettingsStoreTest, SavesOverTheStoredDocument)
 
 TEST_F(StorefrontSettingsStoreTest, CountsCouponsAndKeepsBlockedPhones)
 {
-    StorefrontSettingsStore store(*shop, clock);
+    StorefrontSettingsStore store(*shop, clock, testmoney::lak);
     for (const char *status : {"rejected", "new", "new"})
         shop->documents().addDoc(QStringLiteral("online_orders"),
                 Json{{"status", status}, {"coupon", Json{{"code", "LIVE20"}}}});

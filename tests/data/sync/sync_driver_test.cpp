@@ -6,6 +6,7 @@
 #include "base/random.h"
 #include "base/sqlite.h"
 #include "core/catalogue/product.h"
+#include "core/money/shop_finance.h"
 #include "data/audit/audit_log.h"
 #include "data/images/net_image_cache.h"
 #include "data/store/pos_repository.h"
@@ -55,8 +56,10 @@ protected:
     void reopen(data::NetImageCache *images)
     {
         device.reset();
-        device = testsupport::run(data::PosRepository::open(
-                {&clock, &random, images, server.links()}, path(QStringLiteral("vexlo_pos.db"))));
+        data::PosRepository::Services services{&clock, &random, images, server.links()};
+        services.finance = &finance;
+        device = testsupport::run(
+                data::PosRepository::open(std::move(services), path(QStringLiteral("vexlo_pos.db"))));
         shop = &device->forShop(QStringLiteral("s1"));
     }
 
@@ -109,6 +112,7 @@ protected:
 
     base::ManualClock clock{1735689600000};
     base::SeededRandom random{7};
+    core::ShopFinance finance; // kip: pulled products are looked up for pictures in it
     FakeServer server;
     std::unique_ptr<data::PosRepository> device;
     data::PosRepository *shop = nullptr;
@@ -385,6 +389,36 @@ TEST_F(SyncDriverTest, ImagesArePrefetchedOnlyAfterAPullThatAppliedSomething)
     EXPECT_TRUE(testsupport::spinUntil([&] { return hits.load() == 3; }));
     testsupport::spin(20);
     EXPECT_EQ(hits.load(), 3) << "the held product's picture was looked up";
+    device.reset(); // before the image cache it borrows
+}
+
+// The pictures of what a first pull wrote are looked up with the products read in the shop's
+// currency, so the counter's first read of a baht shop finds them decoded and keeps them.
+TEST_F(SyncDriverTest, APullsPictureLookupReadsTheProductsInTheShopsCurrency)
+{
+    testsupport::StubServer pictures;
+    std::atomic<int> hits{0};
+    pictures.get("/api/files/.*", [&](const httplib::Request &, httplib::Response &res) {
+        ++hits;
+        res.set_header("Connection", "close");
+        res.set_content("PNG", "image/png");
+    });
+    pictures.start();
+    data::NetImageCache images(path(QStringLiteral("img_cache")));
+    finance.setCode(QStringLiteral("THB"));
+    reopen(&images);
+    shop->configureSync(kUrl, QStringLiteral("t1"));
+
+    server.addDoc(QStringLiteral("s1"), QStringLiteral("products"), QStringLiteral("p1"),
+            {{"name", "Tea"}, {"priceM", 35}, {"image", pictures.baseUrl() + "/api/files/tea.png"}});
+    EXPECT_EQ(pull(*shop)->applied, 1);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return hits.load() == 1; }));
+    const data::CatalogueRows rows =
+            shop->catalogue().readCatalogueRows({QStringLiteral("p1")}, QStringLiteral("THB"));
+    ASSERT_EQ(rows.rows.size(), 1u);
+    ASSERT_TRUE(rows.rows[0].cached.has_value()) << "decoded once, in baht";
+    ASSERT_TRUE(rows.rows[0].cached->has_value());
+    EXPECT_EQ((*rows.rows[0].cached)->priceM, testmoney::baht(35));
     device.reset(); // before the image cache it borrows
 }
 

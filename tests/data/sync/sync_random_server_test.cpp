@@ -23,6 +23,7 @@
 #include "core/agri/crop_session.h"
 #include "core/docstore/firebase_firestore.h"
 #include "core/money/shop_currency.h"
+#include "core/money/shop_finance.h"
 #include "core/rent/rent_payment.h"
 #include "core/sale/cart_item.h"
 #include "data/agri/crop_session_book.h"
@@ -123,7 +124,7 @@ protected:
             d.repo = &d.root->forShop(shop);
             d.db = &d.root->localDb();
             d.facade = std::make_unique<core::FirebaseFirestore>();
-            d.facade->useBackend(std::make_shared<data::RepoFsBackend>(*d.root));
+            d.facade->useBackend(std::make_shared<data::RepoFsBackend>(*d.root, finance));
             // Power-cut durability is not under test here; this keeps the run short.
             d.db->database().exec("PRAGMA synchronous = OFF");
             d.token = i == 0 ? owner.token : server.signIn(owner.email, owner.password).token;
@@ -882,6 +883,7 @@ protected:
     testsupport::ServerAccount owner;
     QString shop;
     base::ManualClock clock{1735689600000};
+    core::ShopFinance finance; // kip: the devices' facades read products in it
     std::unique_ptr<base::SeededRandom> rng;
     std::vector<Device> devices;
     std::array<int, 2> kills{};

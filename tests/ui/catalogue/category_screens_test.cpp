@@ -43,7 +43,7 @@ protected:
         repo = testsupport::run(data::PosRepository::open(
                 {&clock, &random}, dir.filePath(u"vexlo_pos.db"_s)));
         shop = &repo->forShop(u"s1"_s);
-        firestore.useBackend(std::make_shared<data::RepoFsBackend>(*repo));
+        firestore.useBackend(std::make_shared<data::RepoFsBackend>(*repo, finance));
     }
     void TearDown() override
     {

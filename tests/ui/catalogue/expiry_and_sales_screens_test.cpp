@@ -62,7 +62,7 @@ protected:
         repo = testsupport::run(data::PosRepository::open(
                 {&clock, &random}, dir.filePath(u"vexlo_pos.db"_s)));
         repo->forShop(u"s1"_s);
-        backend = std::make_shared<FlakyBackend>(*repo);
+        backend = std::make_shared<FlakyBackend>(*repo, finance);
         firestore.useBackend(backend);
     }
     void TearDown() override

@@ -349,7 +349,7 @@ TEST_F(CheckoutFlowTest, WithoutAShiftThePromptComesFirst)
 
 TEST_F(CheckoutFlowTest, AwaitingSalesAreListedConfirmedAndCancelledWithTheirStockBack)
 {
-    firestore.useBackend(std::make_shared<data::RepoFsBackend>(*device));
+    firestore.useBackend(std::make_shared<data::RepoFsBackend>(*device, finance));
     staff.perms.setRole(u"Admin"_s);
     fillAndPay();
     auto book = [&](bool awaiting) {

@@ -105,7 +105,7 @@ protected:
     void SetUp() override
     {
         CounterScreenTest::SetUp();
-        backend = std::make_shared<RefusingBackend>(*device);
+        backend = std::make_shared<RefusingBackend>(*device, finance);
         firestore.useBackend(backend);
         printing.dialogAnswer = false;
         urls.answer = false;

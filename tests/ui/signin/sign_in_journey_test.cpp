@@ -55,6 +55,7 @@ protected:
         o.docs = &firestore;
         o.clock = &clock;
         o.random = &random;
+        o.finance = &finance;
         o.databasePath = dir.filePath(u"vexlo_pos.db"_s);
         testsupport::run(runtime.init(std::move(o)));
         signInServices = ui::SignInServices::fromRuntime(runtime,

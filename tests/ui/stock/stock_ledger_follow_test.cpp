@@ -53,7 +53,7 @@ TEST_F(StockLedgerFollow, ARestockAndAWriteOffShowInTheOpenLedger)
     const qint64 received = ledger->model().result()->totalReceive();
     const qint64 wasted = ledger->model().result()->totalWaste() + ledger->model().result()->totalAdjust();
 
-    data::StockDesk desk(shop, clock);
+    data::StockDesk desk(shop, clock, testmoney::lak);
     desk.restock(u"p1"_s, 3, std::nullopt, core::UnitCost(), QString());
     EXPECT_TRUE(testsupport::spinUntil(
             [&] { return loaded() && ledger->model().result()->totalReceive() == received + 3; }, 5000))
@@ -86,7 +86,7 @@ TEST_F(StockLedgerFollow, TheListTheLedgerAndItsStockCardNameACategoryByItsLabel
     old.trackStock = true;
     old.stock = 1;
     shop.catalogue().saveProduct(old);
-    data::StockDesk(shop, clock).restock(u"p1"_s, 2, std::nullopt, core::UnitCost(), QString());
+    data::StockDesk(shop, clock, testmoney::lak).restock(u"p1"_s, 2, std::nullopt, core::UnitCost(), QString());
 
     QWidget *page = openStockRoom();
     const auto rowCategory = [&](const char *id) {

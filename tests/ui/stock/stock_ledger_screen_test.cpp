@@ -90,7 +90,7 @@ protected:
         return value ? value->text() : u"<none>"_s;
     }
 
-    data::StockLedgerReader reader{firestore};
+    data::StockLedgerReader reader{firestore, finance};
     QStringList exported;
 };
 

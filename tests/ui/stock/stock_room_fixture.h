@@ -36,7 +36,7 @@ protected:
         repo = testsupport::run(data::PosRepository::open(
                 {&clock, &random}, dir.filePath(QStringLiteral("vexlo_pos.db"))));
         shop = &repo->forShop(QStringLiteral("s1"));
-        backend = std::make_shared<data::RepoFsBackend>(*repo);
+        backend = std::make_shared<data::RepoFsBackend>(*repo, finance);
         firestore.useBackend(backend);
         staff.perms.setRole(QStringLiteral("Admin"));
     }

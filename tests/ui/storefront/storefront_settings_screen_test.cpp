@@ -90,7 +90,7 @@ protected:
     StorefrontSettingsScreen &open(const QString &serverUrl = QStringLiteral("http://127.0.0.1:1"),
                                    const QString &token = QStringLiteral("none"))
     {
-        _store = std::make_unique<data::StorefrontSettingsStore>(*shop, clock);
+        _store = std::make_unique<data::StorefrontSettingsStore>(*shop, clock, testmoney::lak);
         _api = std::make_unique<data::StorefrontApi>(serverUrl, [token] { return std::optional<QString>(token); }, _nam);
         auto model = std::make_unique<StorefrontSettingsModel>(*_store, *_api, clock, &_picker);
         _screen = new StorefrontSettingsScreen(std::move(model), core::ShopCurrency::kip);

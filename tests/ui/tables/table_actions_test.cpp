@@ -40,7 +40,7 @@ protected:
     void SetUp() override
     {
         TableMonitorTest::SetUp();
-        flaky = std::make_shared<FlakyBackend>(*repo);
+        flaky = std::make_shared<FlakyBackend>(*repo, finance);
         firestore.useBackend(flaky);
         timers.emplace(firestore, QStringLiteral("s1"), clock);
         printingServices = uitest::onThisComputer({&prefs, &printing, &urls, &clock, nullptr, nullptr, &printRelay});

@@ -57,7 +57,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         repo = testsupport::run(data::PosRepository::open(
                 {&clock, &random}, dir.filePath(QStringLiteral("pos.db"))));
-        facade = std::make_shared<data::RepoFsBackend>(*repo);
+        facade = std::make_shared<data::RepoFsBackend>(*repo, finance);
         firestore.useBackend(facade);
         // Made over the facade of this test's services (the root test resets them first).
         rounds.emplace(firestore, QStringLiteral("s1"), &queues, clock);
