@@ -235,6 +235,22 @@ TEST_F(RepoFsBackendTest, StockIncrementTravelsAsAStockChangeAfterTheProduct)
     EXPECT_EQ(stored["priceM"], 32000.0);
 }
 
+TEST_F(RepoFsBackendTest, ABackendWithoutTheShopsMoneySettingsRefusesProductDocuments)
+{
+    shopA->catalogue().saveProduct(core::Product(
+            QStringLiteral("P"), QStringLiteral("Pho"), testmoney::kip(30000), QStringLiteral("Food"), {}));
+    exec("DELETE FROM outbox");
+    data::RepoFsBackend bare(*device);
+    const QStringList product{QStringLiteral("shops"), QStringLiteral("A"), QStringLiteral("products"), QStringLiteral("P")};
+    EXPECT_THROW(bare.get(product), base::Error);
+    EXPECT_THROW(bare.list(product.mid(0, 3), {}, std::nullopt), base::Error);
+    EXPECT_THROW(bare.set(product, Json{{"name", "Noodle"}}, core::FsSetMode::Merge), base::Error);
+    EXPECT_TRUE(entries().empty()) << "nothing written";
+    // Documents that carry no price go through it as through any backend.
+    bare.set({QStringLiteral("users"), QStringLiteral("u1")}, Json{{"role", "Staff"}}, core::FsSetMode::Merge);
+    EXPECT_EQ(bare.get({QStringLiteral("users"), QStringLiteral("u1")})->data["role"], "Staff");
+}
+
 TEST_F(RepoFsBackendTest, RemovingGoesToEachKindsOwnDelete)
 {
     Json sale = orderMap("X", {{"p1", 1, 100, 0, 1}}, 100);
