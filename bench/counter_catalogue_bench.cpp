@@ -73,6 +73,7 @@
 #include "ui/pos/product_grid_model.h"
 #include "ui/signin/signin_services.h"
 #include "bench/bench_main.h"
+#include "bench/sign_in_bench.h"
 #include "bench/turn_watch.h"
 #include "support/system_services.h"
 
@@ -111,7 +112,8 @@ Json productPayload(int i, int round)
     p.stock = 20;
     p.barcode = QStringLiteral("885%1").arg(i, 8, 10, QLatin1Char('0'));
     if (i % 10 == 0)
-        p.units = {core::ProductUnit(QStringLiteral("Box"), 150000, 12, QString())};
+        p.units = {core::ProductUnit(QStringLiteral("Box"),
+                base::Money::ofUnits(150000, QStringLiteral("LAK")), 12, QString())};
     Json j = p.toJson();
     j.erase("stock");
     return j;
@@ -318,26 +320,12 @@ auto openSyncingDevice(const QTemporaryDir &dir, base::Clock &clock, base::Rando
 struct ShownCounter
 {
     ShownCounter(PosRepository &device, PosRepository &shop, base::Clock &clock)
-        : root(clock, rootOptions())
+        : services(bench::offlineSignIn(staff, notifiers, prefs, secrets, clock, auth, firestore))
+        , root(clock, rootOptions())
     {
-        services.staff = &staff;
-        services.notifiers = &notifiers;
-        services.prefs = &prefs;
-        services.secrets = &secrets;
-        services.clock = &clock;
-        services.serverUrl = [] { return QString(); };
-        services.defaultServerUrl = [] { return QString(); };
-        services.setServerUrl = [](QString) -> QCoro::Task<> { co_return; };
-        services.auth = &auth;
-        services.docs = &firestore;
         root.resize(1366, 768);
         root.show();
         firestore.useBackend(std::make_shared<data::RepoFsBackend>(device));
-        core::ShopUser user;
-        user.username = QStringLiteral("owner@shop.example");
-        user.name = QStringLiteral("Owner");
-        user.role = QStringLiteral("Admin");
-        user.shopId = shop.shopId();
         ui::CounterServices counter;
         counter.repo = &shop;
         counter.prefs = &prefs;
@@ -345,7 +333,7 @@ struct ShownCounter
         counter.random = &random;
         counter.docs = &firestore;
         counter.staff = &staff;
-        screen = new ui::PosScreen(user, services, std::move(counter));
+        screen = new ui::PosScreen(bench::shopOwner(shop.shopId()), services, std::move(counter));
         root.navigator()->replaceAll(screen);
         QCoreApplication::processEvents();
     }

@@ -50,6 +50,7 @@
 #include "ui/signin/splash_model.h"
 #include "ui/signin/splash_screen.h"
 #include "bench/bench_main.h"
+#include "bench/sign_in_bench.h"
 #include "bench/turn_watch.h"
 
 #include <QCoro/QCoroTask>
@@ -86,7 +87,8 @@ Json launchProduct(int i)
     p.stock = 20;
     p.barcode = QStringLiteral("885%1").arg(i, 8, 10, QLatin1Char('0'));
     if (i % 10 == 0)
-        p.units = {core::ProductUnit(QStringLiteral("Box"), 150000, 12, QString())};
+        p.units = {core::ProductUnit(QStringLiteral("Box"),
+                base::Money::ofUnits(150000, QStringLiteral("LAK")), 12, QString())};
     return p.toJson();
 }
 
@@ -99,24 +101,6 @@ bool spinLaunch(Done done, int limitMs = 120000)
     while (!done() && t.elapsed() < limitMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     return done();
-}
-
-// The session's services as the program's start-up hands them over, with no server.
-ui::SignInServices offlineSignIn(core::TillStaff &staff, ui::ShellNotifiers &notifiers, base::Prefs &prefs,
-        base::SecretStore &secrets, base::Clock &clock, core::FirebaseAuth &auth, core::FirebaseFirestore &firestore)
-{
-    ui::SignInServices services;
-    services.staff = &staff;
-    services.notifiers = &notifiers;
-    services.prefs = &prefs;
-    services.secrets = &secrets;
-    services.clock = &clock;
-    services.serverUrl = [] { return QString(); };
-    services.defaultServerUrl = [] { return QString(); };
-    services.setServerUrl = [](QString) -> QCoro::Task<> { co_return; };
-    services.auth = &auth;
-    services.docs = &firestore;
-    return services;
 }
 
 // The store as a first pull left it, written before the clock starts.
@@ -152,7 +136,7 @@ void BM_LaunchToCounterReady(benchmark::State &state)
         ui::ShellNotifiers notifiers;
         // The session's services as the program's start-up installs them; no server.
         const ui::SignInServices services =
-                offlineSignIn(staff, notifiers, prefs, secrets, clock, auth, firestore);
+                bench::offlineSignIn(staff, notifiers, prefs, secrets, clock, auth, firestore);
         ui::RootWindow::Options options;
         options.notifiers = &notifiers;
         ui::RootWindow root(clock, options);
@@ -166,12 +150,8 @@ void BM_LaunchToCounterReady(benchmark::State &state)
         PosRepository &shop = device->forShop(kLaunchShop);
         // The document facade over the same store, as the runtime binds it.
         firestore.useBackend(std::make_shared<data::RepoFsBackend>(*device));
-        core::ShopUser user;
-        user.username = QStringLiteral("owner@shop.example");
-        user.name = QStringLiteral("Owner");
-        user.role = QStringLiteral("Admin");
-        user.shopId = kLaunchShop;
-        auto *screen = new ui::PosScreen(user, services, {&shop, &prefs, &clock, &random, &firestore, &staff});
+        auto *screen = new ui::PosScreen(bench::shopOwner(kLaunchShop), services,
+                {&shop, &prefs, &clock, &random, &firestore, &staff});
         root.navigator()->replaceAll(screen);
         auto *grid = screen->findChild<QAbstractItemView *>(QStringLiteral("posCategoryGrid"));
         double gap = 0;
@@ -286,7 +266,7 @@ void BM_LaunchThroughIntro(benchmark::State &state)
         firestore.useBackend(std::make_shared<data::RepoFsBackend>(*device));
         QCoro::waitFor(auth.configure(backend, backend));
         const ui::SignInServices services =
-                offlineSignIn(staff, notifiers, prefs, secrets, clock, auth, firestore);
+                bench::offlineSignIn(staff, notifiers, prefs, secrets, clock, auth, firestore);
         ui::PageRegistry pages;
         pages.add(ui::pages::pos, [&](const core::ShopUser &user) -> QWidget * {
             return new ui::PosScreen(user, services,

@@ -63,7 +63,8 @@ struct PictureShop
                 if (i % 3 == 0)
                     p.image = QStringLiteral("https://img.example/p/%1.jpg").arg(i);
                 if (i % 10 == 0)
-                    p.units = {core::ProductUnit(QStringLiteral("Box"), 150000, 12, QString())};
+                    p.units = {core::ProductUnit(QStringLiteral("Box"),
+                            base::Money::ofUnits(150000, QStringLiteral("LAK")), 12, QString())};
                 Json j = p.toJson();
                 j.erase("stock");
                 store.pulls().applyRemoteProduct(kPictureShop, p.id, j);

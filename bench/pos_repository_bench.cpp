@@ -46,7 +46,8 @@ struct Fixture
                     QStringLiteral("https://img/%1.png").arg(i));
             p.trackStock = true;
             p.stock = 20;
-            p.units = {core::ProductUnit(QStringLiteral("Box"), 150000, 12, QString())};
+            p.units = {core::ProductUnit(QStringLiteral("Box"),
+                    base::Money::ofUnits(150000, QStringLiteral("LAK")), 12, QString())};
             p.recipe = {core::RecipeLine(QStringLiteral("milk"), QStringLiteral("Milk"), 1.5, 2, 0,
                     QStringLiteral("both"))};
             shop->catalogue().saveProduct(p);

@@ -25,7 +25,8 @@ QList<core::Product> catalogue()
                     QStringLiteral("%1 %2").arg(words[i % words.size()]).arg(i), base::Money::ofUnits(10000, QStringLiteral("LAK")), "Drink", "");
             p.barcode = QStringLiteral("885%1").arg(i, 8, 10, QLatin1Char('0'));
             if (i % 10 == 0)
-                p.variants = {core::ProductVariant("L", "Red", 3, QStringLiteral("V%1").arg(i), 0, 0)};
+                p.variants = {core::ProductVariant(
+                        "L", "Red", 3, QStringLiteral("V%1").arg(i), base::Money(), base::Money())};
             out << p;
         }
         return out;

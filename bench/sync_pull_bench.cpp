@@ -296,7 +296,8 @@ StandIn &catalogueStandIn()
             p.trackStock = i % 2 == 0;
             p.barcode = QStringLiteral("885%1").arg(i, 8, 10, QLatin1Char('0'));
             if (i % 10 == 0)
-                p.units = {core::ProductUnit(QStringLiteral("Box"), 150000, 12, QString())};
+                p.units = {core::ProductUnit(QStringLiteral("Box"),
+                        base::Money::ofUnits(150000, QStringLiteral("LAK")), 12, QString())};
             Json payload = p.toJson();
             payload.erase("stock");
             const std::string docId = id.toStdString();

@@ -66,7 +66,7 @@ struct Fixture
             QList<core::ProductVariant> variants;
             for (const QString &s : sizes)
                 for (const QString &c : colours)
-                    variants << core::ProductVariant(s, c, 10, QString(), 0, 0);
+                    variants << core::ProductVariant(s, c, 10, QString(), base::Money(), base::Money());
             shirt = shirt.copyWith({.variants = variants});
             shop->catalogue().saveProduct(shirt);
             shirts << shirt;

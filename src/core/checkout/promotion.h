@@ -6,10 +6,15 @@
 
 #include "base/json.h"
 #include "base/money.h"
+#include "core/money/stored_rate.h"
+#include "core/money/unit_cost.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
+
+#include <concepts>
+#include <type_traits>
 
 namespace base {
 class Clock;
@@ -22,23 +27,20 @@ namespace core {
 // without one. A rate, not money: it keeps its fraction (12.5 % stays 12.5, and so does 2.5
 // kip a unit, which only a quantity makes money) so an edit writes back what it read; the
 // engine makes money of it where it applies it. Value type.
-class DiscountRate
+class DiscountRate : public StoredRate<DiscountRate>
 {
 public:
-    constexpr DiscountRate() = default;
-    explicit constexpr DiscountRate(double figure)
-        : _figure(figure)
-    { }
+    using StoredRate::StoredRate;
 
     // The number stored maps carry.
-    constexpr double figure() const { return _figure; }
-    constexpr bool isPositive() const { return _figure > 0; }
-
-    friend constexpr bool operator==(DiscountRate a, DiscountRate b) { return a._figure == b._figure; }
-
-private:
-    double _figure = 0;
+    constexpr double figure() const { return number(); }
 };
+
+// A discount rate is never a cost, nor a cost a discount rate: neither converts into the
+// other, nor compares with it.
+static_assert(!std::is_constructible_v<UnitCost, DiscountRate>);
+static_assert(!std::is_constructible_v<DiscountRate, UnitCost>);
+static_assert(!std::equality_comparable_with<UnitCost, DiscountRate>);
 
 struct Promotion
 {

@@ -6,34 +6,26 @@
 // there (half away from zero), as every sales figure makes a line's cost. Value type.
 
 #include "base/money.h"
+#include "core/money/stored_rate.h"
 
 #include <QString>
 
 namespace core {
 
-class UnitCost
+class UnitCost : public StoredRate<UnitCost>
 {
 public:
-    constexpr UnitCost() = default;
-    explicit constexpr UnitCost(double perUnit)
-        : _perUnit(perUnit)
-    { }
+    using StoredRate::StoredRate;
 
     // The number stored maps and the catalogue carry.
-    constexpr double perUnit() const { return _perUnit; }
-    constexpr bool isPositive() const { return _perUnit > 0; }
+    constexpr double perUnit() const { return number(); }
 
     // `quantity` pieces at this cost, in `currency`, rounded once to its unit; past what money
     // holds it throws base::MoneyOverflow.
     base::Money of(double quantity, const QString &currency) const
     {
-        return base::Money::fromDouble(_perUnit * quantity, currency);
+        return base::Money::fromDouble(number() * quantity, currency);
     }
-
-    friend constexpr bool operator==(UnitCost a, UnitCost b) { return a._perUnit == b._perUnit; }
-
-private:
-    double _perUnit = 0;
 };
 
 } // namespace core
