@@ -9,9 +9,9 @@
 // registry are members, and so are the program's modules (the libraries in its own folder that
 // the sounds, the position source, the Bluetooth link and the PDF reader load); the runtime
 // (device repository, the document facade's backend, the auth facade's configuration, the
-// change log its repositories record in) is opened over them by the start-up step initRuntime. Nothing of it is process-wide: what needs a service is
-// handed it. Owned by `main` for the life of the program, after the application object and
-// before the start-up sequence.
+// change log its repositories record in) is opened over them by the start-up step initRuntime.
+// Nothing of it is process-wide: what needs a service is handed it. Owned by `main` for the
+// life of the program, after the application object and before the start-up sequence.
 
 #include "app/qt_bluetooth_link.h"
 #include "app/report_services.h"

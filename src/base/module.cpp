@@ -33,16 +33,17 @@ QString Modules::path(const QString &name) const
     return QDir(_folder).absoluteFilePath(moduleFileName(name));
 }
 
-ModuleFactory Modules::factory(const QString &name, const char *factory) const
+ModuleFactory Modules::factory(const QString &name, const char *factoryName) const
 {
     const QString file = path(name);
-    if (file.isEmpty() || !QFileInfo(file).isFile())
+    if (file.isEmpty() || !QFileInfo(file).isFile()) {
         throw Error(QStringLiteral("ບໍ່ພົບສ່ວນປະກອບຂອງໂປຣແກຣມ: %1").arg(file.isEmpty() ? moduleFileName(name) : file),
                 QStringLiteral("module missing"));
+    }
     // Never unloaded: what a module made may live until the process ends.
     QLibrary library(file);
     library.setLoadHints(QLibrary::PreventUnloadHint);
-    const auto made = reinterpret_cast<ModuleFactory>(library.resolve(factory));
+    const auto made = reinterpret_cast<ModuleFactory>(library.resolve(factoryName));
     if (!made)
         throw Error(QStringLiteral("ເປີດສ່ວນປະກອບຂອງໂປຣແກຣມບໍ່ໄດ້: %1").arg(file), library.errorString());
     return made;

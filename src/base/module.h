@@ -35,11 +35,11 @@ public:
     QString path(const QString &name) const;
 
     // Loads module `name` (once a process; later calls find it loaded) and returns its function
-    // `factory`. Throws base::Error with a Lao message naming the file when the module is
+    // `factoryName`. Throws base::Error with a Lao message naming the file when the module is
     // missing or holds no such function.
-    ModuleFactory factory(const QString &name, const char *factory) const;
+    ModuleFactory factory(const QString &name, const char *factoryName) const;
 
-    // What module `name`'s `factory` makes, owned by the caller. The module stays loaded for
+    // What module `name`'s `factoryName` makes, owned by the caller. The module stays loaded for
     // the life of the process, so the object may live as long as it is needed.
     template <class T>
     std::unique_ptr<T> make(const QString &name, const char *factoryName) const

@@ -69,7 +69,10 @@ struct PrintContext
     QString currency() const;
 
     RelayContext relay() const { return RelayContext{prefs, clock, secure, ordinary}; }
-    PrintSystem system() const { return PrintSystem{prefs, printing, urls, clock, modules, tempDir, printLocally}; }
+    PrintSystem system() const
+    {
+        return PrintSystem{prefs, printing, urls, clock, modules, tempDir, printLocally};
+    }
 };
 
 // Where a job went.
