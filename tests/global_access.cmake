@@ -11,7 +11,9 @@
 # tests/global_access_allowed.txt lists the sources that still reach one, with how many
 # times: a source not listed, or one reaching more often than listed, fails; one reaching
 # less often than listed fails too, until its figure is lowered (the list only shrinks).
-# Qt's own accessors (QCoreApplication::instance()) are not the project's and are not counted.
+# Qt's own accessors (QCoreApplication::instance()) are not the project's and are not counted,
+# but the program's folder is read in src/app alone: `applicationDirPath()` and
+# `applicationFilePath()` count as accessors (the folder reaches the rest as base::Modules).
 cmake_minimum_required(VERSION 3.24)
 include(${CMAKE_CURRENT_LIST_DIR}/shrinking_list.cmake)
 vexlo_read_shrinking_list(${SOURCE_DIR}/tests/global_access_allowed.txt)
@@ -29,6 +31,8 @@ foreach(_source ${_sources})
     list(FILTER _uses EXCLUDE REGEX "const$")
     # Factories that make a new object at each call hold nothing process-wide.
     list(FILTER _uses EXCLUDE REGEX "^(DisplayWake|LocationSource)::platform")
+    string(REGEX MATCHALL "application(Dir|File)Path\\(\\)" _folders "${_text}")
+    list(APPEND _uses ${_folders})
     # State held by a static: indented in a function or a class, or at the top of the file.
     # A static member function's declaration is followed by its parameters, not matched.
     if(_source MATCHES "\\.(cpp|h)$")

@@ -4,6 +4,8 @@
 // make them: every id of ui::pages that names a screen of the program (the settings screen's
 // shop configuration and local data rows stay placeholders until theirs exist).
 
+#include "ui/kit/sound_player.h"
+
 namespace base {
 class Clock;
 class Random;
@@ -48,7 +50,8 @@ class ReportServices;
 // and the sale screen shares `counter` with every counter; the pages follow and set the
 // program's theme, language and current shop in `notifiers`; they read the time from `clock`
 // and draw codes and ids from `random`; the reward games play through
-// `sounds` when given, else silently.
+// `sounds` when given, else silently, and the kitchen's bell and the settings' sound preview
+// on players from `soundPlayers` (the program's sound output; none: silently).
 // The program's objects the pages share beside the services: the network pictures' cache and
 // the shop pictures' loader over it, the network access of the vendor console and of the
 // staff logins, and the device's position source (none: the shop settings find no position).
@@ -80,6 +83,7 @@ struct PageServices
     // The rollup, the live count and the local orders' switch; none (tests that build pages
     // without the program's): the pages over them refuse to open.
     ReportServices *reports = nullptr;
+    ui::SoundPlayerFactory soundPlayers;
 };
 
 void registerPages(ui::PageRegistry &pages, const PageServices &services);

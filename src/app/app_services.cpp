@@ -14,35 +14,38 @@
 #include "ui/signin/signin_services.h"
 #include "ui/signin/splash_screen.h"
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 
 namespace app {
 
 AppServices::AppServices()
-    : _prefs(base::appDataPath(QStringLiteral("prefs.json")))
+    : _modules(QCoreApplication::applicationDirPath())
+    , _prefs(base::appDataPath(QStringLiteral("prefs.json")))
     , _shopImages(&_netImages)
     , _staffAuth(data::kStaffLoginApp, _auth)
     , _reports(_prefs, _clock, _docs, _runtime)
-    , _sounds(_prefs, ui::QtSoundPlayer::factory(), _haptics)
+    , _sounds(_prefs, ui::QtSoundPlayer::factory(_modules), _haptics)
     , _ticker(_clock)
     , _network(std::make_unique<RootsFirstNetwork>(_roots))
     , _consoleNetwork(std::make_unique<RootsFirstNetwork>(_roots))
     , _staffNetwork(std::make_unique<RootsFirstNetwork>(_roots))
-    , _location(ui::LocationSource::platform())
+    , _location(ui::LocationSource::platform(_modules))
+    , _bluetooth(_modules)
     , _systemPrinting(core::SystemPrinting::makePlatform())
     , _urls(core::UrlOpener::makePlatform())
     , _net(core::NetConnector::makePlatform())
     , _printRelay(_random)
     , _printing{&_prefs, _systemPrinting.get(), _urls.get(), &_clock, _net.get(), &_bluetooth,
-              &_printRelay, &_finance, &_random}
-    , _counterOutputs{ui::QtSoundPlayer::factory(), {}, {}}
+              &_printRelay, &_finance, &_random, _modules}
+    , _counterOutputs{ui::QtSoundPlayer::factory(_modules), {}, {}}
     , _counter{&_printRelay, &_counterOutputs, &_categoryLabels, &_finance, &_printing}
 {
     registerPages(_pages,
             {_runtime, _docs, _ticker, _staff, _signIn, _staffAuth, _printing, _counter, _notifiers,
                     _finance, _clock, _random, {_netImages, _shopImages, *_consoleNetwork, *_staffNetwork,
                             _location.get()},
-                    &_sounds, &_reports});
+                    &_sounds, &_reports, ui::QtSoundPlayer::factory(_modules)});
 }
 
 AppServices::~AppServices()
@@ -95,7 +98,7 @@ StartupSteps AppServices::startupSteps()
         ui::RootWindow::Options options;
         // The splash decides between the sale screen and the login page while the intro plays.
         options.home = [this] { return new ui::SplashScreen(_signIn, true); };
-        options.sounds = ui::QtSoundPlayer::factory();
+        options.sounds = ui::QtSoundPlayer::factory(_modules);
         options.pages = &_pages;
         options.perms = &_staff.perms;
         options.notifiers = &_notifiers;

@@ -6,17 +6,19 @@
 // one and the staff-login one), network access (the runtime's, the vendor console's and the
 // staff logins'), the device's position source, Bluetooth printer link, sounds,
 // the seat clocks' ticker, who is at the till (with their rights), the runtime and the page
-// registry are members; the runtime (device repository, the document facade's backend, the
-// auth facade's configuration, the change log its repositories record in) is opened over them
-// by the start-up step initRuntime. Nothing of it is process-wide: what needs a service is
-// handed it. Owned by `main` for the life of the program, after the application object and
-// before the start-up sequence.
+// registry are members, and so are the program's modules (the libraries in its own folder that
+// the sounds, the position source, the Bluetooth link and the PDF reader load); the runtime
+// (device repository, the document facade's backend, the auth facade's configuration, the
+// change log its repositories record in) is opened over them by the start-up step initRuntime.
+// Nothing of it is process-wide: what needs a service is handed it. Owned by `main` for the
+// life of the program, after the application object and before the start-up sequence.
 
 #include "app/qt_bluetooth_link.h"
 #include "app/report_services.h"
 #include "app/startup_steps.h"
 #include "app/trusted_roots_loader.h"
 #include "base/clock.h"
+#include "base/module.h"
 #include "base/prefs.h"
 #include "base/random.h"
 #include "base/secrets.h"
@@ -73,6 +75,8 @@ private:
     QCoro::Task<> initRuntime();
     QCoro::Task<> initBoxStore();
 
+    // The program's own folder and the modules in it; before everything that loads one.
+    base::Modules _modules;
     base::SystemClock _clock;
     base::SecureRandom _random;
     base::FilePrefs _prefs;

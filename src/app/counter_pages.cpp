@@ -43,15 +43,17 @@ void registerCounterPages(ui::PageRegistry &pages, const PageServices &services)
                 return new ui::BackdatedSaleScreen(
                         &runtime.repoFor(args.user.shopId), args.user.name, finance.code(), clock);
             });
-    pages.add(ui::pages::kitchen, [&docs, &printing, &runtime](const ui::ShopArgs &args) -> QWidget * {
-        data::PosRepository *repo = nullptr;
-        try {
-            repo = &runtime.repoFor(args.user.shopId);
-        } catch (const std::exception &e) {
-            base::logLine(QStringLiteral("kitchen: no runtime: ") + base::errorText(e));
-        }
-        return new ui::KitchenMonitorScreen(args.user.shopId, docs, repo, printing);
-    });
+    pages.add(ui::pages::kitchen,
+            [&docs, &printing, &runtime, sounds = services.soundPlayers](
+                    const ui::ShopArgs &args) -> QWidget * {
+                data::PosRepository *repo = nullptr;
+                try {
+                    repo = &runtime.repoFor(args.user.shopId);
+                } catch (const std::exception &e) {
+                    base::logLine(QStringLiteral("kitchen: no runtime: ") + base::errorText(e));
+                }
+                return new ui::KitchenMonitorScreen(args.user.shopId, docs, repo, printing, sounds);
+            });
     pages.add(ui::pages::holds,
             [](const ui::HoldListContext &context) -> QWidget * { return new ui::HoldListScreen(context); });
     pages.add(ui::pages::promotions, [&runtime, &finance, &clock](const ui::ShopArgs &args) -> QWidget * {

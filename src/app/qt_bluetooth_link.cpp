@@ -1,7 +1,6 @@
 #include "app/qt_bluetooth_link.h"
 
 #include "base/error.h"
-#include "base/module.h"
 
 namespace app {
 
@@ -12,13 +11,16 @@ constexpr const char *kBluetoothLinkFactory = "vexloMakeBluetoothLink";
 
 } // namespace
 
-QtBluetoothLink::QtBluetoothLink() = default;
+QtBluetoothLink::QtBluetoothLink(base::Modules modules)
+    : _modules(std::move(modules))
+{}
+
 QtBluetoothLink::~QtBluetoothLink() = default;
 
 core::BluetoothLink &QtBluetoothLink::link()
 {
     if (!_link)
-        _link = base::makeFromModule<core::BluetoothLink>(
+        _link = _modules.make<core::BluetoothLink>(
                 QString::fromLatin1(kBluetoothModule), kBluetoothLinkFactory);
     return *_link;
 }

@@ -7,6 +7,7 @@
 // module (base/module.h), loaded on the first scan or connection, so the program starts
 // without Qt Bluetooth.
 
+#include "base/module.h"
 #include "core/print/transport/bluetooth_link.h"
 
 #include <memory>
@@ -16,7 +17,8 @@ namespace app {
 class QtBluetoothLink final : public core::BluetoothLink
 {
 public:
-    QtBluetoothLink();
+    // The link of the Bluetooth module of `modules`' folder.
+    explicit QtBluetoothLink(base::Modules modules);
     ~QtBluetoothLink() override;
 
     QCoro::Task<QList<core::PairedPrinter>> pairedDevices() override;
@@ -30,6 +32,7 @@ private:
     // The module's link, loaded the first time; throws base::Error when the module is missing.
     core::BluetoothLink &link();
 
+    base::Modules _modules;
     std::unique_ptr<core::BluetoothLink> _link;
 };
 

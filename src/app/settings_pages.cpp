@@ -15,7 +15,6 @@
 #include "ui/kit/pages/page_registry.h"
 #include "ui/kit/pages/shell_notifiers.h"
 #include "ui/printing/printing_services.h"
-#include "ui/services/qt_sound_player.h"
 #include "ui/settings/branch_management_screen.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/tax_settings_screen.h"
@@ -40,7 +39,8 @@ void registerSettingsPages(ui::PageRegistry &pages, const PageServices &services
     ui::LocationSource *location = services.tools.location;
     data::NetImageCache &netImages = services.tools.netImages;
     pages.add(ui::pages::settings,
-            [&staff, &notifiers, &runtime, &finance](const ui::ShopArgs &args) -> QWidget * {
+            [&staff, &notifiers, &runtime, &finance, sounds = services.soundPlayers](
+                    const ui::ShopArgs &args) -> QWidget * {
                 ui::SettingsScreen::Rights rights;
                 rights.editShop = staff.perms.can(QStringLiteral("settings.shop"));
                 rights.setUpPrinters = staff.perms.can(QStringLiteral("printer.setup"));
@@ -56,7 +56,7 @@ void registerSettingsPages(ui::PageRegistry &pages, const PageServices &services
                         : core::CounterPrefs::read(*services.prefs);
                 services.inputs = {core::newOrderSoundChoices(), held.notificationSound,
                         held.pointValue, held.autoPrint, held.printerSize};
-                services.sounds = ui::QtSoundPlayer::factory();
+                services.sounds = sounds;
                 services.repairOrders = &data::backfillOrderDateMs;
                 services.stripImages = &data::stripOrderImagesInCloud;
                 return new ui::SettingsScreen(rights, args, std::move(services));

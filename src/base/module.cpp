@@ -2,37 +2,50 @@
 
 #include "base/error.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
 
 namespace base {
 
-QString modulePath(const QString &name)
+Modules::Modules(const QString &folder)
+    : _folder(!folder.isEmpty() && QDir::isAbsolutePath(folder) ? QDir::cleanPath(folder) : QString())
+{}
+
+namespace {
+
+// "vexlo_pdf.so", "vexlo_pdf.dll": what src/modules builds.
+QString moduleFileName(const QString &name)
 {
-    if (!QCoreApplication::instance())
-        return {};
 #if defined(Q_OS_WIN)
-    const QString file = name + QStringLiteral(".dll");
+    return name + QStringLiteral(".dll");
 #else
-    const QString file = name + QStringLiteral(".so");
+    return name + QStringLiteral(".so");
 #endif
-    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(file);
 }
 
-ModuleFactory moduleFactory(const QString &name, const char *factory)
+} // namespace
+
+QString Modules::path(const QString &name) const
 {
-    const QString path = modulePath(name);
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-        throw Error(QStringLiteral("ບໍ່ພົບສ່ວນປະກອບຂອງໂປຣແກຣມ: %1").arg(path.isEmpty() ? name : path),
+    if (_folder.isEmpty())
+        return {};
+    return QDir(_folder).absoluteFilePath(moduleFileName(name));
+}
+
+ModuleFactory Modules::factory(const QString &name, const char *factoryName) const
+{
+    const QString file = path(name);
+    if (file.isEmpty() || !QFileInfo(file).isFile()) {
+        throw Error(QStringLiteral("ບໍ່ພົບສ່ວນປະກອບຂອງໂປຣແກຣມ: %1").arg(file.isEmpty() ? moduleFileName(name) : file),
                 QStringLiteral("module missing"));
+    }
     // Never unloaded: what a module made may live until the process ends.
-    QLibrary library(path);
+    QLibrary library(file);
     library.setLoadHints(QLibrary::PreventUnloadHint);
-    const auto made = reinterpret_cast<ModuleFactory>(library.resolve(factory));
+    const auto made = reinterpret_cast<ModuleFactory>(library.resolve(factoryName));
     if (!made)
-        throw Error(QStringLiteral("ເປີດສ່ວນປະກອບຂອງໂປຣແກຣມບໍ່ໄດ້: %1").arg(path), library.errorString());
+        throw Error(QStringLiteral("ເປີດສ່ວນປະກອບຂອງໂປຣແກຣມບໍ່ໄດ້: %1").arg(file), library.errorString());
     return made;
 }
 

@@ -2,13 +2,14 @@
 
 #include "base/error.h"
 #include "support/async_test.h"
+#include "support/system_services.h"
 
 #include <gtest/gtest.h>
 
 // The test machines have no Bluetooth adapter: the link must say so quietly, not hang or crash.
 TEST(QtBluetoothLink, WithoutAnAdapterNothingIsPairedAndConnectingFails)
 {
-    app::QtBluetoothLink link;
+    app::QtBluetoothLink link(testsupport::programModules());
     EXPECT_TRUE(testsupport::run(link.pairedDevices()).isEmpty());
     EXPECT_FALSE(link.isConnected());
     EXPECT_TRUE(link.connectedAddress().isEmpty());

@@ -39,15 +39,16 @@ inline core::UrlOpener &platformUrls()
     return *urls;
 }
 
-// The print operations' set over the preferences with this computer's printing and programs
-// and the system clock.
+// The print operations' set over the preferences with this computer's printing and programs,
+// the system clock and the modules beside the test program.
 inline core::PrintSystem platformPrintSystem(base::Prefs &prefs)
 {
-    return core::PrintSystem{prefs, platformPrinting(), platformUrls(), testsupport::systemClock()};
+    return core::PrintSystem{
+            prefs, platformPrinting(), platformUrls(), testsupport::systemClock(), programModules()};
 }
 
 // A print context over the preferences and clock with this computer's printing, programs and
-// sockets and no Bluetooth adapter.
+// sockets, no Bluetooth adapter and the modules beside the test program.
 inline core::PrintContext platformPrintContext(base::Prefs &prefs, base::Clock &clock = testsupport::systemClock())
 {
     return core::PrintContext{.prefs = prefs,
@@ -56,7 +57,8 @@ inline core::PrintContext platformPrintContext(base::Prefs &prefs, base::Clock &
             .printing = platformPrinting(),
             .urls = platformUrls(),
             .net = loopbackNet(),
-            .bluetooth = noBluetooth()};
+            .bluetooth = noBluetooth(),
+            .modules = programModules()};
 }
 
 } // namespace testsupport

@@ -36,7 +36,7 @@ std::vector<QStringList> spooledCodes(const QString &file, int dpi)
     if (!in.open(QIODevice::ReadOnly))
         return {};
     std::vector<QStringList> out;
-    const core::PageDocument pages = core::PageDocument::fromPdf(in.readAll(), dpi);
+    const core::PageDocument pages = core::PageDocument::fromPdf(in.readAll(), testsupport::programModules(), dpi);
     for (const core::PageDocument::Page &page : pages.pages())
         out.push_back(tabletest::readQrCodes(page.raster));
     return out;

@@ -2,7 +2,7 @@
 
 // A printing set as a test fixture gives it, with what it leaves unset filled in as this
 // computer has them: its printing, programs and sockets, no Bluetooth adapter, the system
-// clock and the secure source.
+// clock, the secure source and the modules beside the test program.
 
 #include "base/clock.h"
 #include "base/random.h"
@@ -25,6 +25,8 @@ inline ui::PrintingServices onThisComputer(ui::PrintingServices s)
         s.bluetooth = &testsupport::noBluetooth();
     if (!s.secure)
         s.secure = &testsupport::secureRandom();
+    if (s.modules.folder().isEmpty())
+        s.modules = testsupport::programModules();
     return s;
 }
 

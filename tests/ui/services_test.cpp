@@ -10,9 +10,13 @@
 #include "ui/services/qt_sound_player.h"
 #include "ui/services/sound_channel.h"
 #include "ui/kit/dialogs/message_bar_host.h"
+#include "support/system_services.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "ui_fixture.h"
@@ -118,11 +122,11 @@ TEST_F(GameSoundsTest, MutingStopsSpinAndMusicAndUnmutingRestartsNeither)
 
 TEST_F(GameSoundsTest, NoAudioDeviceOrAssetIsSilentAndHarmless)
 {
-    ui::QtSoundPlayer player;
+    ui::QtSoundPlayer player(testsupport::programModules());
     EXPECT_THROW(
             player.play(QStringLiteral("sounds/bell.mp3"), 1.0, ui::Repeat::Once), ui::SoundError);
     player.stop();
-    ui::GameSounds sounds(prefs, ui::QtSoundPlayer::factory(), haptics);
+    ui::GameSounds sounds(prefs, ui::QtSoundPlayer::factory(testsupport::programModules()), haptics);
     sounds.load();
     EXPECT_NO_THROW({
         sounds.startSpin();
@@ -134,14 +138,34 @@ TEST_F(GameSoundsTest, NoAudioDeviceOrAssetIsSilentAndHarmless)
 }
 
 // The sound output is the module beside the program, loaded on the first sound; nothing
-// else of the program needs its libraries.
+// else of the program needs its libraries. The sound files are looked up in the same folder.
 TEST_F(GameSoundsTest, TheSoundOutputIsTheModuleBesideTheProgram)
 {
+    const base::Modules modules = testsupport::programModules();
+    const QString module = QString::fromLatin1(ui::kSoundModule);
+    EXPECT_TRUE(QFileInfo(modules.path(module)).isFile());
     const std::unique_ptr<ui::SoundChannel> channel =
-            base::makeFromModule<ui::SoundChannel>(QString::fromLatin1(ui::kSoundModule), ui::kSoundChannelFactory);
+            modules.make<ui::SoundChannel>(module, ui::kSoundChannelFactory);
     ASSERT_TRUE(channel);
     channel->stop();
-    EXPECT_TRUE(QFileInfo(base::modulePath(QString::fromLatin1(ui::kSoundModule))).isFile());
+
+    // A folder holding a sound file and no module: the file is found there and nowhere else,
+    // and playing it reports the module missing from that folder.
+    QTemporaryDir folder;
+    const QString asset = QStringLiteral("sounds/only-here.wav");
+    const QString file = QDir(folder.path()).filePath(asset);
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("sounds")));
+    ASSERT_TRUE(QFile(file).open(QIODevice::WriteOnly));
+    const base::Modules elsewhere(folder.path());
+    ui::QtSoundPlayer player(elsewhere);
+    EXPECT_EQ(player.resolve(asset), QUrl::fromLocalFile(file));
+    EXPECT_TRUE(ui::QtSoundPlayer(modules).resolve(asset).isEmpty());
+    try {
+        player.play(asset, 1.0, ui::Repeat::Once);
+        ADD_FAILURE() << "played without the module";
+    } catch (const ui::SoundError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("ບໍ່ພົບສ່ວນປະກອບຂອງໂປຣແກຣມ: ") + elsewhere.path(module));
+    }
 }
 
 TEST(AiService, ModelDefaultsAndKeyMovesFromPreferencesToTheCredentialStore)

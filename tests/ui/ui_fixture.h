@@ -133,7 +133,8 @@ protected:
             .bluetooth = &testsupport::noBluetooth(),
             .relay = &printRelay,
             .finance = &finance,
-            .secure = &testsupport::secureRandom()};
+            .secure = &testsupport::secureRandom(),
+            .modules = testsupport::programModules()};
     ui::CounterShared counterShared{.relay = &printRelay, .finance = &finance, .printing = &printingServices};
     // The runtime the pages open over; not initialised unless a fixture does.
     data::LegacyRuntime runtime;

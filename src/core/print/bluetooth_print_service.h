@@ -7,6 +7,7 @@
 // Preferences are read afresh at every print. Event-loop thread.
 
 #include "base/clock.h"
+#include "base/module.h"
 #include "base/prefs.h"
 #include "base/random.h"
 #include "base/json.h"
@@ -54,6 +55,7 @@ struct PrintContext
     QString tempDir = QDir::tempPath();
     base::Random *ordinary = nullptr; // relay job ids; null: the process's generator
     BluetoothLink &bluetooth;
+    base::Modules modules; // the program's modules (the PDF reader)
     // This print is a job another device relayed: it goes to this device's own printers and is
     // never sent on to a station, whatever this device's relay switch says.
     bool printLocally = false;
@@ -67,7 +69,10 @@ struct PrintContext
     QString currency() const;
 
     RelayContext relay() const { return RelayContext{prefs, clock, secure, ordinary}; }
-    PrintSystem system() const { return PrintSystem{prefs, printing, urls, clock, tempDir, printLocally}; }
+    PrintSystem system() const
+    {
+        return PrintSystem{prefs, printing, urls, clock, modules, tempDir, printLocally};
+    }
 };
 
 // Where a job went.

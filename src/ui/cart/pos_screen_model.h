@@ -53,8 +53,8 @@ struct CounterShared
     // The print relay: the sale screen registers its writer here and the counter's prints go
     // through it; null: the counter's prints never go to a print station.
     core::PrintRelay *relay = nullptr;
-    // How the counter plays its alert sounds and prints what arrives from elsewhere; null:
-    // QtMultimedia's sounds and the print service (ui/notices/counter_notices.h).
+    // How the counter plays its alert sounds and prints what arrives from elsewhere; null: no
+    // sounds and the print service (ui/notices/counter_notices.h).
     const CounterOutputs *outputs = nullptr;
     // The category labels text last written by a counter; null: this counter's own.
     WrittenCategoryLabels *categoryLabels = nullptr;

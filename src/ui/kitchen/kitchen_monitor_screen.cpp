@@ -19,7 +19,6 @@
 #include "ui/kitchen/display_wake.h"
 #include "ui/kitchen/kitchen_widgets.h"
 #include "ui/printing/printing_services.h"
-#include "ui/services/qt_sound_player.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -40,13 +39,13 @@ using core::KitchenBoard;
 namespace {
 
 KitchenServices programServices(core::FirebaseFirestore &docs, data::PosRepository *repo,
-        const PrintingServices &printing)
+        const PrintingServices &printing, SoundPlayerFactory sounds)
 {
     KitchenServices s;
     s.docs = &docs;
     s.clock = printing.clock;
     base::Prefs *prefs = printing.prefs;
-    s.sounds = QtSoundPlayer::factory();
+    s.sounds = std::move(sounds);
     s.wake = DisplayWake::platform();
     if (!prefs || !repo) {
         base::logLine(QStringLiteral("kitchen: no runtime"));
@@ -96,8 +95,9 @@ QColor rgb(quint32 argb)
 } // namespace
 
 KitchenMonitorScreen::KitchenMonitorScreen(QString shopId, core::FirebaseFirestore &docs,
-        data::PosRepository *repo, const PrintingServices &printing, QWidget *parent)
-    : KitchenMonitorScreen(shopId, programServices(docs, repo, printing), parent)
+        data::PosRepository *repo, const PrintingServices &printing, SoundPlayerFactory sounds,
+        QWidget *parent)
+    : KitchenMonitorScreen(shopId, programServices(docs, repo, printing, std::move(sounds)), parent)
 { }
 
 KitchenMonitorScreen::KitchenMonitorScreen(QString shopId, KitchenServices services,

@@ -30,10 +30,11 @@ public:
 
     // The program's services for `shopId`, over the documents of `docs`, the shop's `repo` and
     // the program's `printing` (the device's preferences, its clock, and the relay its tickets
-    // go through when this device sends its prints to a station); without the preferences or
-    // the repository (no runtime) it neither prints nor numbers.
+    // go through when this device sends its prints to a station), its bell on players from
+    // `sounds` (none: silent); without the preferences or the repository (no runtime) it
+    // neither prints nor numbers.
     KitchenMonitorScreen(QString shopId, core::FirebaseFirestore &docs, data::PosRepository *repo,
-            const PrintingServices &printing, QWidget *parent = nullptr);
+            const PrintingServices &printing, SoundPlayerFactory sounds, QWidget *parent = nullptr);
     KitchenMonitorScreen(QString shopId, KitchenServices services, QWidget *parent = nullptr);
     ~KitchenMonitorScreen() override;
 

@@ -21,7 +21,6 @@
 #include "ui/notices/notice_strip.h"
 #include "ui/watches/order_alarm.h"
 #include "ui/notices/order_alarm_dialog.h"
-#include "ui/services/qt_sound_player.h"
 #include "ui/kit/pages/navigator.h"
 
 using namespace Qt::StringLiterals;
@@ -60,8 +59,7 @@ CounterNotices::CounterNotices(
     , _counter(counter)
     , _thumbs(std::make_unique<data::ThumbnailWorker>(1))
 {
-    const CounterOutputs out = services.shared.outputs ? *services.shared.outputs
-                                                        : CounterOutputs{QtSoundPlayer::factory(), {}, {}};
+    const CounterOutputs out = services.shared.outputs ? *services.shared.outputs : CounterOutputs{};
     CounterSettings *settings = session.settings();
     _alarm = new OrderAlarm(*services.clock, out.sounds,
             settings ? settings->prefs().notificationSound : u"bell.mp3"_s, this);

@@ -33,9 +33,10 @@ class NoticeStrip;
 class OrderAlarm;
 
 // How the counter plays its alert sounds and prints what arrives from elsewhere, lent to the
-// counter in CounterShared (tests record and print to a listener). Without it, and for a print
-// left empty, the sound is QtMultimedia's and printing is the print service on the counter's
-// preferences and relay.
+// counter in CounterShared (tests record and print to a listener). Without it the counter plays
+// no sound, and without it or for a print left empty printing is the print service on the
+// counter's preferences and relay. The program's sounds are the sound module's players
+// (ui/services/qt_sound_player.h).
 struct CounterOutputs
 {
     SoundPlayerFactory sounds;

@@ -8,7 +8,7 @@ namespace ui {
 
 core::PrintSystem PrintingServices::system() const
 {
-    return core::PrintSystem{*prefs, *printing, *urls, *clock};
+    return core::PrintSystem{*prefs, *printing, *urls, *clock, modules};
 }
 
 QString PrintingServices::currency() const
@@ -34,6 +34,7 @@ core::PrintContext PrintingServices::contextOver(base::Prefs &otherPrefs, base::
             .urls = *urls,
             .net = *net,
             .bluetooth = *bluetooth,
+            .modules = modules,
     };
 }
 

@@ -38,6 +38,8 @@ struct PrintingServices
     // The shop's base currency and its tax on receipts; null: kip and no tax.
     const core::ShopFinance *finance = nullptr;
     base::Random *secure = nullptr; // the print relay's device id
+    // The program's modules (the PDF reader); none: a PDF made elsewhere is not read.
+    base::Modules modules{QString()};
 
     // The set as the print operations take it.
     core::PrintSystem system() const;

@@ -3,27 +3,30 @@
 #include "base/module.h"
 #include "ui/services/sound_channel.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
 namespace ui {
 
-QtSoundPlayer::QtSoundPlayer() = default;
+QtSoundPlayer::QtSoundPlayer(base::Modules modules)
+    : _modules(std::move(modules))
+{}
 
 QtSoundPlayer::~QtSoundPlayer() = default;
 
-SoundPlayerFactory QtSoundPlayer::factory()
+SoundPlayerFactory QtSoundPlayer::factory(base::Modules modules)
 {
-    return [] { return std::make_unique<QtSoundPlayer>(); };
+    return [modules = std::move(modules)] { return std::make_unique<QtSoundPlayer>(modules); };
 }
 
-QUrl QtSoundPlayer::resolve(const QString &asset)
+QUrl QtSoundPlayer::resolve(const QString &asset) const
 {
     const QString resource = QStringLiteral(":/") + asset;
     if (QFile::exists(resource))
         return QUrl(QStringLiteral("qrc:/") + asset);
-    const QString file = QDir(QCoreApplication::applicationDirPath()).filePath(asset);
+    if (_modules.folder().isEmpty())
+        return {};
+    const QString file = QDir(_modules.folder()).filePath(asset);
     if (QFile::exists(file))
         return QUrl::fromLocalFile(file);
     return {};
@@ -38,7 +41,7 @@ void QtSoundPlayer::play(const QString &asset, double volume, Repeat repeat)
         throw SoundError(QStringLiteral("ບໍ່ພົບສຽງ"), asset);
     if (!_channel) {
         try {
-            _channel = base::makeFromModule<SoundChannel>(QString::fromLatin1(kSoundModule), kSoundChannelFactory);
+            _channel = _modules.make<SoundChannel>(QString::fromLatin1(kSoundModule), kSoundChannelFactory);
         } catch (const base::Error &e) {
             throw SoundError(e.message(), e.detail());
         }

@@ -17,6 +17,10 @@ constexpr const char *kLocationSourceFactory = "vexloMakeLocationSource";
 class ModuleLocationSource final : public LocationSource
 {
 public:
+    explicit ModuleLocationSource(base::Modules modules)
+        : _modules(std::move(modules))
+    {}
+
     bool servicesOn() override
     {
         LocationSource *s = source();
@@ -58,7 +62,7 @@ private:
     {
         if (!_source && _error.isEmpty()) {
             try {
-                _source = base::makeFromModule<LocationSource>(
+                _source = _modules.make<LocationSource>(
                         QString::fromLatin1(kPositionModule), kLocationSourceFactory);
             } catch (const base::Error &e) {
                 _error = e.message();
@@ -68,15 +72,16 @@ private:
         return _source.get();
     }
 
+    base::Modules _modules;
     std::unique_ptr<LocationSource> _source;
     QString _error;
 };
 
 } // namespace
 
-std::unique_ptr<LocationSource> LocationSource::platform()
+std::unique_ptr<LocationSource> LocationSource::platform(base::Modules modules)
 {
-    return std::make_unique<ModuleLocationSource>();
+    return std::make_unique<ModuleLocationSource>(std::move(modules));
 }
 
 } // namespace ui

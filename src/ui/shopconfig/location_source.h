@@ -5,6 +5,8 @@
 // refusal points to. The program's implementation runs on Qt Positioning; tests give a fake,
 // so nothing needs a GPS. Event-loop thread.
 
+#include "base/module.h"
+
 #include <QObject>
 #include <QString>
 
@@ -36,9 +38,9 @@ public:
     virtual void openLocationSettings() = 0;
     virtual void openAppSettings() = 0;
 
-    // The device's own service over Qt Positioning; services read off where there is no
-    // position source (most desktops).
-    static std::unique_ptr<LocationSource> platform();
+    // The device's own service over Qt Positioning, the position module of `modules`' folder;
+    // services read off where there is no position source (most desktops) or no module.
+    static std::unique_ptr<LocationSource> platform(base::Modules modules);
 };
 
 } // namespace ui

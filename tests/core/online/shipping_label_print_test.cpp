@@ -179,7 +179,7 @@ TEST(ShippingLabelPrint, ThermalLabelsReachTheNetworkPrinterOneRasterJobEach)
     testsupport::FakePrinting printing; // a fallback to the system printer shows here
     core::PrintContext ctx{prefs, testsupport::systemClock(), testsupport::secureRandom(), {}, printing,
             testsupport::platformUrls(), testsupport::loopbackNet(), QDir::tempPath(), nullptr,
-            testsupport::noBluetooth()};
+            testsupport::noBluetooth(), testsupport::programModules()};
     core::BluetoothPrintService receipts(ctx);
     core::PrintSystem system = ctx.system();
     core::SystemLabelOutput output(system, receipts);

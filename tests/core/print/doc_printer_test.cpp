@@ -3,6 +3,7 @@
 #include "base/prefs.h"
 #include "core/print/fake_printing.h"
 #include "support/async_test.h"
+#include "support/system_services.h"
 
 #include <poppler-qt6.h>
 
@@ -21,7 +22,7 @@ using testsupport::run;
 class DocumentPrinting : public testing::Test
 {
 protected:
-    core::PrintSystem sys() { return core::PrintSystem{prefs, printing, urls, clock}; }
+    core::PrintSystem sys() { return core::PrintSystem{prefs, printing, urls, clock, testsupport::programModules()}; }
 
     base::MemoryPrefs prefs;
     FakePrinting printing;

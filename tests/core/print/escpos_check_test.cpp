@@ -146,7 +146,7 @@ TEST(RawJobCheck, PassesTheSystemsOwnStreams)
         co_return;
     });
     core::PrintContext ctx{prefs, clock, testsupport::secureRandom(), {}, printing, urls, net, temp.path(), nullptr,
-            testsupport::noBluetooth()};
+            testsupport::noBluetooth(), testsupport::programModules()};
     ctx.printRelay = &relay;
     core::BluetoothPrintService service(std::move(ctx));
     for (const QString paper : {QStringLiteral("80mm"), QStringLiteral("58mm")}) {

@@ -211,7 +211,8 @@ protected:
     core::BluetoothPrintService service()
     {
         core::PrintContext ctx{prefs, clock, testsupport::secureRandom(),
-                {}, printing, urls, testsupport::loopbackNet(), temp.path(), nullptr, testsupport::noBluetooth()};
+                {}, printing, urls, testsupport::loopbackNet(), temp.path(), nullptr, testsupport::noBluetooth(),
+                testsupport::programModules()};
         ctx.printRelay = &relay;
         return core::BluetoothPrintService(std::move(ctx));
     }

@@ -78,7 +78,8 @@ protected:
     core::BluetoothPrintService service()
     {
         core::PrintContext ctx{prefs, clock, testsupport::secureRandom(), {}, printing,
-                               urls, testsupport::loopbackNet(), temp.path(), nullptr, testsupport::noBluetooth()};
+                               urls, testsupport::loopbackNet(), temp.path(), nullptr, testsupport::noBluetooth(),
+                               testsupport::programModules()};
         ctx.printRelay = &printRelay;
         return core::BluetoothPrintService(std::move(ctx));
     }

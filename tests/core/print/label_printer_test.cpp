@@ -8,6 +8,7 @@
 #include "core/render/label_row.h"
 #include "support/async_test.h"
 #include "support/money_values.h"
+#include "support/system_services.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ QList<int> rowSizes(const QList<QList<LabelPrintData>> &rows)
 class LabelRoll : public testing::Test
 {
 protected:
-    PrintSystem sys() { return PrintSystem{prefs, printing, urls, clock, temp.path()}; }
+    PrintSystem sys() { return PrintSystem{prefs, printing, urls, clock, testsupport::programModules(), temp.path()}; }
     base::MemoryPrefs prefs;
     base::ManualClock clock;
     FakePrinting printing;

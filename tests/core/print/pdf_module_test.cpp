@@ -2,6 +2,7 @@
 #include "base/module.h"
 #include "core/print/pages/page_document.h"
 #include "core/print/pages/pdf_raster.h"
+#include "support/system_services.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -21,7 +23,8 @@ TEST(PdfModule, ReadsPdfBytesThroughTheModuleBesideTheProgram)
     doc.addPage(QSizeF(419.5276, 595.2756));
     const QByteArray pdf = doc.toPdf();
 
-    const core::PageDocument read = core::PageDocument::fromPdf(pdf, 72);
+    const base::Modules modules = testsupport::programModules();
+    const core::PageDocument read = core::PageDocument::fromPdf(pdf, modules, 72);
     ASSERT_EQ(read.pages().size(), 2u);
     EXPECT_NEAR(read.pages()[0].sizePt.width(), 595.3, 0.5);
     EXPECT_NEAR(read.pages()[1].sizePt.height(), 595.3, 0.5);
@@ -33,7 +36,7 @@ TEST(PdfModule, ReadsPdfBytesThroughTheModuleBesideTheProgram)
 
     for (const QByteArray &bad : {QByteArray(), QByteArray("%PDF-1.4 not really"), pdf.left(pdf.size() / 3)}) {
         try {
-            core::PageDocument::fromPdf(bad);
+            core::PageDocument::fromPdf(bad, modules);
             ADD_FAILURE() << "read " << bad.size() << " bytes of no PDF";
         } catch (const base::DecodeError &e) {
             EXPECT_EQ(e.message(), QStringLiteral("ອ່ານໄຟລ໌ PDF ບໍ່ໄດ້"));
@@ -41,38 +44,61 @@ TEST(PdfModule, ReadsPdfBytesThroughTheModuleBesideTheProgram)
     }
 }
 
-// A module is looked for in the program's own folder only, by its absolute path; a missing one,
-// or one without the function asked for, is an error in Lao naming the file.
+// A module is looked for in the loader's folder only, by its absolute path; a missing one, or
+// one without the function asked for, is an error in Lao naming the file. A folder with no
+// modules, or none that is absolute, finds none, however the program was started.
 TEST(ProgramModule, IsFoundBesideTheProgramAndAMissingOneIsReportedInLao)
 {
-    const QString dir = QCoreApplication::applicationDirPath();
-    const QString pdfPath = base::modulePath(QString::fromLatin1(core::kPdfModule));
+    const base::Modules modules = testsupport::programModules();
+    const QString pdf = QString::fromLatin1(core::kPdfModule);
+    const QString pdfPath = modules.path(pdf);
     EXPECT_TRUE(QFileInfo(pdfPath).isAbsolute());
-    EXPECT_EQ(QFileInfo(pdfPath).absolutePath(), QDir(dir).absolutePath());
+    EXPECT_EQ(QFileInfo(pdfPath).absolutePath(), QDir(QCoreApplication::applicationDirPath()).absolutePath());
     EXPECT_TRUE(QFileInfo(pdfPath).isFile()) << pdfPath.toStdString();
 
+    QTemporaryDir empty;
+    const base::Modules none(empty.path());
+    const QString missing = QStringLiteral("ບໍ່ພົບສ່ວນປະກອບຂອງໂປຣແກຣມ: ");
+    // The test program's own folder, relative, as a working directory beside it would find it.
+    const QString relative = QDir::current().relativeFilePath(QCoreApplication::applicationDirPath());
     struct Case
     {
-        const char *module;
+        const char *name;
+        base::Modules modules;
+        QString module;
         const char *factory;
         QString message;
     };
     const Case cases[] = {
-            {"vexlo_nothing", core::kPdfRasterFactory,
-                    QStringLiteral("ບໍ່ພົບສ່ວນປະກອບຂອງໂປຣແກຣມ: ") + base::modulePath(QStringLiteral("vexlo_nothing"))},
-            {core::kPdfModule, "vexloMakeNothing", QStringLiteral("ເປີດສ່ວນປະກອບຂອງໂປຣແກຣມບໍ່ໄດ້: ") + pdfPath},
+            {"no such module", modules, QStringLiteral("vexlo_nothing"), core::kPdfRasterFactory,
+                    missing + modules.path(QStringLiteral("vexlo_nothing"))},
+            {"no such function", modules, pdf, "vexloMakeNothing",
+                    QStringLiteral("ເປີດສ່ວນປະກອບຂອງໂປຣແກຣມບໍ່ໄດ້: ") + pdfPath},
+            {"an empty folder", none, pdf, core::kPdfRasterFactory,
+                    missing + QDir(empty.path()).filePath(QFileInfo(pdfPath).fileName())},
+            {"no folder", base::Modules(QString()), pdf, core::kPdfRasterFactory,
+                    missing + QFileInfo(pdfPath).fileName()},
+            {"a relative folder", base::Modules(relative.isEmpty() ? QStringLiteral(".") : relative), pdf,
+                    core::kPdfRasterFactory, missing + QFileInfo(pdfPath).fileName()},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.module);
+        SCOPED_TRACE(c.name);
         try {
-            base::moduleFactory(QString::fromLatin1(c.module), c.factory);
+            c.modules.factory(c.module, c.factory);
             ADD_FAILURE() << "no error";
         } catch (const base::Error &e) {
             EXPECT_EQ(e.message(), c.message);
         }
     }
+    // The PDF reader reads through the loader it is handed.
+    try {
+        core::PageDocument::fromPdf(core::PageDocument().addPage(QSizeF(100, 100)).toPdf(), none);
+        ADD_FAILURE() << "read a PDF with no reader";
+    } catch (const base::Error &e) {
+        EXPECT_EQ(e.message(), missing + none.path(pdf));
+    }
     // The one asked for, once more: the module loaded before is found again.
-    const auto raster = base::makeFromModule<core::PdfRaster>(QString::fromLatin1(core::kPdfModule), core::kPdfRasterFactory);
+    const auto raster = modules.make<core::PdfRaster>(pdf, core::kPdfRasterFactory);
     ASSERT_TRUE(raster);
     EXPECT_FALSE(raster->open(QByteArray("no pdf")));
     EXPECT_EQ(raster->pageCount(), 0);

@@ -29,12 +29,13 @@ core::PageDocument receiptPage()
 class SystemPrintRoute : public testing::Test
 {
 protected:
-    core::PrintSystem sys() { return core::PrintSystem{prefs, printing, urls, clock, temp.path()}; }
+    core::PrintSystem sys() { return core::PrintSystem{prefs, printing, urls, clock, modules, temp.path()}; }
 
     base::MemoryPrefs prefs;
     FakePrinting printing;
     FakeUrls urls;
     base::ManualClock clock;
+    base::Modules modules{QString()}; // no PDF is read on these routes
     QTemporaryDir temp;
 };
 
@@ -115,7 +116,7 @@ TEST_F(SystemPrintRoute, CancelledDialogSavesAndOpensThePdfWhateverTheFolderName
     for (const QString folder : {QStringLiteral("plain"), QStringLiteral("a&b ^c \"d\" %TEMP%")}) {
         QTemporaryDir dir;
         ASSERT_TRUE(QDir(dir.path()).mkdir(folder));
-        core::PrintSystem s{prefs, printing, urls, clock, QDir(dir.path()).filePath(folder)};
+        core::PrintSystem s{prefs, printing, urls, clock, modules, QDir(dir.path()).filePath(folder)};
         printing.dialogAnswer = false;
         urls.opened.clear();
         EXPECT_EQ(run(core::printPdf(receiptPage(), s)), PdfOutcome::FileOpened);
@@ -157,7 +158,8 @@ TEST_F(SystemPrintRoute, EveryWayFailingIsReportedNotThrown)
     printing.dialogThrows = true;
     urls.answer = false;
     EXPECT_EQ(run(core::printPdf(receiptPage(), sys())), PdfOutcome::Nothing);
-    core::PrintSystem unwritable{prefs, printing, urls, clock, temp.filePath(QStringLiteral("missing/folder"))};
+    core::PrintSystem unwritable{
+            prefs, printing, urls, clock, modules, temp.filePath(QStringLiteral("missing/folder"))};
     EXPECT_EQ(run(core::printPdf(receiptPage(), unwritable)), PdfOutcome::Nothing);
 }
 

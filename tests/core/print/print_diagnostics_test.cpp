@@ -134,7 +134,7 @@ protected:
     {
         return core::BluetoothPrintService(
                 core::PrintContext{prefs, clock, testsupport::secureRandom(), {}, printing, urls, net, temp.path(),
-                        nullptr, testsupport::noBluetooth()});
+                        nullptr, testsupport::noBluetooth(), testsupport::programModules()});
     }
     void useLoopback()
     {

@@ -72,7 +72,8 @@ protected:
     core::BluetoothPrintService service(const core::ShopFinance *finance = nullptr)
     {
         core::PrintContext ctx{prefs, clock, testsupport::secureRandom(), {}, printing,
-                               urls, testsupport::loopbackNet(), temp.path(), nullptr, testsupport::noBluetooth()};
+                               urls, testsupport::loopbackNet(), temp.path(), nullptr, testsupport::noBluetooth(),
+                               testsupport::programModules()};
         ctx.printRelay = &printRelay;
         ctx.finance = finance;
         return core::BluetoothPrintService(std::move(ctx));
@@ -327,7 +328,7 @@ TEST_F(PrintService, LogosFromDataUrlsFilesAndTheWeb)
     const QString file = temp.filePath(QStringLiteral("logo.png"));
     ASSERT_TRUE(img.save(file));
     core::PrintContext ctx{prefs, clock, testsupport::secureRandom(), {}, printing, urls, testsupport::loopbackNet(),
-            temp.path(), nullptr, testsupport::noBluetooth()};
+            temp.path(), nullptr, testsupport::noBluetooth(), testsupport::programModules()};
     ctx.loadImageBytes = [png](QString ref) -> QCoro::Task<std::optional<QByteArray>> {
         if (ref == QLatin1String("https://shop.example/logo.png"))
             co_return png;

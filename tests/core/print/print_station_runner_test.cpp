@@ -360,7 +360,7 @@ protected:
     core::BluetoothPrintService service()
     {
         core::PrintContext ctx{prefs, clock, testsupport::secureRandom(), {}, printing, urls, net, temp.path(), nullptr,
-                testsupport::noBluetooth()};
+                testsupport::noBluetooth(), testsupport::programModules()};
         ctx.printRelay = &relay;
         return core::BluetoothPrintService(std::move(ctx));
     }
@@ -515,7 +515,8 @@ TEST_F(RelayedJob, ARefusedRawJobSendsNoByte)
     prefs.setInt(QStringLiteral("net_printer_port"), printer.port());
     const auto print = [this](const QByteArray &bytes) {
         core::BluetoothPrintService s(core::PrintContext{prefs, testsupport::systemClock(), testsupport::secureRandom(), {},
-                printing, urls, testsupport::loopbackNet(), temp.path(), nullptr, testsupport::noBluetooth()});
+                printing, urls, testsupport::loopbackNet(), temp.path(), nullptr, testsupport::noBluetooth(),
+                testsupport::programModules()});
         try {
             run(s.printRelayedJob(Json{{"kind", "raw"}, {"bytes", b64(bytes)}}));
             return QStringLiteral("printed");

@@ -86,6 +86,7 @@ protected:
                 .urls = testsupport::platformUrls(),
                 .net = testsupport::loopbackNet(),
                 .bluetooth = link,
+                .modules = testsupport::programModules(),
                 .printRelay = &relay});
     }
     // Runs the print with the manual clock moving a millisecond at a time; when it ended.

@@ -3,6 +3,7 @@
 // Reading table QR codes back from pictures and documents.
 
 #include "core/print/pages/page_document.h"
+#include "support/system_services.h"
 
 #include <ZXing/ReadBarcode.h>
 #include <ZXing/TextUtfEncoding.h>
@@ -29,11 +30,12 @@ inline QStringList readQrCodes(const QImage &image)
     return found;
 }
 
-// The codes of each page of `doc`, saved as PDF and rasterised again.
+// The codes of each page of `doc`, saved as PDF and rasterised again by the reader module
+// beside the test program.
 inline std::vector<QStringList> readQrPages(const core::PageDocument &doc, int dpi = 110)
 {
     std::vector<QStringList> pages;
-    const core::PageDocument printed = core::PageDocument::fromPdf(doc.toPdf(), dpi);
+    const core::PageDocument printed = core::PageDocument::fromPdf(doc.toPdf(), testsupport::programModules(), dpi);
     for (const core::PageDocument::Page &page : printed.pages())
         pages.push_back(readQrCodes(page.raster));
     return pages;

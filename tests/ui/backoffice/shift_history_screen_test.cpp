@@ -63,7 +63,7 @@ protected:
                 firestore, clock, [this] {
                     return core::PrintContext{prefs, clock, testsupport::secureRandom(), {}, printing, urls,
                             testsupport::loopbackNet(), dir.path(), nullptr,
-                    testsupport::noBluetooth()};
+                    testsupport::noBluetooth(), testsupport::programModules()};
                 });
         ui::Navigator::of(root.get())->push(screen);
         testsupport::spinUntil([&] { return !find("shiftHistoryLoading"); });

@@ -95,7 +95,7 @@ protected:
         screen()->checkout()->setPrintContext([this] {
             core::PrintContext ctx{prefs, clock, testsupport::secureRandom(), {}, printing, urls,
                     testsupport::loopbackNet(), temp.path(), nullptr,
-                    testsupport::noBluetooth()};
+                    testsupport::noBluetooth(), testsupport::programModules()};
             ctx.printRelay = &printRelay;
             return ctx;
         });

@@ -257,7 +257,7 @@ TEST_F(RewardGamesTest, SlotChargesFiftyAndPaysByTheTable)
 TEST_F(RewardGamesTest, WithoutAnAudioDeviceTheGamesRunAndMutingIsStored)
 {
     ui::Haptics haptics;
-    ui::GameSounds sounds(prefs, ui::QtSoundPlayer::factory(), haptics);
+    ui::GameSounds sounds(prefs, ui::QtSoundPlayer::factory(testsupport::programModules()), haptics);
     sounds.load();
     const core::Member ann = member(100);
     auto *screen = new ui::LuckyWheelScreen({*book, clock, random, &sounds}, {ann}, {prize(u"ນ້ຳ"_s, 0xFF2196F3)}, {});

@@ -60,7 +60,7 @@ protected:
         holds().setPrintContext([this] {
             return core::PrintContext{prefs, clock, testsupport::secureRandom(), {}, printing, urls,
                     testsupport::loopbackNet(), temp.path(), nullptr,
-                    testsupport::noBluetooth()};
+                    testsupport::noBluetooth(), testsupport::programModules()};
         });
         holds().setShareUi(&share);
         ticket = storeTicket(u"Noy"_s, {line("p1", "ຈໍມືຖື", 80000)}, 30000);

@@ -146,7 +146,7 @@ protected:
     {
         core::BluetoothPrintService service(core::PrintContext{prefs, testsupport::systemClock(),
                 testsupport::secureRandom(), {}, printing, urls, testsupport::loopbackNet(), path("tmp"), nullptr,
-                    testsupport::noBluetooth()});
+                    testsupport::noBluetooth(), testsupport::programModules()});
         QCoro::Task<> printing = service.printShiftReport(std::nullopt, "80mm", std::move(s), "Vexlo Plondi");
         co_await std::move(printing);
     }

@@ -42,7 +42,7 @@ QCoro::Task<> printDocumentPdf(PageDocument doc, QString jobName, PrintSystem sy
 
 QCoro::Task<> printDocumentBytes(QByteArray pdf, QString jobName, PrintSystem sys, PageFormat format)
 {
-    co_await printDocumentPdf(PageDocument::fromPdf(pdf), jobName, sys, format);
+    co_await printDocumentPdf(PageDocument::fromPdf(pdf, sys.modules), jobName, sys, format);
 }
 
 PageDocument picturePagesPdf(const QList<QByteArray> &pngs, PageFormat format)

@@ -22,7 +22,8 @@ namespace core {
 // dialog reach the caller.
 QCoro::Task<> printDocumentPdf(PageDocument doc, QString jobName, PrintSystem sys,
                                PageFormat format = PageFormat::a4());
-// The same for PDF bytes made elsewhere (throws base::DecodeError for bytes that are no PDF).
+// The same for PDF bytes made elsewhere, read by the system's PDF reader module (throws
+// base::DecodeError for bytes that are no PDF).
 QCoro::Task<> printDocumentBytes(QByteArray pdf, QString jobName, PrintSystem sys,
                                  PageFormat format = PageFormat::a4());
 

@@ -137,11 +137,11 @@ bool PageDocument::paintOn(QPagedPaintDevice &device, Fit fit) const
     return painter.end();
 }
 
-PageDocument PageDocument::fromPdf(const QByteArray &pdf, int dpi)
+PageDocument PageDocument::fromPdf(const QByteArray &pdf, const base::Modules &modules, int dpi)
 {
     // The reader's libraries load with the module, the first time a PDF is read.
-    const std::unique_ptr<PdfRaster> doc = base::makeFromModule<PdfRaster>(
-            QString::fromLatin1(kPdfModule), kPdfRasterFactory);
+    const std::unique_ptr<PdfRaster> doc =
+            modules.make<PdfRaster>(QString::fromLatin1(kPdfModule), kPdfRasterFactory);
     if (!doc->open(pdf))
         throw base::DecodeError(QStringLiteral("ອ່ານໄຟລ໌ PDF ບໍ່ໄດ້"), QStringLiteral("not a readable PDF"));
     PageDocument out;

@@ -19,6 +19,10 @@
 class QPainter;
 class QPagedPaintDevice;
 
+namespace base {
+class Modules;
+}
+
 namespace core {
 
 // A paper format as the print dialog is offered it: size and the margins of the format.
@@ -69,9 +73,10 @@ public:
     // would not start or reports an error at the end.
     bool paintOn(QPagedPaintDevice &device, Fit fit) const;
 
-    // A document of PDF bytes made elsewhere (pages rasterised at `dpi` for printing).
-    // Throws base::DecodeError when the bytes are not a readable PDF.
-    static PageDocument fromPdf(const QByteArray &pdf, int dpi = 300);
+    // A document of PDF bytes made elsewhere (pages rasterised at `dpi` for printing), read
+    // by the PDF reader module of `modules`. Throws base::DecodeError when the bytes are not a
+    // readable PDF, and base::Error when the module is missing.
+    static PageDocument fromPdf(const QByteArray &pdf, const base::Modules &modules, int dpi = 300);
 
 private:
     std::vector<Page> _pages;

@@ -7,6 +7,7 @@
 
 #include "base/clock.h"
 #include "base/error.h"
+#include "base/module.h"
 #include "base/prefs.h"
 #include "core/print/pages/page_document.h"
 #include "core/print/transport/system_printing.h"
@@ -19,14 +20,15 @@
 
 namespace core {
 
-// What printing talks to. Production: the platform's printing, URL opening and temporary
-// folder; tests hand in fakes.
+// What printing talks to. Production: the platform's printing, URL opening, the program's
+// modules (the PDF reader) and temporary folder; tests hand in fakes and their own modules.
 struct PrintSystem
 {
     base::Prefs &prefs;
     SystemPrinting &printing;
     UrlOpener &urls;
     base::Clock &clock;
+    base::Modules modules;
     QString tempDir = QDir::tempPath();
     // Nobody at this device asked for the print (a job another device relayed): no dialog and
     // no viewer opens in front of whoever works here; the direct print is the only way.
