@@ -64,10 +64,23 @@ void appendJsonTextEscape(std::string &out, unsigned char c)
     }
 }
 
-bool jsonTextEscaped(unsigned char c)
+constexpr bool jsonTextEscaped(unsigned char c)
 {
     return c < 0x20 || c == '"' || c == '\\';
 }
+
+// What a byte of a text asks of the writer: 0 nothing (copied as it is), 1 an escape, 2 the
+// start of a sequence past ASCII.
+struct JsonTextByteKinds
+{
+    unsigned char kind[256] = {};
+    constexpr JsonTextByteKinds()
+    {
+        for (int c = 0; c < 256; ++c)
+            kind[c] = c >= 0x80 ? 2 : jsonTextEscaped(static_cast<unsigned char>(c)) ? 1 : 0;
+    }
+};
+constexpr JsonTextByteKinds kJsonTextByteKinds;
 
 } // namespace
 
@@ -79,13 +92,15 @@ void appendJsonString(std::string &out, std::string_view s)
     size_t i = 0;
     while (i < s.size()) {
         const auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            if (jsonTextEscaped(c)) {
-                out.append(s.data() + copied, i - copied);
-                appendJsonTextEscape(out, c);
-                copied = i + 1;
-            }
+        const unsigned char kind = kJsonTextByteKinds.kind[c];
+        if (kind == 0) {
             ++i;
+            continue;
+        }
+        if (kind == 1) {
+            out.append(s.data() + copied, i - copied);
+            appendJsonTextEscape(out, c);
+            copied = ++i;
             continue;
         }
         const size_t length = jsonTextSequenceLength(s, i);
@@ -125,6 +140,16 @@ void appendJsonReal(std::string &out, double v)
 {
     if (!std::isfinite(v)) {
         out += "null";
+        return;
+    }
+    // A whole number below 10^15 is written as the library writes it, its digits and ".0"
+    // (below 2^53 every whole number is a double of its own, so its digits are the shortest
+    // text that reads back as it; from 10^15 on the library writes an exponent).
+    if (std::abs(v) < 1e15 && v == std::trunc(v)) {
+        if (std::signbit(v))
+            out += '-';
+        appendJsonInteger(out, qint64(std::abs(v)));
+        out += ".0";
         return;
     }
     // The routine the library's dump writes reals with.

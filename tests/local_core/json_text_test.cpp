@@ -56,7 +56,9 @@ Json randomValue(std::mt19937 &rng, int depth, const std::vector<std::string> &t
     case 1: return Json(pick(2) == 0);
     case 2: return Json(qint64(rng()) * (pick(2) ? 1 : -1) * (pick(3) ? 1 : 1000003));
     case 3: {
-        const double reals[] = {0.0, -0.0, 0.1, 1.5, -2.25, 15000.0, 1e15, 1e16, 1e-4, 1e-5,
+        const double reals[] = {0.0, -0.0, 0.1, 1.5, -2.25, 15000.0, -15000.0, 999999999999999.0,
+                -999999999999999.0, 123000000000000.0, 1e14, 1e15, -1e15, 1e16, 9007199254740993.0,
+                1e-4, 1e-5,
                 123456789.125, 5e-324, 1.7976931348623157e308,
                 std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
                 -std::numeric_limits<double>::infinity()};
