@@ -5,7 +5,10 @@
 //    inserting the same rows with prepared statements, one transaction per sale, under the
 //    same pragmas. The ratio of the two is the store's own overhead. Each side counts the
 //    pages it writes to the write-ahead log per sale ("pages": the same rows and indexes give
-//    the same pages) and the size the log reached ("walMB").
+//    the same pages) and the size the log reached ("walMB"). The raw side makes its two texts
+//    (the stored map and the job's payload) once, before its loop; saveSale is handed the
+//    sale's map and writes both texts for each sale, which is part of the store's work.
+//  - BM_SaveSaleRatio runs the two sides in turns and prints the ratio of their CPU per sale.
 //  - Listing today's orders and the report queries over a store of 100,000 orders (a year
 //    of a busy shop, about 270 bills a day), for today, for 30 days and for the whole year.
 //
@@ -24,11 +27,13 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
+#include <time.h>
 
 namespace {
 
@@ -112,81 +117,200 @@ const char *syncPragma(int64_t mode)
     return mode == 0 ? "PRAGMA synchronous = OFF" : "PRAGMA synchronous = FULL";
 }
 
-void BM_SaveSale(benchmark::State &state)
+// The sale each side writes: built once, as the raw side's texts are; each sale takes its own
+// id, time and queue number, the same on both sides.
+qint64 saleTime(qint64 n)
 {
-    TempStore store;
-    store.db->database().exec(syncPragma(state.range(0)));
-    // The sale is built once, as the raw side's texts are; only its id changes.
-    local_core::LocalOrder sale = makeSale(1, kToday);
-    qint64 n = 0;
-    const double pagesBefore = pagesWritten(store.db->database());
-    for (auto _ : state) {
-        sale.id = QStringLiteral("INV-%1").arg(n);
-        store.db->orders().saveSale(sale);
-        if (++n % 64 == 0)
+    return kToday + n;
+}
+qint64 saleQueueNo(qint64 n)
+{
+    return n % 300 + 1;
+}
+
+// Sales through LocalDb::saveSale.
+class StoreSide
+{
+public:
+    explicit StoreSide(int64_t syncMode) : _sale(makeSale(1, kToday))
+    {
+        _store.db->database().exec(syncPragma(syncMode));
+        _pagesBefore = pagesWritten(_store.db->database());
+    }
+
+    void sell(qint64 count)
+    {
+        for (qint64 k = 0; k < count; ++k)
+            sellOne();
+    }
+    void sellOne()
+    {
+        _sale.id = QStringLiteral("INV-%1").arg(_n);
+        _sale.dateMs = saleTime(_n);
+        _sale.queueNo = saleQueueNo(_n);
+        _store.db->orders().saveSale(_sale);
+        if (++_n % 64 == 0)
             QCoreApplication::processEvents(); // deliver the change events as the app would
     }
+    void count(benchmark::State &state)
+    {
+        state.counters["pages"] = (pagesWritten(_store.db->database()) - _pagesBefore) / double(_n);
+        state.counters["walMB"]
+                = double(QFileInfo(_store.file() + QStringLiteral("-wal")).size()) / 1e6;
+    }
+
+private:
+    TempStore _store;
+    local_core::LocalOrder _sale;
+    qint64 _n = 0;
+    double _pagesBefore = 0;
+};
+
+// The same rows, prepared once, with nothing but the inserts between BEGIN and COMMIT. The
+// texts are made outside the timed loop, as saveSale would write them for the first sale (the
+// stored map with its queue number last); saveSale writes its two texts for each sale.
+class RawSide
+{
+public:
+    explicit RawSide(int64_t syncMode)
+        : _proto(makeSale(1, kToday)), _file(_store.file()), _db(_file),
+          _order(_db.handle(),
+                  "INSERT INTO orders (id, shop_id, queue_no, date_ms, final_amount, cost,"
+                  " payment_method, status, order_type, shift_id, raw_json, synced, created_ms)"
+                  " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)"),
+          _line(_db.handle(),
+                  "INSERT INTO order_items (order_id, line_no, product_id, name, qty, price, cost)"
+                  " VALUES (?, ?, ?, ?, ?, ?, ?)"),
+          _job(_db.handle(),
+                  "INSERT OR IGNORE INTO outbox (op, ref_id, payload, created_ms)"
+                  " VALUES (?, ?, ?, ?)"),
+          _begin(_db.handle(), "BEGIN"), _commit(_db.handle(), "COMMIT")
+    {
+        Json stored = _proto.raw;
+        stored["queueNo"] = saleQueueNo(1);
+        _stored = stored.dump();
+        Json lines = Json::array();
+        for (const auto &item : _proto.items)
+            lines.push_back({{"productId", item.productId->toStdString()},
+                    {"name", item.name.toStdString()}, {"qty", item.qty}, {"price", item.price},
+                    {"cost", item.cost}});
+        const Json payload = {{"shopId", "shop1"}, {"orderId", "INV-1"},
+                {"queueNo", saleQueueNo(1)}, {"dateMs", kToday},
+                {"finalAmount", _proto.finalAmount}, {"cost", _proto.cost},
+                {"paymentMethod", "cash"}, {"status", "completed"}, {"orderType", "dine_in"},
+                {"shiftId", nullptr}, {"items", lines}, {"raw", _proto.raw}};
+        _payload = payload.dump();
+        _db.exec("PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL;");
+        _db.exec(syncPragma(syncMode));
+        _store.db.reset();
+        _pagesBefore = pagesWritten(_db);
+    }
+
+    void sell(qint64 count)
+    {
+        for (qint64 k = 0; k < count; ++k)
+            sellOne();
+    }
+    void sellOne()
+    {
+        const QString id = QStringLiteral("INV-%1").arg(_n);
+        _begin.run();
+        _order.bindAll(id, QStringLiteral("shop1"), saleQueueNo(_n), saleTime(_n),
+                      _proto.finalAmount, _proto.cost, QStringLiteral("cash"),
+                      QStringLiteral("completed"), QStringLiteral("dine_in"), nullptr, _stored,
+                      kToday)
+                .run();
+        for (int i = 0; i < 3; ++i) {
+            const auto &item = _proto.items[size_t(i)];
+            _line.bindAll(id, i, item.productId, item.name, item.qty, item.price, item.cost).run();
+        }
+        _job.bindAll("order_create", id, _payload, kToday).run();
+        _commit.run();
+        ++_n;
+    }
+    void count(benchmark::State &state)
+    {
+        state.counters["pages"] = (pagesWritten(_db) - _pagesBefore) / double(_n);
+        state.counters["walMB"] = double(QFileInfo(_file + QStringLiteral("-wal")).size()) / 1e6;
+    }
+
+private:
+    TempStore _store;
+    const local_core::LocalOrder _proto;
+    const QString _file;
+    std::string _stored;
+    std::string _payload;
+    base::Database _db;
+    base::Statement _order;
+    base::Statement _line;
+    base::Statement _job;
+    base::Statement _begin;
+    base::Statement _commit;
+    qint64 _n = 0;
+    double _pagesBefore = 0;
+};
+
+void BM_SaveSale(benchmark::State &state)
+{
+    StoreSide side(state.range(0));
+    for (auto _ : state)
+        side.sellOne();
     state.SetItemsProcessed(state.iterations());
-    state.counters["pages"] = (pagesWritten(store.db->database()) - pagesBefore) / double(n);
-    state.counters["walMB"] = double(QFileInfo(store.file() + QStringLiteral("-wal")).size()) / 1e6;
+    side.count(state);
 }
 BENCHMARK(BM_SaveSale)->Arg(2)->Arg(0)->MinTime(3.0)->UseRealTime();
 
-// The same rows, prepared once, with nothing but the inserts between BEGIN and COMMIT.
 void BM_RawSale(benchmark::State &state)
 {
-    TempStore store;
-    // Texts as saveSale would write them, made outside the timed loop.
-    const local_core::LocalOrder proto = makeSale(1, kToday);
-    const std::string raw = proto.raw.dump();
-    Json lines = Json::array();
-    for (const auto &item : proto.items)
-        lines.push_back(
-                {{"productId", item.productId->toStdString()}, {"name", item.name.toStdString()},
-                        {"qty", item.qty}, {"price", item.price}, {"cost", item.cost}});
-    const Json payload = {{"shopId", "shop1"}, {"orderId", "INV-1"}, {"queueNo", 2},
-            {"dateMs", kToday}, {"finalAmount", proto.finalAmount}, {"cost", proto.cost},
-            {"paymentMethod", "cash"}, {"status", "completed"}, {"orderType", "dine_in"},
-            {"shiftId", nullptr}, {"items", lines}, {"raw", proto.raw}};
-    const std::string payloadText = payload.dump();
-    const QString file = store.file();
-    base::Database raw_db(file);
-    raw_db.exec("PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL;");
-    raw_db.exec(syncPragma(state.range(0)));
-    store.db.reset();
-    base::Statement order(raw_db.handle(),
-            "INSERT INTO orders (id, shop_id, queue_no, date_ms, final_amount, cost,"
-            " payment_method, status, order_type, shift_id, raw_json, synced, created_ms)"
-            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)");
-    base::Statement line(raw_db.handle(),
-            "INSERT INTO order_items (order_id, line_no, product_id, name, qty, price, cost)"
-            " VALUES (?, ?, ?, ?, ?, ?, ?)");
-    base::Statement job(raw_db.handle(),
-            "INSERT OR IGNORE INTO outbox (op, ref_id, payload, created_ms) VALUES (?, ?, ?, ?)");
-    base::Statement begin(raw_db.handle(), "BEGIN");
-    base::Statement commit(raw_db.handle(), "COMMIT");
-    qint64 n = 0;
-    const double pagesBefore = pagesWritten(raw_db);
-    for (auto _ : state) {
-        const QString id = QStringLiteral("INV-%1").arg(n);
-        begin.run();
-        order.bindAll(id, QStringLiteral("shop1"), qint64(n % 300 + 1), kToday + n,
-                     proto.finalAmount, proto.cost, QStringLiteral("cash"),
-                     QStringLiteral("completed"), QStringLiteral("dine_in"), nullptr, raw, kToday)
-                .run();
-        for (int i = 0; i < 3; ++i) {
-            const auto &item = proto.items[size_t(i)];
-            line.bindAll(id, i, item.productId, item.name, item.qty, item.price, item.cost).run();
-        }
-        job.bindAll("order_create", id, payloadText, kToday).run();
-        commit.run();
-        ++n;
-    }
+    RawSide side(state.range(0));
+    for (auto _ : state)
+        side.sellOne();
     state.SetItemsProcessed(state.iterations());
-    state.counters["pages"] = (pagesWritten(raw_db) - pagesBefore) / double(n);
-    state.counters["walMB"] = double(QFileInfo(file + QStringLiteral("-wal")).size()) / 1e6;
+    side.count(state);
 }
 BENCHMARK(BM_RawSale)->Arg(2)->Arg(0)->MinTime(3.0)->UseRealTime();
+
+// This thread's CPU seconds.
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// The two sides in turns, rounds of 2,000 sales each (500 waiting for the disk), with the CPU
+// this thread spent on each round: `ratio` is saveSale's best round over the raw side's (the
+// aim with the disk taken out, argument 0: at most 1.10), `ratioAll` all rounds of each side,
+// `storeUs` and `rawUs` the best rounds' CPU per sale.
+void BM_SaveSaleRatio(benchmark::State &state)
+{
+    const qint64 kPerRound = state.range(0) == 0 ? 2000 : 500;
+    constexpr int kRounds = 8;
+    StoreSide store(state.range(0));
+    RawSide raw(state.range(0));
+    store.sell(kPerRound / 4); // both logs past their first pages
+    raw.sell(kPerRound / 4);
+    double bestStore = 0, bestRaw = 0, allStore = 0, allRaw = 0;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            double start = threadCpuSeconds();
+            store.sell(kPerRound);
+            const double s = threadCpuSeconds() - start;
+            start = threadCpuSeconds();
+            raw.sell(kPerRound);
+            const double r = threadCpuSeconds() - start;
+            bestStore = round == 0 ? s : std::min(bestStore, s);
+            bestRaw = round == 0 ? r : std::min(bestRaw, r);
+            allStore += s;
+            allRaw += r;
+        }
+    }
+    state.counters["ratio"] = bestStore / bestRaw;
+    state.counters["ratioAll"] = allStore / allRaw;
+    state.counters["storeUs"] = bestStore / double(kPerRound) * 1e6;
+    state.counters["rawUs"] = bestRaw / double(kPerRound) * 1e6;
+}
+BENCHMARK(BM_SaveSaleRatio)->Arg(0)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A year of sales, 100,000 orders, filled once for all the query benchmarks. The older
 // orders are synced (as they would be in a shop), today's are not.

@@ -2,6 +2,7 @@
 
 #include "base/json_parse.h"
 #include "base/sqlite.h"
+#include "local_core/json_text.h"
 
 namespace local_core {
 
@@ -67,7 +68,9 @@ QString textOf(const base::Json &v)
 
 std::string dumpText(const base::Json &v)
 {
-    return v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    std::string text;
+    appendJson(text, v);
+    return text;
 }
 
 std::string textWithLastEntry(std::string mapText, const char *key, const std::string &valueText)

@@ -67,10 +67,15 @@ int WalCheckpointer::onCommit(void *self, sqlite3 *db, const char *name, int pag
         sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         return SQLITE_OK;
     }
-    if (!me->_asked.exchange(true)) {
-        me->_flushes.store(loopFlushes(db));
-        me->_worker.start([me] { me->copy(); });
+    if (me->_asked.load())
+        return SQLITE_OK; // a copy is on its way; only this thread sets the flag
+    if (!loopFlushes(db)) {
+        // No flush to keep off the loop: the copy is the commit's own, as SQLite's is.
+        sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        return SQLITE_OK;
     }
+    me->_asked.store(true);
+    me->_worker.start([me] { me->copy(); });
     return SQLITE_OK;
 }
 
@@ -83,13 +88,6 @@ void WalCheckpointer::copy()
             _own = std::make_unique<base::Database>(_path);
             // The copy flushes the file to the disk, as the loop's connection would.
             _own->exec("PRAGMA synchronous = FULL");
-            _ownFlushes = true;
-        }
-        // A loop's connection that does not flush (a store set not to wait for the disk)
-        // would copy without flushing too.
-        if (const bool flushes = _flushes.load(); flushes != _ownFlushes) {
-            _own->exec(flushes ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = OFF");
-            _ownFlushes = flushes;
         }
     } catch (const base::SqlError &e) {
         qWarning().noquote() << "store: the write-ahead log is copied back by the commits:"

@@ -10,6 +10,13 @@
 // loop's connection, and copies only what no reader still needs; a later request copies the
 // rest. The log is as durable as before; only where its pages are copied back moved.
 //
+// A loop's connection that does not flush (its synchronous setting OFF: a store set not to
+// wait for the disk) has no flush to keep off the loop, and the copy is then the commit's own,
+// as SQLite's is: copied in the commit, the log is whole in the file when the next write
+// starts, which starts it over. Handed to the worker, the copy of writes without a pause stayed
+// incomplete whenever the next write started, the log grew to eight times the mark, and the
+// loop paid more for asking and for writing an ever longer log than for the copy itself.
+//
 // A worker that cannot open its connection leaves the copies to the commits, as SQLite would.
 // The end waits for a copy under way, before the loop's connection closes.
 
@@ -51,11 +58,7 @@ private:
     std::atomic<bool> _asked{false};
     std::atomic<bool> _failed{false}; // the worker could not open its connection
     std::atomic<int> _copies{0};
-    // Whether the loop's connection flushes to the disk (its synchronous setting is not OFF),
-    // noted when a copy is asked for: the worker's copy flushes as that connection's would.
-    std::atomic<bool> _flushes{true};
     std::unique_ptr<base::Database> _own; // the worker's connection; touched by its tasks only
-    bool _ownFlushes = true;              // the worker's connection's setting; its tasks only
     QThreadPool _worker;
 };
 

@@ -146,6 +146,69 @@ TEST_F(OrdersTest, StoredMapAndJobAreTheTextsOfTheirMaps)
     }
 }
 
+// The job's text is written straight from the order: it must be, byte for byte, the
+// library's text of the payload map built from the order's fields (reals stay reals, absent
+// fields are null), with the stored map last as "raw".
+TEST_F(OrdersTest, TheJobsTextIsTheLibrarysTextOfItsPayloadMap)
+{
+    const auto optionalText = [](const std::optional<QString> &v) {
+        return v ? Json(v->toStdString()) : Json();
+    };
+    const auto payloadOfOrder = [&](const local_core::LocalOrder &o) {
+        Json items = Json::array();
+        for (const local_core::LocalOrderItem &item : o.items) {
+            items.push_back({{"productId", optionalText(item.productId)},
+                    {"name", item.name.toStdString()}, {"qty", base::jReal(item.qty)},
+                    {"price", base::jReal(item.price)}, {"cost", base::jReal(item.cost)}});
+        }
+        return Json{{"shopId", o.shopId.toStdString()}, {"orderId", o.id.toStdString()},
+                {"queueNo", o.queueNo ? Json(*o.queueNo) : Json()}, {"dateMs", o.dateMs},
+                {"finalAmount", base::jReal(o.finalAmount)}, {"cost", base::jReal(o.cost)},
+                {"paymentMethod", optionalText(o.paymentMethod)}, {"status", o.status.toStdString()},
+                {"orderType", optionalText(o.orderType)}, {"shiftId", optionalText(o.shiftId)},
+                {"items", items},
+                {"raw", local_core::OrdersStore::stripOrderImages(o.raw.is_object() ? o.raw : Json::object())}};
+    };
+
+    std::vector<local_core::LocalOrder> orders;
+    auto bare = sale(q("bare"), -5, 0);
+    bare.paymentMethod.reset();
+    bare.finalAmount = 0;
+    bare.cost = -0.0;
+    bare.raw = Json::array();
+    orders.push_back(bare);
+
+    auto lao = sale(q("ບິນ \"1\"\n"), 1767200400123);
+    lao.shopId = q("ຮ້ານ\t1");
+    lao.queueNo = 300;
+    lao.orderType = q("dine_in");
+    lao.shiftId = q("shift-1");
+    lao.status = q("ຈ່າຍແລ້ວ");
+    lao.finalAmount = 12500.75;
+    lao.cost = 1e20;
+    lao.items[0].productId.reset();
+    lao.items[0].name = q("ເຂົ້າ \"ໜຽວ\" \\ ") + QChar(0x1f) + QChar(0x7f);
+    lao.items[1].qty = 1.0 / 3;
+    lao.items[1].price = 0.1;
+    lao.items[2].cost = 5e-324;
+    lao.raw["items"].push_back({{"image", "data:x"}});
+    orders.push_back(lao);
+
+    for (const local_core::LocalOrder &o : orders) {
+        SCOPED_TRACE(o.id.toStdString());
+        db->orders().saveSale(o);
+        bool found = false;
+        for (const auto &e : db->outbox().outboxTake(1000)) {
+            if (e.refId != o.id)
+                continue;
+            found = true;
+            EXPECT_EQ(e.payloadText.toStdString(),
+                    payloadOfOrder(o).dump(-1, ' ', false, Json::error_handler_t::replace));
+        }
+        EXPECT_TRUE(found);
+    }
+}
+
 TEST_F(OrdersTest, DataImagesAreStrippedFromLinesAtAnyDepthOnly)
 {
     auto o = sale(q("o1"), 5000, 0);

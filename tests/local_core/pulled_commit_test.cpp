@@ -121,4 +121,25 @@ TEST_F(PulledCommit, WritesWithoutAPauseStartTheLogOverPastItsHighMark)
     EXPECT_EQ(db->getMeta(q("w15")), value + QString::number(kRounds - 1));
 }
 
+// A store set not to wait for the disk has no flush to keep off its commits: a commit past the
+// mark copies the log back itself, completely, so the next write starts the log over and it
+// never grows much past the mark; the worker is not asked.
+TEST_F(PulledCommit, AStoreThatDoesNotWaitForTheDiskCopiesTheLogInItsCommits)
+{
+    ASSERT_NE(db->walCheckpointer(), nullptr);
+    db->database().exec("PRAGMA synchronous = OFF");
+    const QString value(12 * 1024, QLatin1Char('z'));
+    constexpr int kRounds = 1500; // a few log pages each: several times the mark in all
+    for (int round = 0; round < kRounds; ++round)
+        db->setMeta(QStringLiteral("n%1").arg(round % 16), value + QString::number(round));
+    db->walCheckpointer()->waitIdle();
+    EXPECT_EQ(db->walCheckpointer()->copies(), 0);
+    constexpr qint64 kFrame = 4096 + 24;
+    const qint64 mark = qint64(local_core::WalCheckpointer::kPages + 400) * kFrame + 32;
+    EXPECT_LE(QFileInfo(path(q("vexlo_pos.db-wal"))).size(), mark);
+    EXPECT_GT(QFileInfo(path(q("vexlo_pos.db"))).size(), qint64(value.size()) * 16);
+    reopen();
+    EXPECT_EQ(db->getMeta(q("n11")), value + QString::number(kRounds - 1));
+}
+
 } // namespace

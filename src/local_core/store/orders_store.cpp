@@ -2,6 +2,7 @@
 
 #include "base/clock.h"
 #include "base/sqlite.h"
+#include "local_core/json_text.h"
 #include "local_core/savepoint.h"
 #include "local_core/sql_values.h"
 
@@ -40,16 +41,6 @@ const ColumnOf kUpdateColumns[] = {
 // Keys of the merged order copied into an order_update payload, in this order.
 const char *const kUpdatePayloadKeys[] = {
         "status", "paymentMethod", "orderType", "finalAmount", "shiftId", "kitchenStatus"};
-
-Json optText(const std::optional<QString> &v)
-{
-    return v ? Json(v->toStdString()) : Json();
-}
-
-Json optInt(const std::optional<qint64> &v)
-{
-    return v ? Json(*v) : Json();
-}
 
 bool isDataImage(const std::string &key, const Json &v)
 {
@@ -99,6 +90,58 @@ bool orderHoldsDataImages(const Json &order)
     return items != order.end() && items->is_array() && hasDataImage(*items);
 }
 
+// The text of an order_create job's payload: what dumpText writes for the map of the order's
+// columns and lines in this order, with the sale's map (whose text is `rawText`) last as "raw",
+// written straight from the order without building that map.
+std::string orderCreateText(const LocalOrder &order, const std::string &rawText)
+{
+    std::string out;
+    out.reserve(rawText.size() + 320 + 128 * order.items.size());
+    const auto text = [&](const char *key, const QString &v) {
+        out += key;
+        appendJsonString(out, QStringView(v));
+    };
+    const auto optionalText = [&](const char *key, const std::optional<QString> &v) {
+        out += key;
+        if (v)
+            appendJsonString(out, QStringView(*v));
+        else
+            out += "null";
+    };
+    const auto real = [&](const char *key, double v) {
+        out += key;
+        appendJsonReal(out, v);
+    };
+    text("{\"shopId\":", order.shopId);
+    text(",\"orderId\":", order.id);
+    out += ",\"queueNo\":";
+    if (order.queueNo)
+        appendJsonInteger(out, *order.queueNo);
+    else
+        out += "null";
+    out += ",\"dateMs\":";
+    appendJsonInteger(out, order.dateMs);
+    real(",\"finalAmount\":", order.finalAmount);
+    real(",\"cost\":", order.cost);
+    optionalText(",\"paymentMethod\":", order.paymentMethod);
+    text(",\"status\":", order.status);
+    optionalText(",\"orderType\":", order.orderType);
+    optionalText(",\"shiftId\":", order.shiftId);
+    out += ",\"items\":[";
+    for (size_t i = 0; i < order.items.size(); ++i) {
+        const LocalOrderItem &item = order.items[i];
+        optionalText(i == 0 ? "{\"productId\":" : ",{\"productId\":", item.productId);
+        text(",\"name\":", item.name);
+        real(",\"qty\":", item.qty);
+        real(",\"price\":", item.price);
+        real(",\"cost\":", item.cost);
+        out += '}';
+    }
+    out += "],\"raw\":";
+    out += rawText;
+    out += '}';
+    return out;
+}
 
 } // namespace
 
@@ -124,39 +167,28 @@ std::optional<qint64> OrdersStore::saveSale(const LocalOrder &order)
     const qint64 now = _clock.nowMs();
     // The sale's map is copied only to take pictures' data out of its lines, and written
     // once as text: the stored map is that text with the queue number.
-    const Json noMap = Json::object();
-    const Json &given = order.raw.is_object() ? order.raw : noMap;
+    std::optional<Json> noMap;
+    if (!order.raw.is_object())
+        noMap.emplace(Json::object());
+    const Json &given = noMap ? *noMap : order.raw;
     std::optional<Json> withoutImages;
     if (orderHoldsDataImages(given))
         withoutImages = stripOrderImages(given);
     const Json &raw = withoutImages ? *withoutImages : given;
-    const std::string rawText = dumpText(raw);
+    std::string rawText = dumpText(raw);
+    const std::string payloadText = orderCreateText(order, rawText);
     std::string storedText;
     if (!order.queueNo) {
-        storedText = rawText;
+        storedText = std::move(rawText);
     } else if (raw.contains("queueNo")) {
         Json stored = raw;
         stored["queueNo"] = *order.queueNo; // an existing key keeps its place
         storedText = dumpText(stored);
     } else {
-        storedText = textWithLastEntry(rawText, "queueNo", dumpText(Json(*order.queueNo)));
+        std::string number;
+        appendJsonInteger(number, *order.queueNo);
+        storedText = textWithLastEntry(std::move(rawText), "queueNo", number);
     }
-
-    Json items = Json::array();
-    for (const LocalOrderItem &item : order.items) {
-        items.push_back({{"productId", optText(item.productId)}, {"name", item.name.toStdString()},
-                {"qty", base::jReal(item.qty)}, {"price", base::jReal(item.price)},
-                {"cost", base::jReal(item.cost)}});
-    }
-    Json payload = {{"shopId", order.shopId.toStdString()},
-            {"orderId", order.id.toStdString()}, {"queueNo", optInt(order.queueNo)},
-            {"dateMs", order.dateMs}, {"finalAmount", base::jReal(order.finalAmount)},
-            {"cost", base::jReal(order.cost)}, {"paymentMethod", optText(order.paymentMethod)},
-            {"status", order.status.toStdString()}, {"orderType", optText(order.orderType)},
-            {"shiftId", optText(order.shiftId)}, {"items", std::move(items)}};
-    // The job's text is the payload's with the map's own text as its last entry "raw": the
-    // text dumpText writes for the payload holding the map, without copying the map into it.
-    const std::string payloadText = textWithLastEntry(dumpText(payload), "raw", rawText);
 
     Savepoint tx(*_db); // invariant 1
     _db->cached("INSERT INTO orders (id, shop_id, queue_no, date_ms, final_amount, cost,"
@@ -176,7 +208,7 @@ std::optional<qint64> OrdersStore::saveSale(const LocalOrder &order)
     }
     // OutboxStore::enqueue's insert, of the text made above.
     _db->cached("INSERT OR IGNORE INTO outbox (op, ref_id, payload, created_ms) VALUES (?, ?, ?, ?)")
-            .bindAll(QString::fromLatin1(kOrderCreate), order.id, payloadText, _clock.nowMs())
+            .bindAll(kOrderCreate, order.id, payloadText, _clock.nowMs())
             .run();
     tx.release();
 
