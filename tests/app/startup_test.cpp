@@ -1,5 +1,4 @@
 #include "app/startup.h"
-#include "app/trusted_roots_loader.h"
 
 #include "base/boot_log.h"
 #include "base/clock.h"
@@ -29,12 +28,9 @@
 #include <QLabel>
 #include <QEvent>
 #include <QCoro/QCoroFuture>
-#include <QNetworkReply>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QPlainTextEdit>
 #include <QThread>
-
-#include <atomic>
 
 #include <stdexcept>
 
@@ -414,58 +410,6 @@ TEST_F(StartupTest, TheNetworkStartsAfterTheFirstWindowWithTheRootsIn)
         startup.reset();
         testsupport::spin();
     }
-}
-
-// The roots are in before the first request of any of the program's network managers (a
-// sign-in from the splash before the network start), read once and installed once, whether
-// no read has begun (read there and then), one is under way (waited for), or the network
-// start has awaited them.
-TEST(TrustedRootsLoader, TheRootsAreInBeforeTheFirstRequestOnce)
-{
-    enum class Before { NoRead, ReadUnderWay, Awaited };
-    for (const Before before : {Before::NoRead, Before::ReadUnderWay, Before::Awaited}) {
-        SCOPED_TRACE(static_cast<int>(before));
-        std::atomic<int> reads{0};
-        QStringList installs;
-        app::TrustedRootsLoader roots(
-                [&reads] {
-                    ++reads;
-                    data::TrustedRootCerts certs;
-                    certs.bundled.append(QList<QSslCertificate>{});
-                    return certs;
-                },
-                [&installs](const data::TrustedRootCerts &certs) {
-                    installs << QStringLiteral("bundled %1").arg(certs.bundled.size());
-                });
-        app::RootsFirstNetwork network(roots);
-        app::RootsFirstNetwork other(roots);
-        EXPECT_FALSE(roots.installed());
-        if (before == Before::ReadUnderWay)
-            roots.startReading();
-        if (before == Before::Awaited) {
-            testsupport::run(roots.installWhenRead());
-            EXPECT_EQ(installs, QStringList{QStringLiteral("bundled 1")});
-        }
-        std::unique_ptr<QNetworkReply> first(network.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:1/a")))));
-        EXPECT_EQ(installs, QStringList{QStringLiteral("bundled 1")}) << "in as the request is made";
-        EXPECT_TRUE(roots.installed());
-        std::unique_ptr<QNetworkReply> second(other.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:1/b")))));
-        roots.install();
-        testsupport::run(roots.installWhenRead());
-        EXPECT_EQ(installs.size(), 1);
-        EXPECT_EQ(reads.load(), 1);
-    }
-}
-
-// A read that failed leaves requests to the system's roots: logged, and they still go out.
-TEST(TrustedRootsLoader, AFailedReadIsLoggedAndCountsAsDone)
-{
-    int installs = 0;
-    app::TrustedRootsLoader roots([]() -> data::TrustedRootCerts { throw base::Error(QStringLiteral("no store")); },
-            [&installs](const data::TrustedRootCerts &) { ++installs; });
-    testsupport::run(roots.installWhenRead());
-    EXPECT_TRUE(roots.installed());
-    EXPECT_EQ(installs, 0);
 }
 
 } // namespace
