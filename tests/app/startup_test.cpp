@@ -363,9 +363,18 @@ QCoro::Task<> rootsReadOnAWorker(QStringList &ran)
     ran << QStringLiteral("roots in");
 }
 
+// The saved session's read, which waits for its answer (over D-Bus in the program).
+QCoro::Task<> sessionReadWaitingForItsAnswer(QStringList &ran)
+{
+    ran << QStringLiteral("session");
+    co_await QtConcurrent::run([] {});
+    ran << QStringLiteral("session in");
+}
+
 // The runtime's network start goes after the first window, and every request it makes after
-// the trusted roots are in; on the error screen of a root that failed to build too, since the
-// runtime is open. A window never painted still gets there, after the wait.
+// the trusted roots and the saved session are in (both read after the first window, side by
+// side); on the error screen of a root that failed to build too, since the runtime is open. A
+// window never painted still gets there, after the wait.
 TEST_F(StartupTest, TheNetworkStartsAfterTheFirstWindowWithTheRootsIn)
 {
     enum class Window { Painted, NeverPainted, FailsToBuild };
@@ -388,6 +397,7 @@ TEST_F(StartupTest, TheNetworkStartsAfterTheFirstWindowWithTheRootsIn)
         };
         s.afterFirstWindow = [this] { ran << QStringLiteral("after"); };
         s.installTrustedRoots = [this] { return rootsReadOnAWorker(ran); };
+        s.restoreSession = [this] { return sessionReadWaitingForItsAnswer(ran); };
         s.startNetwork = [&] {
             ran << QStringLiteral("network");
             paintedBefore = seen.painted;
@@ -397,12 +407,19 @@ TEST_F(StartupTest, TheNetworkStartsAfterTheFirstWindowWithTheRootsIn)
         start(std::move(s));
         ASSERT_TRUE(testsupport::spinUntil([&] { return ran.contains(QStringLiteral("network")); }));
         qApp->removeEventFilter(&noPaint);
-        const QStringList tail{QStringLiteral("after"), QStringLiteral("roots"), QStringLiteral("roots in"),
+        // The two reads end in either order, both before the network.
+        QStringList order = ran;
+        for (const QString &in : {QStringLiteral("roots in"), QStringLiteral("session in")}) {
+            EXPECT_GE(order.indexOf(in), 0) << in.toStdString();
+            EXPECT_LT(order.indexOf(in), order.indexOf(QStringLiteral("network"))) << in.toStdString();
+            order.removeOne(in);
+        }
+        const QStringList tail{QStringLiteral("after"), QStringLiteral("roots"), QStringLiteral("session"),
                 QStringLiteral("network")};
         if (window == Window::FailsToBuild) {
-            EXPECT_EQ(ran, (QStringList{QStringLiteral("runtime"), QStringLiteral("sounds")} + tail));
+            EXPECT_EQ(order, (QStringList{QStringLiteral("runtime"), QStringLiteral("sounds")} + tail));
         } else {
-            EXPECT_EQ(ran, (QStringList{QStringLiteral("runtime"), QStringLiteral("sounds"), QStringLiteral("root")} + tail));
+            EXPECT_EQ(order, (QStringList{QStringLiteral("runtime"), QStringLiteral("sounds"), QStringLiteral("root")} + tail));
             EXPECT_EQ(paintedBefore, window == Window::Painted);
         }
         testsupport::spin();

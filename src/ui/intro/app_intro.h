@@ -26,6 +26,9 @@ public:
     static constexpr qint64 kExitScaleMs = 650;
     static constexpr qint64 kExitFadeMs = 600;
     static constexpr qreal kExitScale = 1.35;
+    // How long a shown intro waits for its first paint before it decodes anyway (a window
+    // started minimised is not painted).
+    static constexpr qint64 kFirstPaintWaitMs = 100;
 
     AppIntro(std::function<void()> onFinished, base::Clock &clock, IntroPlayer::Options options,
             QWidget *parent = nullptr);
@@ -40,6 +43,7 @@ public:
     qreal contentOpacity() const;
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
 
@@ -48,6 +52,7 @@ private:
     IntroPlayer *_player;
     ClockAnimation *_exit;
     bool _exiting = false;
+    bool _painted = false;
 };
 
 } // namespace ui

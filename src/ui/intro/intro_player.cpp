@@ -122,6 +122,23 @@ void IntroPlayer::start()
     _step = _clock.callAfter(0, this, [this] { play(); });
 }
 
+void IntroPlayer::holdFirstDecode(qint64 mostMs)
+{
+    if (!_started || _finished || _decoder || _held)
+        return;
+    _held = true;
+    _clock.cancel(_step);
+    _step = _clock.callAfter(std::max<qint64>(0, mostMs), this, [this] { play(); });
+}
+
+void IntroPlayer::releaseFirstDecode()
+{
+    if (!_held || _finished)
+        return;
+    _clock.cancel(_step);
+    play();
+}
+
 void IntroPlayer::finish()
 {
     if (_finished)
@@ -142,6 +159,7 @@ void IntroPlayer::runOnWorker(std::function<void()> work)
 void IntroPlayer::play()
 {
     _step = 0;
+    _held = false;
     if (_finished)
         return;
     // The screen is the toolkit's, read here; the rest runs on the worker.

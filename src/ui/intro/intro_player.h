@@ -72,6 +72,12 @@ public:
     // Arms the safety timer and starts playing on the next turn of the clock, so the
     // background is painted before the first frame. Later calls do nothing.
     void start();
+    // Started and not yet playing: the first decode waits for releaseFirstDecode(), or
+    // `mostMs` at most. Its start loads the picture's format library on the worker, which
+    // slows the window's first paint going on beside it. Otherwise nothing.
+    void holdFirstDecode(qint64 mostMs);
+    // Plays at once if held; otherwise nothing.
+    void releaseFirstDecode();
     // Ends the intro (tap, safety timer, end of playback): the first call emits `finished`
     // and releases the decoder; the frame on screen stays for the exit animation.
     void finish();
@@ -118,6 +124,7 @@ private:
     bool _finished = false;
     quint64 _safety = 0;
     quint64 _step = 0;
+    bool _held = false; // the first decode waits (holdFirstDecode)
 
     std::shared_ptr<Decoder> _decoder;
     bool _decoding = false; // a frame is being decoded
