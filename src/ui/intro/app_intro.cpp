@@ -84,19 +84,11 @@ qreal AppIntro::contentOpacity() const
     return 1.0 - easeIn().valueForProgress(t);
 }
 
-void AppIntro::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    // The first window (this page) goes out before the picture's first decode begins.
-    if (!_painted)
-        _player->holdFirstDecode(kFirstPaintWaitMs);
-}
-
 void AppIntro::paintEvent(QPaintEvent *)
 {
     if (!_painted) {
         _painted = true;
-        // Once this paint is out, on the loop's next turn.
+        // A held first decode starts once this paint is out, on the loop's next turn.
         QMetaObject::invokeMethod(this, [this] { _player->releaseFirstDecode(); }, Qt::QueuedConnection);
     }
     QPainter p(this);

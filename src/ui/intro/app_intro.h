@@ -26,8 +26,8 @@ public:
     static constexpr qint64 kExitScaleMs = 650;
     static constexpr qint64 kExitFadeMs = 600;
     static constexpr qreal kExitScale = 1.35;
-    // How long a shown intro waits for its first paint before it decodes anyway (a window
-    // started minimised is not painted).
+    // How long the program's intro waits for its first paint before it decodes anyway (a
+    // window started minimised is not painted): its IntroPlayer::Options::holdFirstDecodeMs.
     static constexpr qint64 kFirstPaintWaitMs = 100;
 
     AppIntro(std::function<void()> onFinished, base::Clock &clock, IntroPlayer::Options options,
@@ -43,7 +43,6 @@ public:
     qreal contentOpacity() const;
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
 

@@ -119,16 +119,8 @@ void IntroPlayer::start()
         return;
     _started = true;
     _safety = _clock.callAfter(kSafetyMs, this, [this] { finish(); });
-    _step = _clock.callAfter(0, this, [this] { play(); });
-}
-
-void IntroPlayer::holdFirstDecode(qint64 mostMs)
-{
-    if (!_started || _finished || _decoder || _held)
-        return;
-    _held = true;
-    _clock.cancel(_step);
-    _step = _clock.callAfter(std::max<qint64>(0, mostMs), this, [this] { play(); });
+    _held = _options.holdFirstDecodeMs >= 0;
+    _step = _clock.callAfter(std::max<qint64>(0, _options.holdFirstDecodeMs), this, [this] { play(); });
 }
 
 void IntroPlayer::releaseFirstDecode()

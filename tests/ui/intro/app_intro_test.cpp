@@ -155,9 +155,9 @@ protected:
     bool eventFilter(QObject *, QEvent *event) override { return event->type() == QEvent::Paint; }
 };
 
-// A shown intro starts decoding its picture once its first paint is out, so the first window
-// goes first; one never painted starts after the wait.
-TEST_F(AppIntroTest, AShownIntroDecodesOnlyAfterItsFirstPaint)
+// An intro whose first decode is held (the program's) starts decoding its picture once its
+// first paint is out, so the first window goes first; one never painted starts after the wait.
+TEST_F(AppIntroTest, AHeldIntroDecodesOnlyAfterItsFirstPaint)
 {
     for (const bool painted : {true, false}) {
         SCOPED_TRACE(painted);
@@ -169,6 +169,7 @@ TEST_F(AppIntroTest, AShownIntroDecodesOnlyAfterItsFirstPaint)
             ++decodes;
             work();
         };
+        options.holdFirstDecodeMs = ui::AppIntro::kFirstPaintWaitMs;
         ui::AppIntro intro([] {}, clock, options);
         intro.resize(320, 180);
         IntroPaintEater eater;
