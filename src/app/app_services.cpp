@@ -79,6 +79,9 @@ QCoro::Task<> AppServices::initRuntime()
     co_await _runtime.init(std::move(options));
     _signIn = ui::SignInServices::fromRuntime(_runtime, _secrets, _clock, _auth, _docs, _staff);
     _signIn.notifiers = &_notifiers;
+    // The staff PINs' key derivation: its module (and the crypto library) loads at the first
+    // PIN hashed or checked; every copy of the set shares the one loaded.
+    _signIn.pinKeys = core::PinKeys(_modules);
 }
 
 QCoro::Task<> AppServices::initBoxStore()

@@ -7,7 +7,8 @@
 // staff logins'), the device's position source, Bluetooth printer link, sounds,
 // the seat clocks' ticker, who is at the till (with their rights), the runtime and the page
 // registry are members, and so are the program's modules (the libraries in its own folder that
-// the sounds, the position source, the Bluetooth link and the PDF reader load); the runtime
+// the sounds, the position source, the Bluetooth link, the PDF reader and the staff PINs' key
+// derivation load); the runtime
 // (device repository, the document facade's backend, the auth facade's configuration, the
 // change log its repositories record in) is opened over them by the start-up step initRuntime.
 // Nothing of it is process-wide: what needs a service is handed it. Owned by `main` for the

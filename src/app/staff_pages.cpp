@@ -46,6 +46,7 @@ void registerStaffPages(ui::PageRegistry &pages, const PageServices &services)
             dialog->open(context);
         };
         tools.args = args;
+        tools.pinKeys = signIn.pinKeys;
         return new ui::StaffScreen(
                 runtime.root(), runtime.repoFor(shopId), shopId, staff.perms, tools);
     });

@@ -112,9 +112,11 @@ protected:
     // Who is at the till and what they may do, for the pages, the window's dialogs and the
     // sale screen; a fresh one per test (no role: the cashier defaults).
     core::TillStaff staff;
-    // What the sign-in pages and the sale screen the pages make are given; only the staff and
-    // the notifiers unless a fixture fills it in.
-    ui::SignInServices signInServices{.staff = &staff};
+    // What the sign-in pages and the sale screen the pages make are given; only the staff, the
+    // PINs' key derivation (this program's crypto module) and the notifiers unless a fixture
+    // fills it in.
+    ui::SignInServices signInServices{
+            .staff = &staff, .pinKeys = core::PinKeys(testsupport::programModules())};
     // The pages' random source (seeded), and the pictures and network access they share.
     base::SeededRandom pageRandom{9};
     testsupport::OwnPageTools pageTools;

@@ -17,8 +17,9 @@ QString cashierKey(const QString &shopId, const QString &uid)
 
 } // namespace
 
-PinAttempts::PinAttempts(base::Clock &clock, base::Prefs *prefs)
+PinAttempts::PinAttempts(base::Clock &clock, PinKeys keys, base::Prefs *prefs)
     : _clock(clock)
+    , _keys(std::move(keys))
     , _prefs(prefs)
 { }
 
@@ -102,7 +103,7 @@ PinAttempts::Result PinAttempts::tryPin(const base::Json &config, const QString 
     }
     if (!validPin(pin))
         return out;
-    PinCheck check = verifyPin(config, shopId, uid, pin, settings);
+    PinCheck check = verifyPin(_keys, config, shopId, uid, pin, settings);
     if (check.ok) {
         store(key, std::nullopt);
         out.outcome = Outcome::Accepted;

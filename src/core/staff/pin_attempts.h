@@ -7,6 +7,7 @@
 // clear them. Owned by the PIN pad's model; event-loop thread.
 
 #include "base/json.h"
+#include "core/staff/pin_keys.h"
 #include "core/staff/pin_settings.h"
 
 #include <QString>
@@ -43,7 +44,8 @@ public:
     static constexpr qint64 kFirstWaitMs = 30000;
     static constexpr qint64 kMaxWaitMs = 15 * 60000;
 
-    explicit PinAttempts(base::Clock &clock, base::Prefs *prefs = nullptr);
+    // `keys`: the derivation the PINs are checked through.
+    PinAttempts(base::Clock &clock, PinKeys keys, base::Prefs *prefs = nullptr);
 
     // Checks `pin` for `uid` unless the cashier must still wait. An entry that is not 4 to 6
     // digits is refused without counting: it cannot match, so it tells a guesser nothing.
@@ -69,6 +71,7 @@ private:
     void store(const QString &key, const std::optional<Count> &c);
 
     base::Clock &_clock;
+    PinKeys _keys;
     base::Prefs *_prefs;
     base::Json _counts = base::Json::object(); // used when there are no preferences
 };

@@ -2,14 +2,12 @@
 
 #include "base/json.h"
 #include "base/random.h"
+#include "core/staff/pin_keys.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
 
 #include <algorithm>
-
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
 
 namespace core {
 
@@ -33,22 +31,6 @@ QString textOr(const base::Json &map, const char *key, const QString &def)
 QByteArray pinMaterial(const QString &shopId, const QString &uid, const QString &pin)
 {
     return (shopId + u'|' + uid + u'|' + pin).toUtf8();
-}
-
-QByteArray pbkdf2(const QByteArray &material, const QByteArray &salt, int iterations)
-{
-    QByteArray key(kKeyBytes, '\0');
-    const int ok = PKCS5_PBKDF2_HMAC(material.constData(), int(material.size()),
-            reinterpret_cast<const unsigned char *>(salt.constData()), int(salt.size()), iterations,
-            EVP_sha256(), kKeyBytes, reinterpret_cast<unsigned char *>(key.data()));
-    return ok == 1 ? key : QByteArray();
-}
-
-bool sameBytes(const QByteArray &a, const QByteArray &b)
-{
-    // Lengths are not secret (fixed by the form); the contents are compared in constant time.
-    return a.size() == b.size() && !a.isEmpty()
-            && CRYPTO_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
 }
 
 bool isLegacyForm(const QString &stored)
@@ -148,12 +130,13 @@ bool validPin(const QString &pin)
     return std::all_of(pin.begin(), pin.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
-QString pinHash(const QString &shopId, const QString &uid, const QString &pin, base::Random &random,
-        int iterations)
+QString pinHash(const PinKeys &keys, const QString &shopId, const QString &uid, const QString &pin,
+        base::Random &random, int iterations)
 {
     QByteArray salt(kSaltBytes, '\0');
     random.fill(salt.data(), salt.size());
-    const QByteArray key = pbkdf2(pinMaterial(shopId, uid, pin), salt, iterations);
+    const QByteArray key =
+            keys.pbkdf2Sha256(pinMaterial(shopId, uid, pin), salt, iterations, kKeyBytes);
     return QLatin1String(kCurrentPrefix) + QString::number(iterations) + u'$'
             + QString::fromLatin1(salt.toBase64()) + u'$' + QString::fromLatin1(key.toBase64());
 }
@@ -170,8 +153,8 @@ bool isCurrentPinHash(const QString &stored)
     return parseCurrent(stored).has_value();
 }
 
-PinCheck verifyPin(const base::Json &config, const QString &shopId, const QString &uid,
-        const QString &pin, const PinSettings &settings)
+PinCheck verifyPin(const PinKeys &keys, const base::Json &config, const QString &shopId,
+        const QString &uid, const QString &pin, const PinSettings &settings)
 {
     PinCheck out;
     if (!validPin(pin))
@@ -182,27 +165,27 @@ PinCheck verifyPin(const base::Json &config, const QString &shopId, const QStrin
     if (entry == pins.end())
         return out;
     if (const auto current = parseCurrent(entry->pin)) {
-        const QByteArray key =
-                pbkdf2(pinMaterial(shopId, uid, pin), current->salt, current->iterations);
-        out.ok = sameBytes(key, current->key);
+        const QByteArray key = keys.pbkdf2Sha256(
+                pinMaterial(shopId, uid, pin), current->salt, current->iterations, kKeyBytes);
+        out.ok = samePinBytes(key, current->key);
         return out;
     }
     if (isLegacyForm(entry->pin)) {
         const QByteArray expected = legacyPinHash(shopId, uid, pin, settings.legacySalt).toLatin1();
-        out.ok = sameBytes(expected, entry->pin.toLatin1());
+        out.ok = samePinBytes(expected, entry->pin.toLatin1());
         if (out.ok && settings.random) {
             StaffPin upgraded = *entry;
-            upgraded.pin = pinHash(shopId, uid, pin, *settings.random);
+            upgraded.pin = pinHash(keys, shopId, uid, pin, *settings.random);
             out.upgradedPins = mergedPins(config, uid, upgraded);
         }
     }
     return out;
 }
 
-bool checkPin(const base::Json &config, const QString &shopId, const QString &uid,
-        const QString &pin, const PinSettings &settings)
+bool checkPin(const PinKeys &keys, const base::Json &config, const QString &shopId,
+        const QString &uid, const QString &pin, const PinSettings &settings)
 {
-    return verifyPin(config, shopId, uid, pin, settings).ok;
+    return verifyPin(keys, config, shopId, uid, pin, settings).ok;
 }
 
 base::Json mergedPins(

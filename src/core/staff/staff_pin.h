@@ -35,6 +35,8 @@ class Random;
 
 namespace core {
 
+class PinKeys;
+
 struct StaffPin
 {
     QString uid; // key of the entry; never empty
@@ -58,9 +60,10 @@ bool pinSwitchOn(const nlohmann::ordered_json &config);
 // 4 to 6 decimal digits, nothing else.
 bool validPin(const QString &pin);
 
-// A new hash in the current form, with a fresh salt drawn from `random`.
-QString pinHash(const QString &shopId, const QString &uid, const QString &pin, base::Random &random,
-        int iterations = kPinHashIterations);
+// A new hash in the current form, with a fresh salt drawn from `random`. The current form's
+// derivation goes through `keys` (its module loaded the first time; base::Error when missing).
+QString pinHash(const PinKeys &keys, const QString &shopId, const QString &uid, const QString &pin,
+        base::Random &random, int iterations = kPinHashIterations);
 // The legacy form, for checking old entries (and for tests that make them).
 QString legacyPinHash(const QString &shopId, const QString &uid, const QString &pin,
         const QString &legacySalt = PinSettings::defaultLegacySalt());
@@ -86,11 +89,12 @@ struct PinCheck
     std::optional<nlohmann::ordered_json> upgradedPins;
 };
 
-// Checks `pin` against the entry of `uid`. Comparison is constant-time.
-PinCheck verifyPin(const nlohmann::ordered_json &config, const QString &shopId, const QString &uid,
-        const QString &pin, const PinSettings &settings = {});
-bool checkPin(const nlohmann::ordered_json &config, const QString &shopId, const QString &uid,
-        const QString &pin, const PinSettings &settings = {});
+// Checks `pin` against the entry of `uid`, an entry in the current form (or its rewrite)
+// through `keys`. Comparison is constant-time.
+PinCheck verifyPin(const PinKeys &keys, const nlohmann::ordered_json &config, const QString &shopId,
+        const QString &uid, const QString &pin, const PinSettings &settings = {});
+bool checkPin(const PinKeys &keys, const nlohmann::ordered_json &config, const QString &shopId,
+        const QString &uid, const QString &pin, const PinSettings &settings = {});
 
 // The new value of `staffPins`: the other entries that are maps, then `uid` mapped to `pin`
 // when given. Without a pin the user's entry is removed.

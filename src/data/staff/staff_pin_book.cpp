@@ -16,9 +16,11 @@ bool hasPinOfRole(const base::Json &config, bool admin)
     return false;
 }
 
-StaffPinBook::StaffPinBook(PosRepository &shop, QString shopId, base::SecretStore *secrets)
+StaffPinBook::StaffPinBook(
+        PosRepository &shop, QString shopId, core::PinKeys keys, base::SecretStore *secrets)
     : _shop(shop)
     , _shopId(std::move(shopId))
+    , _keys(std::move(keys))
     , _secrets(secrets)
 { }
 
@@ -30,7 +32,7 @@ base::Json StaffPinBook::config()
 void StaffPinBook::setPin(const QString &uid, const QString &name, const QString &role, const QString &pin)
 {
     // The hash takes a while by design; it is made before the transaction opens.
-    const QString hash = core::pinHash(_shopId, uid, pin, _shop.random());
+    const QString hash = core::pinHash(_keys, _shopId, uid, pin, _shop.random());
     _shop.atomically([&] {
         const base::Json fresh = _shop.documents().shopConfig();
         core::StaffPin entry;

@@ -8,6 +8,7 @@
 // still in the old one-salt form after its first right entry. Event-loop thread.
 
 #include "base/json.h"
+#include "core/staff/pin_keys.h"
 
 #include <QCoro/QCoroTask>
 
@@ -26,7 +27,9 @@ class StaffPinBook
 public:
     // `secrets`: the device's credential store, where the verifiers of the shop's PINs live
     // (PocketBaseTarget::setSecrets); none: only what the document itself holds is checked.
-    StaffPinBook(PosRepository &shop, QString shopId, base::SecretStore *secrets = nullptr);
+    // `keys`: the derivation new PINs are hashed through.
+    StaffPinBook(PosRepository &shop, QString shopId, core::PinKeys keys,
+            base::SecretStore *secrets = nullptr);
 
     base::Json config();
     // Stores `pin` hashed for `uid` under `name` and `role`.
@@ -51,6 +54,7 @@ private:
 
     PosRepository &_shop;
     QString _shopId;
+    core::PinKeys _keys;
     base::SecretStore *_secrets;
 };
 

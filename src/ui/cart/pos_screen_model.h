@@ -98,6 +98,8 @@ public:
     ShellNotifiers &notifiers() const { return *_signIn.notifiers; }
     // The device's credential store (that of `signIn`): the staff PIN verifiers live there.
     base::SecretStore *secrets() const { return _signIn.secrets; }
+    // The derivation the staff PINs are checked through (that of `signIn`).
+    const core::PinKeys &pinKeys() const { return _signIn.pinKeys; }
     const QString &shopName() const { return _shopName; }
     bool isSigningOut() const { return _signingOut; }
 

@@ -33,12 +33,13 @@ QList<CashierRow> cashierRows(const std::vector<core::StaffPin> &entries, const 
 }
 
 CashierSwitch::CashierSwitch(data::PosRepository &repo, CounterSettings &settings, QString shopId,
-        base::SecretStore *secrets, CashierPrompts &prompts, QObject *parent)
+        base::SecretStore *secrets, core::PinKeys keys, CashierPrompts &prompts, QObject *parent)
     : QObject(parent)
     , _repo(repo)
     , _settings(settings)
     , _shopId(std::move(shopId))
     , _secrets(secrets)
+    , _keys(std::move(keys))
     , _prompts(prompts)
 { }
 
@@ -54,7 +55,7 @@ QCoro::Task<> CashierSwitch::switchCashier()
     });
     // The stored configuration holds no verifier: they come back from this device's
     // credential store, filled by an Admin's session (the server serves them to no staff token).
-    auto pins = std::make_shared<data::StaffPinBook>(_repo, _shopId, _secrets);
+    auto pins = std::make_shared<data::StaffPinBook>(_repo, _shopId, _keys, _secrets);
     auto reading = pins->pinCheckConfig();
     const base::Json config = co_await reading;
     if (!self)
@@ -78,8 +79,12 @@ QCoro::Task<> CashierSwitch::switchCashier()
     const QString shopId = _shopId;
     const QString entryUid = entry->uid;
     // Checked on this till with the pad's guard against guessing. A PIN stored in the old
-    // one-salt form is rewritten in the current form at its first right entry.
-    auto attempts = std::make_shared<core::PinAttempts>(_repo.clock(), &_settings.prefStore());
+    // one-salt form is rewritten in the current form at its first right entry. The key
+    // derivation's module loads here, before the pad, so a missing one fails this switch
+    // rather than a key press.
+    _keys.load();
+    auto attempts =
+            std::make_shared<core::PinAttempts>(_repo.clock(), _keys, &_settings.prefStore());
     auto upgraded = std::make_shared<std::optional<base::Json>>();
     core::PinSettings pinSettings = core::PinSettings::fromPrefs(_settings.prefStore());
     pinSettings.random = &_repo.random();

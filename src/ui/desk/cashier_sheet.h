@@ -7,6 +7,7 @@
 // cashier sees and answers goes through CashierPrompts. Owned by the counter screen;
 // event-loop thread.
 
+#include "core/staff/pin_keys.h"
 #include "core/staff/staff_pin.h"
 
 #include <QCoro/QCoroTask>
@@ -59,9 +60,11 @@ class CashierSwitch : public QObject
 {
     Q_OBJECT
 public:
-    // `secrets`: the device's credential store, which holds the staff PIN verifiers.
+    // `secrets`: the device's credential store, which holds the staff PIN verifiers; `keys`:
+    // the derivation the PINs are checked through.
     CashierSwitch(data::PosRepository &repo, CounterSettings &settings, QString shopId,
-            base::SecretStore *secrets, CashierPrompts &prompts, QObject *parent = nullptr);
+            base::SecretStore *secrets, core::PinKeys keys, CashierPrompts &prompts,
+            QObject *parent = nullptr);
 
     // The cashier chip and the menu's "pinSwitch" item; completes when a cashier was switched
     // in, or the choice or the PIN was abandoned. With no PIN entry nothing is shown.
@@ -72,6 +75,7 @@ private:
     CounterSettings &_settings;
     QString _shopId;
     base::SecretStore *_secrets;
+    core::PinKeys _keys;
     CashierPrompts &_prompts;
     bool _busy = false;
 };

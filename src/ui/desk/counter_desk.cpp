@@ -47,7 +47,7 @@ CounterDesk::CounterDesk(QWidget &screen, PosScreenModel &model, CounterServices
             *_prompts, this);
     _branch = new BranchSwitch(*services.repo, *_shift, services.staff->perms, *_prompts, this);
     _cashier = new CashierSwitch(*services.repo, *model.settings(), model.user().shopId,
-            model.secrets(), *_prompts, this);
+            model.secrets(), model.pinKeys(), *_prompts, this);
 
     connect(_shift, &ShiftManager::shiftChanged, &counter,
             [this, counterGuard] {

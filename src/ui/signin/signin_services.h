@@ -8,6 +8,8 @@
 // constructor; tests make their own. A copy borrows the same objects, which must outlive it.
 // Event-loop thread only.
 
+#include "core/staff/pin_keys.h"
+
 #include <QCoro/QCoroTask>
 
 #include <QString>
@@ -49,6 +51,9 @@ struct SignInServices
     // Who is signed in and at the till, and what they may do: the sale screen and the splash
     // set it, every page made from the set reads it.
     core::TillStaff *staff = nullptr;
+    // The derivation the staff PINs are checked and hashed through (the program's crypto
+    // module, loaded at the first PIN); none by default: a PIN check throws.
+    core::PinKeys pinKeys;
     // The address every server client uses now; empty means no server.
     std::function<QString()> serverUrl;
     // The built-in address, the one the login page keeps its server button hidden for.

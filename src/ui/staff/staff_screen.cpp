@@ -53,7 +53,7 @@ StaffScreen::StaffScreen(data::PosRepository &device, data::PosRepository &shop,
     , _shopId(std::move(shopId))
     , _perms(perms)
     , _tools(std::move(tools))
-    , _pins(shop, _shopId)
+    , _pins(shop, _shopId, _tools.pinKeys)
 {
     setObjectName(QStringLiteral("staffScreen"));
     _listLayout = makeListPage(this, QStringLiteral("staffBack"), QStringLiteral("ຈັດການພະນັກງານ"));

@@ -38,6 +38,8 @@ struct StaffScreenTools
     std::function<std::unique_ptr<data::StaffApi>()> api;
     bool sessionAdmin = false; // the signed-in session's server record says "Admin"
     QString myUid;
+    // The derivation the PINs set here are hashed through (the program's crypto module).
+    core::PinKeys pinKeys;
     // Opens the dialog that adds a staff login.
     std::function<void(QWidget *context)> addStaff;
     ShopArgs args; // handed on to the permissions and positions pages

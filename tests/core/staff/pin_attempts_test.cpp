@@ -4,6 +4,7 @@
 #include "base/prefs.h"
 #include "base/random.h"
 #include "core/staff/staff_pin.h"
+#include "support/system_services.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +13,17 @@ namespace {
 using base::Json;
 using Outcome = core::PinAttempts::Outcome;
 
+// The derivation of this test program's own crypto module.
+core::PinKeys attemptsTestKeys()
+{
+    return core::PinKeys(testsupport::programModules());
+}
+
 Json shopWithPin(const QString &uid, const QString &pin)
 {
     base::SeededRandom random(3);
-    const QString hash = core::pinHash(QStringLiteral("s"), uid, pin, random, 1000);
+    const QString hash =
+            core::pinHash(attemptsTestKeys(), QStringLiteral("s"), uid, pin, random, 1000);
     return Json{{"staffPins", {{uid.toStdString(), {{"name", "N"}, {"pin", hash.toStdString()}}}}}};
 }
 
@@ -32,7 +40,7 @@ TEST(PinAttempts, WrongPinsMakeThePadWaitPerCashier)
 {
     base::ManualClock clock;
     base::MemoryPrefs prefs;
-    core::PinAttempts attempts(clock, &prefs);
+    core::PinAttempts attempts(clock, attemptsTestKeys(), &prefs);
     const QString s = QStringLiteral("s");
     const QString u = QStringLiteral("u1");
     Json config = shopWithPin(u, QStringLiteral("2468"));
@@ -61,7 +69,7 @@ TEST(PinAttempts, WrongPinsMakeThePadWaitPerCashier)
             Outcome::Accepted);
 
     // The count survives a restart of the program.
-    core::PinAttempts restarted(clock, &prefs);
+    core::PinAttempts restarted(clock, attemptsTestKeys(), &prefs);
     EXPECT_EQ(restarted.waitMs(s, u), 20000);
     clock.advance(20000);
     EXPECT_EQ(restarted.tryPin(config, s, u, QStringLiteral("1111")).waitMs, 60000);
@@ -74,7 +82,7 @@ TEST(PinAttempts, WrongPinsMakeThePadWaitPerCashier)
 TEST(PinAttempts, ClockSetBackDoesNotStretchTheWait)
 {
     base::ManualClock clock(1'000'000'000);
-    core::PinAttempts attempts(clock);
+    core::PinAttempts attempts(clock, attemptsTestKeys());
     const Json config = shopWithPin(QStringLiteral("u"), QStringLiteral("2468"));
     for (int i = 0; i < 5; ++i)
         attempts.tryPin(config, QStringLiteral("s"), QStringLiteral("u"), QStringLiteral("9999"));
@@ -85,7 +93,7 @@ TEST(PinAttempts, ClockSetBackDoesNotStretchTheWait)
 TEST(PinAttempts, AcceptedLegacyEntryHandsBackTheRewrite)
 {
     base::ManualClock clock;
-    core::PinAttempts attempts(clock);
+    core::PinAttempts attempts(clock, attemptsTestKeys());
     const QString legacy =
             core::legacyPinHash(QStringLiteral("s"), QStringLiteral("u"), QStringLiteral("8080"));
     const Json config = {{"staffPins", {{"u", {{"name", "N"}, {"pin", legacy.toStdString()}}}}}};

@@ -1,7 +1,10 @@
 #include "core/staff/staff_pin.h"
 
 #include "base/prefs.h"
+#include "base/error.h"
 #include "base/random.h"
+#include "core/staff/pin_keys.h"
+#include "support/system_services.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +14,18 @@ namespace {
 
 using base::Json;
 
+// The derivation of this test program's own crypto module.
+const core::PinKeys &staffPinTestKeys()
+{
+    static const core::PinKeys keys(testsupport::programModules());
+    return keys;
+}
+
 // Low work factor for tests that only need some hash in the current form.
 QString quickHash(const QString &shop, const QString &uid, const QString &pin)
 {
     base::SeededRandom random(7);
-    return core::pinHash(shop, uid, pin, random, 1000);
+    return core::pinHash(staffPinTestKeys(), shop, uid, pin, random, 1000);
 }
 
 TEST(StaffPin, ValidPinIsFourToSixDigits)
@@ -67,9 +77,9 @@ TEST(StaffPin, SwitchNeedsFlagAdminAndAnotherRole)
 TEST(StaffPin, HashIsSaltedPerEntryAndBoundToShopAndUser)
 {
     base::SecureRandom secure;
-    const QString h1 = core::pinHash(
+    const QString h1 = core::pinHash(staffPinTestKeys(), 
             QStringLiteral("shop1"), QStringLiteral("u1"), QStringLiteral("1234"), secure);
-    const QString h2 = core::pinHash(
+    const QString h2 = core::pinHash(staffPinTestKeys(), 
             QStringLiteral("shop1"), QStringLiteral("u1"), QStringLiteral("1234"), secure);
     EXPECT_TRUE(h1.startsWith(QStringLiteral("pbkdf2-sha256$600000$")));
     EXPECT_NE(h1, h2); // fresh salt each time
@@ -78,18 +88,18 @@ TEST(StaffPin, HashIsSaltedPerEntryAndBoundToShopAndUser)
     const Json config = {{"staffPins",
             {{"u1", {{"name", "Noy"}, {"pin", h1.toStdString()}}},
                     {"u2", {{"name", "Copy"}, {"pin", h1.toStdString()}}}}}};
-    EXPECT_TRUE(core::checkPin(
+    EXPECT_TRUE(core::checkPin(staffPinTestKeys(), 
             config, QStringLiteral("shop1"), QStringLiteral("u1"), QStringLiteral("1234")));
-    EXPECT_FALSE(core::checkPin(
+    EXPECT_FALSE(core::checkPin(staffPinTestKeys(), 
             config, QStringLiteral("shop1"), QStringLiteral("u1"), QStringLiteral("1235")));
-    EXPECT_FALSE(core::checkPin(
+    EXPECT_FALSE(core::checkPin(staffPinTestKeys(), 
             config, QStringLiteral("shop2"), QStringLiteral("u1"), QStringLiteral("1234")));
     // The same hash copied to another user's entry does not open the till for that user.
-    EXPECT_FALSE(core::checkPin(
+    EXPECT_FALSE(core::checkPin(staffPinTestKeys(), 
             config, QStringLiteral("shop1"), QStringLiteral("u2"), QStringLiteral("1234")));
-    EXPECT_FALSE(core::checkPin(
+    EXPECT_FALSE(core::checkPin(staffPinTestKeys(), 
             config, QStringLiteral("shop1"), QStringLiteral("nobody"), QStringLiteral("1234")));
-    EXPECT_FALSE(core::verifyPin(
+    EXPECT_FALSE(core::verifyPin(staffPinTestKeys(), 
             config, QStringLiteral("shop1"), QStringLiteral("u1"), QStringLiteral("1234"))
                          .upgradedPins.has_value());
 }
@@ -107,18 +117,18 @@ TEST(StaffPin, LegacyHashIsAcceptedOnceAndRewritten)
             {{"u1", {{"name", "Noy"}, {"role", "Manager"}, {"pin", legacy.toStdString()}}},
                     {"u2", {{"name", "Other"}, {"pin", "x"}}}}}};
 
-    EXPECT_FALSE(core::verifyPin(
+    EXPECT_FALSE(core::verifyPin(staffPinTestKeys(), 
             config, QStringLiteral("shop2"), QStringLiteral("u1"), QStringLiteral("4321"))
                          .ok);
     // Without a secure source to salt a new hash from, the entry is accepted and kept.
-    const core::PinCheck kept = core::verifyPin(
+    const core::PinCheck kept = core::verifyPin(staffPinTestKeys(), 
             config, QStringLiteral("shop1"), QStringLiteral("u1"), QStringLiteral("4321"));
     EXPECT_TRUE(kept.ok);
     EXPECT_FALSE(kept.upgradedPins.has_value());
     base::SecureRandom secure;
     core::PinSettings settings;
     settings.random = &secure;
-    const core::PinCheck first = core::verifyPin(
+    const core::PinCheck first = core::verifyPin(staffPinTestKeys(), 
             config, QStringLiteral("shop1"), QStringLiteral("u1"), QStringLiteral("4321"), settings);
     ASSERT_TRUE(first.ok);
     ASSERT_TRUE(first.upgradedPins.has_value());
@@ -130,11 +140,11 @@ TEST(StaffPin, LegacyHashIsAcceptedOnceAndRewritten)
     EXPECT_TRUE(core::isCurrentPinHash(rewritten));
 
     config["staffPins"] = pins; // the caller writes the new value
-    const core::PinCheck second = core::verifyPin(
+    const core::PinCheck second = core::verifyPin(staffPinTestKeys(), 
             config, QStringLiteral("shop1"), QStringLiteral("u1"), QStringLiteral("4321"), settings);
     EXPECT_TRUE(second.ok);
     EXPECT_FALSE(second.upgradedPins.has_value());
-    EXPECT_FALSE(core::checkPin(
+    EXPECT_FALSE(core::checkPin(staffPinTestKeys(), 
             config, QStringLiteral("shop1"), QStringLiteral("u1"), QStringLiteral("1111")));
 }
 
@@ -144,12 +154,12 @@ TEST(StaffPin, LegacySaltComesFromTheSetting)
     const QString legacy = core::legacyPinHash(
             QStringLiteral("s"), QStringLiteral("u"), QStringLiteral("5555"), salt);
     const Json config = {{"staffPins", {{"u", {{"pin", legacy.toStdString()}}}}}};
-    EXPECT_FALSE(core::checkPin(
+    EXPECT_FALSE(core::checkPin(staffPinTestKeys(), 
             config, QStringLiteral("s"), QStringLiteral("u"), QStringLiteral("5555")));
     base::MemoryPrefs prefs;
     EXPECT_EQ(core::PinSettings::fromPrefs(prefs).legacySalt, QStringLiteral("zq7w-kt3x|"));
     prefs.setString(core::PinSettings::legacySaltKey(), salt);
-    EXPECT_TRUE(core::checkPin(config, QStringLiteral("s"), QStringLiteral("u"),
+    EXPECT_TRUE(core::checkPin(staffPinTestKeys(), config, QStringLiteral("s"), QStringLiteral("u"),
             QStringLiteral("5555"), core::PinSettings::fromPrefs(prefs)));
 }
 
@@ -169,14 +179,74 @@ TEST(StaffPin, MalformedStoredHashesNeverMatch)
     for (const QString &stored : bad) {
         SCOPED_TRACE(stored.toStdString());
         const Json config = {{"staffPins", {{"u", {{"pin", stored.toStdString()}}}}}};
-        EXPECT_FALSE(core::checkPin(
+        EXPECT_FALSE(core::checkPin(staffPinTestKeys(), 
                 config, QStringLiteral("s"), QStringLiteral("u"), QStringLiteral("1234")));
     }
     const Json ok = {{"staffPins", {{"u", {{"pin", good.toStdString()}}}}}};
     EXPECT_TRUE(
-            core::checkPin(ok, QStringLiteral("s"), QStringLiteral("u"), QStringLiteral("1234")));
+            core::checkPin(staffPinTestKeys(), ok, QStringLiteral("s"), QStringLiteral("u"),
+                    QStringLiteral("1234")));
     EXPECT_FALSE(
-            core::checkPin(ok, QStringLiteral("s"), QStringLiteral("u"), QStringLiteral("12345")));
+            core::checkPin(staffPinTestKeys(), ok, QStringLiteral("s"), QStringLiteral("u"),
+                    QStringLiteral("12345")));
+}
+
+TEST(StaffPin, KeysComeFromTheCryptoModuleAsBefore)
+{
+    // Known vectors of PBKDF2-HMAC-SHA256 through the module.
+    const struct
+    {
+        int iterations;
+        int keyBytes;
+        const char *hex;
+    } vectors[] = {
+            {1, 32, "120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b"},
+            {2, 32, "ae4d0c95af6b46d32d0adff928f06dd02a303f8ef3c251dfd6e2d85a95474c43"},
+    };
+    for (const auto &v : vectors) {
+        SCOPED_TRACE(v.iterations);
+        EXPECT_EQ(staffPinTestKeys()
+                          .pbkdf2Sha256(QByteArrayLiteral("password"), QByteArrayLiteral("salt"),
+                                  v.iterations, v.keyBytes)
+                          .toHex(),
+                QByteArray(v.hex));
+    }
+    // A verifier stored by an earlier build (salt 01..10, 1000 rounds) still opens the till.
+    const Json stored = {{"staffPins",
+            {{"u1", {{"pin", "pbkdf2-sha256$1000$AQIDBAUGBwgJCgsMDQ4PEA==$"
+                             "AtiryMwYo+6cryBXMxiPauYAuhMRuDZEcuS4Et2kbsM="}}}}}};
+    EXPECT_TRUE(core::checkPin(staffPinTestKeys(), stored, QStringLiteral("shop1"),
+            QStringLiteral("u1"), QStringLiteral("1234")));
+    EXPECT_FALSE(core::checkPin(staffPinTestKeys(), stored, QStringLiteral("shop1"),
+            QStringLiteral("u1"), QStringLiteral("1243")));
+    // Without the module a PIN is neither hashed nor checked, and the error names the file.
+    const core::PinKeys none;
+    base::SeededRandom random(1);
+    EXPECT_THROW(core::pinHash(none, QStringLiteral("s"), QStringLiteral("u"),
+                         QStringLiteral("1234"), random, 1000),
+            base::Error);
+    try {
+        core::checkPin(none, stored, QStringLiteral("shop1"), QStringLiteral("u1"),
+                QStringLiteral("1234"));
+        ADD_FAILURE() << "checked without the module";
+    } catch (const base::Error &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("vexlo_crypto")))
+                << e.what();
+    }
+}
+
+TEST(StaffPin, SameBytesNeedsEqualLengthAndContents)
+{
+    const struct
+    {
+        QByteArray a, b;
+        bool same;
+    } cases[] = {{"abcd", "abcd", true}, {"abcd", "abce", false}, {"xbcd", "abcd", false},
+            {"abc", "abcd", false}, {"", "", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.a.toStdString() + " / " + c.b.toStdString());
+        EXPECT_EQ(core::samePinBytes(c.a, c.b), c.same);
+    }
 }
 
 TEST(StaffPin, MergedPinsReplacesOrRemovesOneEntry)

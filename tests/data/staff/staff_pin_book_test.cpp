@@ -12,6 +12,7 @@
 #include "data/sync/pocketbase_target.h"
 #include "data/sync/sync_links.h"
 #include "support/async_test.h"
+#include "support/system_services.h"
 #include "support/server_process.h"
 #include "support/temp_dir_test.h"
 
@@ -32,7 +33,7 @@ protected:
     // A verifier in the current form, cheap to check.
     QString verifier(const QString &shop, const QString &uid, const QString &pin)
     {
-        return core::pinHash(shop, uid, pin, random, 1000);
+        return core::pinHash(keys, shop, uid, pin, random, 1000);
     }
     static Json entry(const char *name, const char *role, const QString &pin)
     {
@@ -42,6 +43,7 @@ protected:
     base::ManualClock clock;
     base::SeededRandom random{7};
     base::MemorySecretStore secrets;
+    core::PinKeys keys{testsupport::programModules()};
 };
 
 TEST_F(StaffPinBookTest, AnAdminTillStoresNoVerifierYetChecksThePinOfflineAndWritesNoneAway)
@@ -70,10 +72,10 @@ TEST_F(StaffPinBookTest, AnAdminTillStoresNoVerifierYetChecksThePinOfflineAndWri
     ASSERT_TRUE(held);
     EXPECT_TRUE(held->contains(ownerVerifier));
 
-    data::StaffPinBook book(till, shopId, &secrets);
+    data::StaffPinBook book(till, shopId, keys, &secrets);
     const Json forCheck = testsupport::run(book.pinCheckConfig());
-    EXPECT_TRUE(core::checkPin(forCheck, shopId, owner.uid, QStringLiteral("4321")));
-    EXPECT_FALSE(core::checkPin(forCheck, shopId, owner.uid, QStringLiteral("4322")));
+    EXPECT_TRUE(core::checkPin(keys, forCheck, shopId, owner.uid, QStringLiteral("4321")));
+    EXPECT_FALSE(core::checkPin(keys, forCheck, shopId, owner.uid, QStringLiteral("4322")));
 
     // A PIN set on this till writes the whole `staffPins` back, the owner's entry as the mark:
     // the server keeps the owner's verifier beside the new one.
@@ -93,7 +95,7 @@ TEST_F(StaffPinBookTest, AOneSaltPinIsRewrittenOnlyWhileTheEntryStillHoldsIt)
     const QString shopId = QStringLiteral("s1");
     auto repo = openRepo();
     data::PosRepository &till = repo->forShop(shopId);
-    data::StaffPinBook book(till, shopId, &secrets);
+    data::StaffPinBook book(till, shopId, keys, &secrets);
     const QString uid = QStringLiteral("u1");
     const QString legacy = core::legacyPinHash(shopId, uid, QStringLiteral("2468"));
 
@@ -113,7 +115,7 @@ TEST_F(StaffPinBookTest, AOneSaltPinIsRewrittenOnlyWhileTheEntryStillHoldsIt)
 
         core::PinSettings settings;
         settings.random = &random;
-        const core::PinCheck check = core::verifyPin(
+        const core::PinCheck check = core::verifyPin(keys,
                 testsupport::run(book.pinCheckConfig()), shopId, uid, QStringLiteral("2468"), settings);
         ASSERT_TRUE(check.ok);
         ASSERT_TRUE(check.upgradedPins);
@@ -128,10 +130,10 @@ TEST_F(StaffPinBookTest, AOneSaltPinIsRewrittenOnlyWhileTheEntryStillHoldsIt)
         const Json after = testsupport::run(book.pinCheckConfig());
         if (c.changedMeanwhile) {
             EXPECT_EQ(QString::fromStdString(after["staffPins"]["u1"]["pin"].get<std::string>()), before);
-            EXPECT_TRUE(core::checkPin(after, shopId, uid, QStringLiteral("1357")));
+            EXPECT_TRUE(core::checkPin(keys, after, shopId, uid, QStringLiteral("1357")));
         } else {
             EXPECT_EQ(QString::fromStdString(after["staffPins"]["u1"]["pin"].get<std::string>()), upgraded);
-            EXPECT_TRUE(core::checkPin(after, shopId, uid, QStringLiteral("2468")));
+            EXPECT_TRUE(core::checkPin(keys, after, shopId, uid, QStringLiteral("2468")));
             if (c.inStore)
                 EXPECT_TRUE(secrets.peek(key)->contains(upgraded));
         }

@@ -174,11 +174,12 @@ protected:
     {
         CounterShiftScreen::SetUp();
         base::SeededRandom salt(7);
+        const core::PinKeys &keys = signInServices.pinKeys;
         // Few rounds: the check's cost is not what is tested here.
         Json pins = {{"uid1", {{"name", "Noy"}, {"role", "Admin"},
-                                      {"pin", core::pinHash("s1", "uid1", "9999", salt, 10).toStdString()}}},
+                                      {"pin", core::pinHash(keys, "s1", "uid1", "9999", salt, 10).toStdString()}}},
                 {"c1", {{"name", "Bee"}, {"role", "Cashier"},
-                               {"pin", core::pinHash("s1", "c1", "1234", salt, 10).toStdString()}}}};
+                               {"pin", core::pinHash(keys, "s1", "c1", "1234", salt, 10).toStdString()}}}};
         shop->documents().saveShopConfig({{"pinSwitch", true}, {"staffPins", pins}});
     }
     void typePin(const char *digits)

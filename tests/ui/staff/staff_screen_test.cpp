@@ -52,6 +52,7 @@ protected:
     }
     ui::StaffScreen *open(ui::StaffScreenTools tools = {})
     {
+        tools.pinKeys = signInServices.pinKeys;
         auto *page = new ui::StaffScreen(*device, *shop, u"s1"_s, staff.perms, std::move(tools));
         root->navigator()->push(page);
         settle();
@@ -94,7 +95,7 @@ TEST_F(StaffScreenTest, SwitchingOnAsksForTheOwnersPinFirst)
     const Json stored = config();
     EXPECT_EQ(stored["pinSwitch"], true);
     EXPECT_EQ(stored["staffPins"]["s1"]["role"], "Admin");
-    EXPECT_TRUE(core::checkPin(stored, u"s1"_s, u"s1"_s, u"1234"_s));
+    EXPECT_TRUE(core::checkPin(signInServices.pinKeys, stored, u"s1"_s, u"s1"_s, u"1234"_s));
     EXPECT_TRUE(find<QLabel>("pin-hint")) << "only the owner's PIN: the amber hint";
 }
 
