@@ -117,6 +117,7 @@ protected:
         s.secrets = &secrets;
         s.clock = &clock;
         s.staff = &staff;
+        s.pinKeys = signInServices.pinKeys; // this program's crypto module
         s.serverUrl = [this] { return serverUrl; };
         s.defaultServerUrl = [] { return QStringLiteral("https://pos.vexlo.example"); };
         s.setServerUrl = [this](QString text) -> QCoro::Task<> {
