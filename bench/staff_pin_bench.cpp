@@ -16,7 +16,7 @@ namespace {
 // The derivation of the crypto module beside this program.
 const core::PinKeys &benchPinKeys()
 {
-    static const core::PinKeys keys(base::Modules(QCoreApplication::applicationDirPath()));
+    static const core::PinKeys keys{base::Modules(QCoreApplication::applicationDirPath())};
     return keys;
 }
 
