@@ -9,14 +9,16 @@
 //        the services, the start-up steps, the root window with the splash and its intro),
 //        linked as the program is, on a data folder of its own that an untimed first start
 //        has already set up.
-//    Each probe writes "window" once its first top-level window has been painted, and the
-//    program's probe writes "frame" once the intro has painted its first frame; the times
-//    are taken here, from the moment the process is started to the moment its line arrives.
+//    Each probe writes "window <ms since its main>" once its first top-level window has been
+//    painted, and the program's probe writes "frame" once the intro has painted its first
+//    frame; the times are taken here, from the moment the process is started to the moment
+//    its line arrives.
 //    `app_window_ms` and `bare_window_ms` are the medians of those times, `ratio` is their
 //    quotient (the aim: 1.7 or less), `app_frame_ms` the median time to the intro's first
-//    frame painted, `app_main_to_window_ms` the median time from the program's main to its
-//    first window (the part after its libraries are loaded). The benchmark's own time is the
-//    program's start to its first window.
+//    frame painted, `app_main_to_window_ms` and `bare_main_to_window_ms` the median times from
+//    each probe's main to its first window (the part after its libraries are loaded and
+//    relocated and its static objects made). The benchmark's own time is the program's start
+//    to its first window.
 //
 // Run: build/bench/cold_start_bench (the probes run offscreen; the program's probe reaches no
 // server but a closed port on loopback).
@@ -41,7 +43,7 @@ struct ProbeTimes
 {
     double windowMs = -1;
     double frameMs = -1;
-    double mainToWindowMs = -1; // as the program's probe tells it
+    double mainToWindowMs = -1; // as the probe tells it
 };
 
 // Starts the probe program `kind` (beside this one) and times its lines; window -1 when it
@@ -101,7 +103,7 @@ void BM_ColdStartToFirstWindow(benchmark::State &state)
         state.SkipWithError("the program's probe showed no window");
         return;
     }
-    std::vector<double> app, bare, frame, mainToWindow;
+    std::vector<double> app, bare, frame, mainToWindow, bareMainToWindow;
     for (auto _ : state) {
         const ProbeTimes b = runProbe("bare", dataDir.path());
         const ProbeTimes a = runProbe("program", dataDir.path());
@@ -113,6 +115,7 @@ void BM_ColdStartToFirstWindow(benchmark::State &state)
         app.push_back(a.windowMs);
         frame.push_back(a.frameMs);
         mainToWindow.push_back(a.mainToWindowMs);
+        bareMainToWindow.push_back(b.mainToWindowMs);
         state.SetIterationTime(a.windowMs / 1000.0);
     }
     const double appMs = median(app), bareMs = median(bare);
@@ -121,6 +124,7 @@ void BM_ColdStartToFirstWindow(benchmark::State &state)
     state.counters["ratio"] = bareMs > 0 ? appMs / bareMs : 0;
     state.counters["app_frame_ms"] = median(frame);
     state.counters["app_main_to_window_ms"] = median(mainToWindow);
+    state.counters["bare_main_to_window_ms"] = median(bareMainToWindow);
 }
 BENCHMARK(BM_ColdStartToFirstWindow)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 

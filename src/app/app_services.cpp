@@ -65,8 +65,10 @@ QCoro::Task<> AppServices::initRuntime()
     options.clock = &_clock;
     options.random = &_random;
     options.network = _network.get();
-    // The token refresh and the shop's sync wait for the first window (startNetwork).
+    // The token refresh and the shop's sync wait for the first window (startNetwork), and so
+    // does the read of the saved session (restoreSession).
     options.holdNetwork = true;
+    options.holdSession = true;
     options.cashier = &_staff.cashier;
     // The pictures every page shows: the runtime lets them reach the shop server's private
     // files with the session's token, and the repositories load a pulled shop's pictures.
@@ -89,6 +91,7 @@ StartupSteps AppServices::startupSteps()
 {
     StartupSteps steps;
     steps.installTrustedRoots = [this] { return _roots.installWhenRead(); };
+    steps.restoreSession = [this] { return _runtime.restoreSession(); };
     steps.startNetwork = [this] { _runtime.startNetwork(); };
     steps.initRuntime = [this] { return initRuntime(); };
     steps.initBoxStore = [this] { return initBoxStore(); };

@@ -16,7 +16,7 @@
 #include <QTimer>
 
 #include <algorithm>
-
+#include <optional>
 #include <stdexcept>
 
 namespace app {
@@ -214,10 +214,23 @@ void Startup::runAfterFirstWindow()
 QCoro::Task<> Startup::startNetwork()
 {
     QPointer<Startup> self(this);
-    // Every request takes the trust store as it is when made: the roots go in first.
-    if (_steps.installTrustedRoots) {
+    // Every request takes the trust store as it is when made: the roots go in first. They are
+    // read on a worker while the saved session is read here.
+    std::optional<QCoro::Task<>> roots;
+    if (_steps.installTrustedRoots)
+        roots.emplace(_steps.installTrustedRoots());
+    if (_steps.restoreSession) {
         try {
-            co_await _steps.installTrustedRoots();
+            co_await _steps.restoreSession();
+        } catch (const std::exception &e) {
+            base::printConsole(QStringLiteral("Session restore error: ") + base::errorText(e));
+        }
+        if (!self)
+            co_return;
+    }
+    if (roots) {
+        try {
+            co_await std::move(*roots);
         } catch (const std::exception &e) {
             base::printConsole(QStringLiteral("Trusted roots error: ") + base::errorText(e));
         }

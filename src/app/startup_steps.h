@@ -23,6 +23,11 @@ struct StartupSteps
     // and puts them in the TLS trust store. Run after afterFirstWindow once the runtime is
     // open, and awaited before startNetwork: nothing the runtime sends goes out before it.
     std::function<QCoro::Task<>()> installTrustedRoots;
+    // Reads the saved session the runtime's start left in the credential store (a call over
+    // D-Bus that the first window need not wait for; the splash awaits the session before it
+    // decides). Run beside the roots' read, and awaited before startNetwork, whose token
+    // refresh needs the session.
+    std::function<QCoro::Task<>()> restoreSession;
     // Lets the runtime's held network work go (its token refresh and the shop's sync). Run
     // once, after the roots, when the root window has been painted (or the wait below is
     // over), or when the start-up error screen shows once the runtime is open.

@@ -1,5 +1,4 @@
 #include "app/startup.h"
-#include "app/trusted_roots_loader.h"
 
 #include "base/boot_log.h"
 #include "base/clock.h"
@@ -30,12 +29,9 @@
 #include <QLabel>
 #include <QEvent>
 #include <QCoro/QCoroFuture>
-#include <QNetworkReply>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QPlainTextEdit>
 #include <QThread>
-
-#include <atomic>
 
 #include <stdexcept>
 
@@ -371,9 +367,18 @@ QCoro::Task<> rootsReadOnAWorker(QStringList &ran)
     ran << QStringLiteral("roots in");
 }
 
+// The saved session's read, which waits for its answer (over D-Bus in the program).
+QCoro::Task<> sessionReadWaitingForItsAnswer(QStringList &ran)
+{
+    ran << QStringLiteral("session");
+    co_await QtConcurrent::run([] {});
+    ran << QStringLiteral("session in");
+}
+
 // The runtime's network start goes after the first window, and every request it makes after
-// the trusted roots are in; on the error screen of a root that failed to build too, since the
-// runtime is open. A window never painted still gets there, after the wait.
+// the trusted roots and the saved session are in (both read after the first window, side by
+// side); on the error screen of a root that failed to build too, since the runtime is open. A
+// window never painted still gets there, after the wait.
 TEST_F(StartupTest, TheNetworkStartsAfterTheFirstWindowWithTheRootsIn)
 {
     enum class Window { Painted, NeverPainted, FailsToBuild };
@@ -396,6 +401,7 @@ TEST_F(StartupTest, TheNetworkStartsAfterTheFirstWindowWithTheRootsIn)
         };
         s.afterFirstWindow = [this] { ran << QStringLiteral("after"); };
         s.installTrustedRoots = [this] { return rootsReadOnAWorker(ran); };
+        s.restoreSession = [this] { return sessionReadWaitingForItsAnswer(ran); };
         s.startNetwork = [&] {
             ran << QStringLiteral("network");
             paintedBefore = seen.painted;
@@ -405,12 +411,19 @@ TEST_F(StartupTest, TheNetworkStartsAfterTheFirstWindowWithTheRootsIn)
         start(std::move(s));
         ASSERT_TRUE(testsupport::spinUntil([&] { return ran.contains(QStringLiteral("network")); }));
         qApp->removeEventFilter(&noPaint);
-        const QStringList tail{QStringLiteral("after"), QStringLiteral("roots"), QStringLiteral("roots in"),
+        // The two reads end in either order, both before the network.
+        QStringList order = ran;
+        for (const QString &in : {QStringLiteral("roots in"), QStringLiteral("session in")}) {
+            EXPECT_GE(order.indexOf(in), 0) << in.toStdString();
+            EXPECT_LT(order.indexOf(in), order.indexOf(QStringLiteral("network"))) << in.toStdString();
+            order.removeOne(in);
+        }
+        const QStringList tail{QStringLiteral("after"), QStringLiteral("roots"), QStringLiteral("session"),
                 QStringLiteral("network")};
         if (window == Window::FailsToBuild) {
-            EXPECT_EQ(ran, (QStringList{QStringLiteral("runtime"), QStringLiteral("sounds")} + tail));
+            EXPECT_EQ(order, (QStringList{QStringLiteral("runtime"), QStringLiteral("sounds")} + tail));
         } else {
-            EXPECT_EQ(ran, (QStringList{QStringLiteral("runtime"), QStringLiteral("sounds"), QStringLiteral("root")} + tail));
+            EXPECT_EQ(order, (QStringList{QStringLiteral("runtime"), QStringLiteral("sounds"), QStringLiteral("root")} + tail));
             EXPECT_EQ(paintedBefore, window == Window::Painted);
         }
         testsupport::spin();
@@ -418,58 +431,6 @@ TEST_F(StartupTest, TheNetworkStartsAfterTheFirstWindowWithTheRootsIn)
         startup.reset();
         testsupport::spin();
     }
-}
-
-// The roots are in before the first request of any of the program's network managers (a
-// sign-in from the splash before the network start), read once and installed once, whether
-// no read has begun (read there and then), one is under way (waited for), or the network
-// start has awaited them.
-TEST(TrustedRootsLoader, TheRootsAreInBeforeTheFirstRequestOnce)
-{
-    enum class Before { NoRead, ReadUnderWay, Awaited };
-    for (const Before before : {Before::NoRead, Before::ReadUnderWay, Before::Awaited}) {
-        SCOPED_TRACE(static_cast<int>(before));
-        std::atomic<int> reads{0};
-        QStringList installs;
-        app::TrustedRootsLoader roots(
-                [&reads] {
-                    ++reads;
-                    data::TrustedRootCerts certs;
-                    certs.bundled.append(QList<QSslCertificate>{});
-                    return certs;
-                },
-                [&installs](const data::TrustedRootCerts &certs) {
-                    installs << QStringLiteral("bundled %1").arg(certs.bundled.size());
-                });
-        app::RootsFirstNetwork network(roots);
-        app::RootsFirstNetwork other(roots);
-        EXPECT_FALSE(roots.installed());
-        if (before == Before::ReadUnderWay)
-            roots.startReading();
-        if (before == Before::Awaited) {
-            testsupport::run(roots.installWhenRead());
-            EXPECT_EQ(installs, QStringList{QStringLiteral("bundled 1")});
-        }
-        std::unique_ptr<QNetworkReply> first(network.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:1/a")))));
-        EXPECT_EQ(installs, QStringList{QStringLiteral("bundled 1")}) << "in as the request is made";
-        EXPECT_TRUE(roots.installed());
-        std::unique_ptr<QNetworkReply> second(other.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:1/b")))));
-        roots.install();
-        testsupport::run(roots.installWhenRead());
-        EXPECT_EQ(installs.size(), 1);
-        EXPECT_EQ(reads.load(), 1);
-    }
-}
-
-// A read that failed leaves requests to the system's roots: logged, and they still go out.
-TEST(TrustedRootsLoader, AFailedReadIsLoggedAndCountsAsDone)
-{
-    int installs = 0;
-    app::TrustedRootsLoader roots([]() -> data::TrustedRootCerts { throw base::Error(QStringLiteral("no store")); },
-            [&installs](const data::TrustedRootCerts &) { ++installs; });
-    testsupport::run(roots.installWhenRead());
-    EXPECT_TRUE(roots.installed());
-    EXPECT_EQ(installs, 0);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "data/runtime/legacy_runtime.h"
 
 #include "base/async.h"
+#include "base/async/shared_outcome.h"
 #include "base/clock.h"
 #include "base/log.h"
 #include "base/prefs.h"
@@ -72,11 +73,40 @@ struct LegacyRuntime::State
         QString token;
     };
     std::optional<HeldSync> heldSync;
+    // While held (Options::holdSession, until restoreSession): how the auth facade is to be
+    // configured.
+    struct HeldSession
+    {
+        std::shared_ptr<core::AuthBackend> backend;
+        std::shared_ptr<core::SessionStore> store;
+    };
+    std::optional<HeldSession> heldSession;
+    // This init's saved session is in (or the runtime was reset); a new one each init.
+    base::SharedOutcome<> sessionIn;
     // Bumped by reset(), so a device-name lookup of an earlier run changes nothing.
     quint64 generation = 0;
 };
 
 namespace {
+
+// Configures the auth facade of `state`'s init with its saved session, then starts the token
+// refresh, or holds it with the network.
+QCoro::Task<> configureRuntimeAuth(
+        std::shared_ptr<LegacyRuntime::State> state, LegacyRuntime::State::HeldSession auth)
+{
+    const quint64 generation = state->generation;
+    core::FirebaseAuth *facade = state->options.auth;
+    co_await facade->configure(std::move(auth.backend), std::move(auth.store));
+    if (state->generation != generation)
+        co_return; // reset meanwhile, which ended the wait for the session
+    state->sessionIn.complete();
+    if (state->networkHeld) {
+        state->refreshHeld = true;
+        co_return;
+    }
+    // It swallows its own failures: offline start-up keeps the saved session.
+    base::spawn(facade->refreshSession(), QStringLiteral("refreshSession"));
+}
 
 core::StateError notInitialised()
 {
@@ -197,20 +227,32 @@ QCoro::Task<> LegacyRuntime::init(Options options)
     options.docs->useBackend(std::make_shared<RepoFsBackend>(*state().root, *options.finance));
 
     options.auth->setSessionHook([this](const std::optional<core::AuthSession> &session) { onSession(session); });
-    co_await options.auth->configure(
-            std::make_shared<LazyAuth>([this] { return serverUrl(); }, *state().network, 15000,
-                    [prefs = options.prefs, random = options.random] {
-                        return core::PrintRelay::deviceId(*prefs, *random);
-                    }),
-            std::make_shared<PrefsSessionStore>(*options.secrets, *options.prefs));
-    if (state().generation != generation)
-        co_return;
-    if (state().networkHeld) {
-        state().refreshHeld = true;
+    State::HeldSession auth;
+    auth.backend = std::make_shared<LazyAuth>([this] { return serverUrl(); }, *state().network, 15000,
+            [prefs = options.prefs, random = options.random] {
+                return core::PrintRelay::deviceId(*prefs, *random);
+            });
+    auth.store = std::make_shared<PrefsSessionStore>(*options.secrets, *options.prefs);
+    state().sessionIn = {};
+    if (options.holdSession) {
+        state().heldSession = std::move(auth);
         co_return;
     }
-    // It swallows its own failures: offline start-up keeps the saved session.
-    base::spawn(options.auth->refreshSession(), QStringLiteral("refreshSession"));
+    co_await configureRuntimeAuth(_state, std::move(auth));
+}
+
+QCoro::Task<> LegacyRuntime::restoreSession()
+{
+    if (std::optional<State::HeldSession> held = std::exchange(state().heldSession, std::nullopt))
+        co_await configureRuntimeAuth(_state, std::move(*held));
+    else
+        co_await sessionRestored();
+}
+
+QCoro::Task<> LegacyRuntime::sessionRestored()
+{
+    const base::SharedOutcome<> in = state().sessionIn;
+    co_await in;
 }
 
 void LegacyRuntime::startNetwork()
@@ -376,6 +418,8 @@ void LegacyRuntime::reset()
     s.syncedShop.reset();
     s.networkHeld = s.refreshHeld = false;
     s.heldSync.reset();
+    s.heldSession.reset();
+    s.sessionIn.completeLater(); // nothing is left to wait for
     if (s.options.images)
         s.options.images->setAccess({}, {});
     if (s.root)

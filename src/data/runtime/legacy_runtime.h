@@ -86,6 +86,11 @@ public:
         // startNetwork(), so nothing goes out before its first window is up and its trusted
         // roots are in. Off: it starts at once.
         bool holdNetwork = false;
+        // init leaves the saved session in the credential store (a read over D-Bus, a few
+        // milliseconds to far more) to restoreSession(), which the program calls once its first
+        // window is up; what decides on the session awaits sessionRestored() first. Off: init
+        // reads it.
+        bool holdSession = false;
     };
 
     LegacyRuntime();
@@ -95,7 +100,8 @@ public:
 
     // Reads the server address, opens the device repository, binds the document facade to
     // it and configures the auth facade, whose saved session passes through onSession at
-    // once; the token refresh is started, not awaited. Fails with the first error of a step.
+    // once (unless held: restoreSession()); the token refresh is started, not awaited. Fails
+    // with the first error of a step.
     // Everything borrowed in `options` must outlive the runtime (until reset()), and the
     // runtime must outlive the returned task.
     QCoro::Task<> init(Options options);
@@ -135,6 +141,14 @@ public:
     // Lets held network work go: the token refresh init held and the sync of the session's
     // shop. Once per init; later calls do nothing.
     void startNetwork();
+
+    // Configures the auth facade with the saved session a held init left (Options::
+    // holdSession): read once, passed through onSession as init would; a later call, or one
+    // after an init that read it, waits for that read.
+    QCoro::Task<> restoreSession();
+    // Resumes once this init's saved session is in the auth facade (read, or found missing or
+    // unreadable), or the runtime is reset; starts nothing.
+    QCoro::Task<> sessionRestored();
 
     // The preferences given to init; core::StateError before init.
     base::Prefs &prefs();

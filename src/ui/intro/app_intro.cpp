@@ -86,6 +86,11 @@ qreal AppIntro::contentOpacity() const
 
 void AppIntro::paintEvent(QPaintEvent *)
 {
+    if (!_painted) {
+        _painted = true;
+        // A held first decode starts once this paint is out, on the loop's next turn.
+        QMetaObject::invokeMethod(this, [this] { _player->releaseFirstDecode(); }, Qt::QueuedConnection);
+    }
     QPainter p(this);
     const qreal opacity = contentOpacity();
     if (opacity <= 0.0)

@@ -26,6 +26,9 @@ public:
     static constexpr qint64 kExitScaleMs = 650;
     static constexpr qint64 kExitFadeMs = 600;
     static constexpr qreal kExitScale = 1.35;
+    // How long the program's intro waits for its first paint before it decodes anyway (a
+    // window started minimised is not painted): its IntroPlayer::Options::holdFirstDecodeMs.
+    static constexpr qint64 kFirstPaintWaitMs = 100;
 
     AppIntro(std::function<void()> onFinished, base::Clock &clock, IntroPlayer::Options options,
             QWidget *parent = nullptr);
@@ -48,6 +51,7 @@ private:
     IntroPlayer *_player;
     ClockAnimation *_exit;
     bool _exiting = false;
+    bool _painted = false;
 };
 
 } // namespace ui

@@ -119,7 +119,16 @@ void IntroPlayer::start()
         return;
     _started = true;
     _safety = _clock.callAfter(kSafetyMs, this, [this] { finish(); });
-    _step = _clock.callAfter(0, this, [this] { play(); });
+    _held = _options.holdFirstDecodeMs >= 0;
+    _step = _clock.callAfter(std::max<qint64>(0, _options.holdFirstDecodeMs), this, [this] { play(); });
+}
+
+void IntroPlayer::releaseFirstDecode()
+{
+    if (!_held || _finished)
+        return;
+    _clock.cancel(_step);
+    play();
 }
 
 void IntroPlayer::finish()
@@ -142,6 +151,7 @@ void IntroPlayer::runOnWorker(std::function<void()> work)
 void IntroPlayer::play()
 {
     _step = 0;
+    _held = false;
     if (_finished)
         return;
     // The screen is the toolkit's, read here; the rest runs on the worker.

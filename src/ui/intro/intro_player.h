@@ -58,6 +58,10 @@ public:
         // thread, has each result taken at once (tests on a manual clock). `timeDecode` and
         // `load` run where the worker runs the work.
         Worker worker;
+        // From 0: the first decode waits for releaseFirstDecode() (the owner's first paint), or
+        // this long at most. Its start loads the picture's format library on the worker, which
+        // slows the first paint of the window going on beside it. -1: it starts at once.
+        qint64 holdFirstDecodeMs = -1;
     };
 
     static constexpr qint64 kSafetyMs = 6000;
@@ -72,6 +76,9 @@ public:
     // Arms the safety timer and starts playing on the next turn of the clock, so the
     // background is painted before the first frame. Later calls do nothing.
     void start();
+    // Plays at once if the first decode is held (Options::holdFirstDecodeMs); otherwise
+    // nothing.
+    void releaseFirstDecode();
     // Ends the intro (tap, safety timer, end of playback): the first call emits `finished`
     // and releases the decoder; the frame on screen stays for the exit animation.
     void finish();
@@ -118,6 +125,7 @@ private:
     bool _finished = false;
     quint64 _safety = 0;
     quint64 _step = 0;
+    bool _held = false; // the first decode waits (Options::holdFirstDecodeMs)
 
     std::shared_ptr<Decoder> _decoder;
     bool _decoding = false; // a frame is being decoded

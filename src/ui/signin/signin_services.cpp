@@ -32,6 +32,7 @@ SignInServices SignInServices::fromRuntime(data::LegacyRuntime &runtime, base::S
     s.serverUrl = [&runtime] { return runtime.serverUrl(); };
     s.defaultServerUrl = [&runtime] { return runtime.defaultServerUrl(); };
     s.setServerUrl = [&runtime](QString text) { return runtime.setServerUrl(std::move(text)); };
+    s.sessionRestored = [&runtime] { return runtime.sessionRestored(); };
     s.demoEmail = environment("VEXLO_DEMO_EMAIL");
     s.demoPassword = environment("VEXLO_DEMO_PASSWORD");
     if (!s.demoEmail || !s.demoPassword) {

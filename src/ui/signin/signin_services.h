@@ -55,6 +55,9 @@ struct SignInServices
     std::function<QString()> defaultServerUrl;
     // Checks, saves and applies a new address; throws for a refused one.
     std::function<QCoro::Task<>(QString)> setServerUrl;
+    // Resumes once the saved session is in the auth facade: the program reads it after its
+    // first window, and the splash awaits it before it decides. None: it is in already.
+    std::function<QCoro::Task<>()> sessionRestored;
     // A login that the login page fills in and signs in with once by itself when no login is
     // remembered (the demo shop of `make run`); both or none.
     std::optional<QString> demoEmail;

@@ -132,6 +132,13 @@ QCoro::Task<> SplashModel::checkCloudAuth()
 {
     QPointer<SplashModel> self(this);
     base::logLine(QStringLiteral("splash: checkCloudAuth start"));
+    // The saved session is read once the first window is up; the decision waits for it.
+    if (_services.sessionRestored) {
+        const auto restored = _services.sessionRestored;
+        co_await restored();
+        if (!self)
+            co_return;
+    }
     std::optional<core::User> user = co_await firstAuthState();
     if (!self)
         co_return;

@@ -47,10 +47,13 @@ SplashScreen::SplashScreen(SignInServices services, bool showIntro, QWidget *par
     if (showIntro) {
         layout->setContentsMargins(0, 0, 0, 0);
         kit::setRole(this, u"introPage"_s);
+        // The first window goes out before the picture's first decode begins.
+        IntroPlayer::Options introOptions;
+        introOptions.holdFirstDecodeMs = AppIntro::kFirstPaintWaitMs;
         _intro = new AppIntro([model = QPointer<SplashModel>(_model)] {
             if (model)
                 model->onIntroFinished();
-        }, *_clock, {}, this);
+        }, *_clock, std::move(introOptions), this);
         layout->addWidget(_intro);
         _waitingRing = new ProgressRing(AppColors::onFill(), 28, this);
         _waitingRing->setObjectName(u"splashWaiting"_s);

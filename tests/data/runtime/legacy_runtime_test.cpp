@@ -96,12 +96,13 @@ protected:
         EXPECT_TRUE(testsupport::spinUntil([&] { return old.isNull(); }, 30000));
     }
 
-    void init(bool holdNetwork = false)
+    void init(bool holdNetwork = false, bool holdSession = false, base::SecretStore *store = nullptr)
     {
         LegacyRuntime::Options o;
         o.holdNetwork = holdNetwork;
+        o.holdSession = holdSession;
         o.prefs = prefs.get();
-        o.secrets = &secrets;
+        o.secrets = store ? store : &secrets;
         o.auth = &authFacade;
         o.docs = &firestore;
         o.clock = &clock;
@@ -466,6 +467,83 @@ TEST_F(LegacyRuntimeTest, HeldNetworkStartsTheRestoredSessionsSyncOnlyWhenLetGo)
     EXPECT_TRUE(testsupport::spinUntil([&] { return shop.realtimeConnected(); }, 15000));
     ASSERT_TRUE(auth().session()) << "the held refresh kept the valid session";
     runtime.startNetwork(); // once per init: nothing more
+}
+
+namespace {
+
+// The fixture's credential store, counting its reads.
+class SessionReadCounter final : public base::SecretStore
+{
+public:
+    explicit SessionReadCounter(base::SecretStore &inner)
+        : _inner(inner)
+    { }
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        ++reads;
+        return _inner.read(std::move(key));
+    }
+    QCoro::Task<> write(QString key, QString value) override { return _inner.write(std::move(key), std::move(value)); }
+    QCoro::Task<> remove(QString key) override { return _inner.remove(std::move(key)); }
+    int reads = 0;
+
+private:
+    base::SecretStore &_inner;
+};
+
+QCoro::Task<> noteWhenSessionIn(LegacyRuntime *runtime, bool *in)
+{
+    co_await runtime->sessionRestored();
+    *in = true;
+}
+
+} // namespace
+
+// The program's start leaves the saved session's read (the credential store) until its first
+// window is up: init reads nothing of it, what waits for the session waits until
+// restoreSession() has put it in (as init would: the profile and the shop's sync), it is read
+// once, and a reset ends every wait. An init that reads it has it in when it ends.
+TEST_F(LegacyRuntimeTest, AHeldSessionIsReadOnceWhenRestoredAndAwaitedUntilThen)
+{
+    prefs->setString(kUrlKey, QStringLiteral("http://203.0.113.9:8090"));
+    core::AuthSession saved;
+    saved.uid = QStringLiteral("u1");
+    saved.email = QStringLiteral("o@shop.la");
+    saved.token = QStringLiteral("tok-1");
+    saved.record = {{"id", "u1"}, {"shopId", "s1"}, {"role", "Admin"}};
+    testsupport::run(secrets.write(QStringLiteral("pb_session"), QString::fromUtf8(base::dumpJson(saved.toJson()))));
+    SessionReadCounter counted(secrets);
+
+    init(true, false, &counted);
+    testsupport::run(runtime.sessionRestored());
+    EXPECT_TRUE(auth().session());
+    EXPECT_EQ(counted.reads, 1);
+
+    closeRuntime();
+    counted.reads = 0;
+    init(true, true, &counted);
+    EXPECT_EQ(counted.reads, 0);
+    EXPECT_FALSE(auth().session());
+    bool in = false;
+    const QCoro::Task<> waiting = noteWhenSessionIn(&runtime, &in);
+    testsupport::spin();
+    EXPECT_FALSE(in);
+    testsupport::run(runtime.restoreSession());
+    EXPECT_TRUE(in);
+    ASSERT_TRUE(auth().session());
+    EXPECT_EQ(auth().session()->uid, QStringLiteral("u1"));
+    EXPECT_TRUE(runtime.root().documents().doc(QStringLiteral("root:users"), QStringLiteral("u1")));
+    testsupport::run(runtime.restoreSession());
+    testsupport::run(runtime.sessionRestored());
+    EXPECT_EQ(counted.reads, 1);
+
+    closeRuntime();
+    init(true, true, &counted);
+    bool ended = false;
+    const QCoro::Task<> endedByReset = noteWhenSessionIn(&runtime, &ended);
+    closeRuntime();
+    EXPECT_TRUE(testsupport::spinUntil([&] { return ended; }));
+    EXPECT_EQ(counted.reads, 1) << "nothing read for the init that was reset";
 }
 
 TEST_F(LegacyRuntimeTest, AnAddressTheSyncRefusesStillStartsSignedInAndOffline)

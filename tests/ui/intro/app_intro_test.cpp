@@ -1,9 +1,11 @@
 #include "ui/intro/app_intro.h"
 
 #include "base/clock.h"
+#include "support/async_test.h"
 
 #include <gtest/gtest.h>
 
+#include <QEvent>
 #include <QPointer>
 #include <QTest>
 
@@ -145,6 +147,48 @@ TEST_P(AppIntroDraw, FillsTheAreaWithBackgroundAndFrame)
 
 INSTANTIATE_TEST_SUITE_P(All, AppIntroDraw, testing::ValuesIn(drawCases),
         [](const auto &info) { return std::string(info.param.name); });
+
+// Eats an intro's paints: a window that is shown but never painted (started minimised).
+class IntroPaintEater : public QObject
+{
+protected:
+    bool eventFilter(QObject *, QEvent *event) override { return event->type() == QEvent::Paint; }
+};
+
+// An intro whose first decode is held (the program's) starts decoding its picture once its
+// first paint is out, so the first window goes first; one never painted starts after the wait.
+TEST_F(AppIntroTest, AHeldIntroDecodesOnlyAfterItsFirstPaint)
+{
+    for (const bool painted : {true, false}) {
+        SCOPED_TRACE(painted);
+        int decodes = 0;
+        ui::IntroPlayer::Options options;
+        const QByteArray bytes = introtest::flatFrames({Qt::white}, {100});
+        options.load = [bytes](int) { return bytes; };
+        options.worker = [&decodes](std::function<void()> work) {
+            ++decodes;
+            work();
+        };
+        options.holdFirstDecodeMs = ui::AppIntro::kFirstPaintWaitMs;
+        ui::AppIntro intro([] {}, clock, options);
+        intro.resize(320, 180);
+        IntroPaintEater eater;
+        if (!painted)
+            intro.installEventFilter(&eater);
+        intro.show();
+        clock.advance(0);
+        EXPECT_EQ(decodes, 0) << "not before the first paint";
+        if (painted) {
+            EXPECT_TRUE(testsupport::spinUntil([&] { return decodes > 0; }));
+        } else {
+            testsupport::spin();
+            EXPECT_EQ(decodes, 0);
+            clock.advance(ui::AppIntro::kFirstPaintWaitMs);
+            EXPECT_GT(decodes, 0);
+        }
+        clock.advance(10000);
+    }
+}
 
 TEST_F(AppIntroTest, IntroGoneMidwayNeverCallsBack)
 {

@@ -1,5 +1,6 @@
 #include "ui/signin/splash_screen.h"
 
+#include "base/async/shared_outcome.h"
 #include "base/boot_log.h"
 #include "core/staff/perms.h"
 #include "ui/intro/app_intro.h"
@@ -174,6 +175,35 @@ TEST_F(SplashTest, NobodySignedInOrRememberedOpensTheLoginPage)
     EXPECT_TRUE(log.contains(u"splash: auth resolved user=null"_s)) << log.toStdString();
     EXPECT_TRUE(log.contains(u"splash: after autoLogin user=null"_s)) << log.toStdString();
     EXPECT_EQ(auth->signIns, 0);
+}
+
+namespace {
+
+QCoro::Task<> untilOutcome(base::SharedOutcome<> outcome)
+{
+    co_await outcome;
+}
+
+} // namespace
+
+// The program reads the saved session after its first window: the splash decides only once it
+// is in, so a restored session opens the sale screen however late it comes, with no sign-in.
+TEST_F(SplashTest, TheDecisionWaitsForTheSavedSessionToBeRead)
+{
+    restoreSession();
+    const int signIns = auth->signIns;
+    firebaseAuth.reset(); // a new start: the credential store not read yet
+    base::SharedOutcome<> read;
+    signInServices.sessionRestored = [read] { return untilOutcome(read); };
+    startSplash(false);
+    passNoIntroDelay();
+    EXPECT_EQ(topName(), u"splashScreen"_s) << "no decision before the session is in";
+    configureAuth(auth);
+    read.complete();
+    passNoIntroDelay();
+    ASSERT_TRUE(posUser()) << topName().toStdString();
+    EXPECT_EQ(posUser()->name, u"Noy"_s);
+    EXPECT_EQ(auth->signIns, signIns);
 }
 
 TEST_F(SplashTest, RememberedLoginSignsInAndOpensTheSaleScreen)
