@@ -477,12 +477,15 @@ TEST_F(BookingTest, AWholeSaleStoresTheseRowsAndJobs)
         info.bind(1, table);
         while (info.step())
             columns << QStringLiteral("quote(\"%1\")").arg(info.text(0));
-        const bool withoutRowid = scalar("SELECT sql FROM sqlite_schema WHERE name = ?", table)
-                                          .contains(QLatin1String("WITHOUT ROWID"));
+        // Rows in the order they were written, but where nothing reads that order: the
+        // device's own values, read by key alone, and a table without rowids.
+        const bool byKey = table == u"meta"
+                || scalar("SELECT sql FROM sqlite_schema WHERE name = ?", table)
+                           .contains(QLatin1String("WITHOUT ROWID"));
         base::Statement all(store().database().handle(),
                 QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY %3")
                         .arg(columns.join(QStringLiteral(", ")), table,
-                                withoutRowid ? QStringLiteral("1, 2") : QStringLiteral("rowid"))
+                                byKey ? QStringLiteral("1, 2") : QStringLiteral("rowid"))
                         .toUtf8()
                         .constData());
         while (all.step()) {
@@ -511,11 +514,11 @@ TEST_F(BookingTest, AWholeSaleStoresTheseRowsAndJobs)
             QStringLiteral("docs 's1','holds','HLD-2' 501bab54467d"),
             QStringLiteral("docs 's1','stock_movements','POS-1735689601000-12b70o' fcbad46e57c9"),
             QStringLiteral("docs 's1','stock_movements','POS-1735689601000-kazqtr' 3e9acccfe590"),
-            QStringLiteral("meta 'schema_version','10' e9fd0189c9bc"),
-            QStringLiteral("meta 'local_seq','1735689601002' 491f9906ee3c"),
             QStringLiteral("meta 'device_id','1x1e6dunjoasyw381qbc' ce02c1876e4c"),
             QStringLiteral("meta 'last_sale_ms','1735689601000' d313d804317b"),
+            QStringLiteral("meta 'local_seq','1735689601002' 491f9906ee3c"),
             QStringLiteral("meta 'queue_handed_out:s1','1735664400000:2' 8648eb059b0a"),
+            QStringLiteral("meta 'schema_version','10' e9fd0189c9bc"),
             QStringLiteral("order_items 'INV-1735689600000-1x1e',0,'water' 705b75d008de"),
             QStringLiteral("order_items 'INV-1735689600000-1x1e',1,'latte' 822cf72c92e3"),
             QStringLiteral("order_items 'INV-1735689601000-1x1e',0,'water' 53a76d57b386"),
