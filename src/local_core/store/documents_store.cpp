@@ -133,8 +133,8 @@ Json addNumbers(const Json &a, const Json &b)
 // taken over whole, and the merge's keys noted in `mergeKeys`) with the given values laid
 // over them, without the id. A merge's job names its keys and never carries the stored
 // fields as its base, so they are moved, not copied.
-std::string putBodyText(Json data, LocalDb::Merge merge, Json &stored,
-        std::optional<QStringList> &mergeKeys)
+std::string putBodyText(
+        Json data, LocalDb::Merge merge, Json &stored, std::optional<QStringList> &mergeKeys)
 {
     Json merged = Json::object();
     if (merge == LocalDb::Merge::Yes) {

@@ -148,7 +148,7 @@ void OutboxStore::enqueueDocPutOfText(const QString &shopId, const QString &col,
     } else if (putWaiting) {
         const auto waitingBase = putWaiting->find("base");
         keptBase = waitingBase != putWaiting->end() && waitingBase->is_object() ? &*waitingBase
-                                                                               : nullptr;
+                                                                                : nullptr;
     }
     std::optional<QStringList> keys = mergeKeys;
     if (keys && putWaiting) {

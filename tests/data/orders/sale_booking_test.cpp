@@ -472,8 +472,8 @@ TEST_F(BookingTest, AWholeSaleStoresTheseRowsAndJobs)
     while (tables.step()) {
         const QString table = tables.text(0);
         QStringList columns;
-        base::Statement info(store().database().handle(),
-                "SELECT name FROM pragma_table_info(?) ORDER BY cid");
+        base::Statement info(
+                store().database().handle(), "SELECT name FROM pragma_table_info(?) ORDER BY cid");
         info.bind(1, table);
         while (info.step())
             columns << QStringLiteral("quote(\"%1\")").arg(info.text(0));
