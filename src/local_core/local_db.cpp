@@ -452,15 +452,29 @@ QString LocalDb::deviceId()
     return *id;
 }
 
+namespace {
+
+const QString kLocalSeqKey = QStringLiteral("local_seq");
+
+} // namespace
+
 qint64 LocalDb::nextLocalSeq()
 {
     // Strictly rising even when the clock goes back, and unique across restarts: the last
-    // number handed out is stored before it is used.
-    const QString key = QStringLiteral("local_seq");
-    bool ok = false;
-    const qint64 last = getMeta(key).value_or(QString()).toLongLong(&ok);
+    // number handed out is stored in the transaction that uses it. Inside atomically() it is
+    // kept here and stored once, when the outermost block ends (a sale takes one for each of
+    // its stock changes and increments, which would each rewrite the same row).
+    qint64 last = 0;
+    bool ok = true;
+    if (_heldLocalSeq)
+        last = *_heldLocalSeq;
+    else
+        last = getMeta(kLocalSeqKey).value_or(QString()).toLongLong(&ok);
     const qint64 next = std::max(_clock.nowMs(), ok ? last + 1 : 0);
-    setMeta(key, QString::number(next));
+    if (_atomicDepth > 0)
+        _heldLocalSeq = next;
+    else
+        setMeta(kLocalSeqKey, QString::number(next));
     return next;
 }
 
@@ -545,10 +559,14 @@ void LocalDb::atomically(const std::function<void()> &fn)
     try {
         Savepoint tx(*_db);
         fn();
+        if (_atomicDepth == 1 && _heldLocalSeq)
+            setMeta(kLocalSeqKey, QString::number(*std::exchange(_heldLocalSeq, std::nullopt)));
         tx.release();
     } catch (...) {
-        if (--_atomicDepth == 0)
+        if (--_atomicDepth == 0) {
             _held.clear(); // rolled back: nothing happened
+            _heldLocalSeq.reset(); // the stored number is the one before the block
+        }
         throw;
     }
     if (--_atomicDepth > 0)

@@ -194,6 +194,7 @@ private:
     quint64 _deliveringSerial = 0;
     int _atomicDepth = 0;          // atomically() blocks running
     std::vector<StoreChange> _held; // what they wrote, fired when the outermost ends
+    std::optional<qint64> _heldLocalSeq; // the last local number they handed out, not stored yet
 
     // The areas, each owning the SQL of its tables (local_core/store/).
     friend class StoreArea;

@@ -50,6 +50,34 @@ TEST_F(OutboxTest, StockChangesAreNeverFoldedAndTheirSequenceAlwaysRises)
     EXPECT_EQ(first.payload["delta"].dump(), "2.0"); // a real, as the server expects
 }
 
+// The numbers one transaction takes are stored with it, once; a transaction rolled back
+// hands its numbers out again.
+TEST_F(OutboxTest, NumbersTakenInOneTransactionAreStoredWithItAndARollbackGivesThemBack)
+{
+    const qint64 now = clock.nowMs();
+    db->atomically([&] {
+        db->outbox().enqueueStockDelta(q("s1"), q("p1"), 1);
+        db->outbox().enqueueStockDelta(q("s1"), q("p2"), 1);
+        db->documents().incDocField(q("s1"), q("members"), q("m1"), q("points"), Json(2));
+    });
+    EXPECT_EQ(db->getMeta(q("local_seq")), QString::number(now + 2));
+    EXPECT_THROW(db->atomically([&] {
+        db->outbox().enqueueStockDelta(q("s1"), q("p1"), 5);
+        throw std::runtime_error("the sale failed");
+    }),
+            std::runtime_error);
+    EXPECT_EQ(db->getMeta(q("local_seq")), QString::number(now + 2));
+    db->outbox().enqueueStockDelta(q("s1"), q("p3"), 1);
+    reopen();
+    db->atomically([&] { db->outbox().enqueueStockDelta(q("s1"), q("p4"), 1); });
+    EXPECT_EQ(jobs(),
+            (QStringList{QStringLiteral("stock_delta s1/p1#%1").arg(now),
+                    QStringLiteral("stock_delta s1/p2#%1").arg(now + 1),
+                    QStringLiteral("doc_inc s1/members/m1#%1").arg(now + 2),
+                    QStringLiteral("stock_delta s1/p3#%1").arg(now + 3),
+                    QStringLiteral("stock_delta s1/p4#%1").arg(now + 4)}));
+}
+
 TEST_F(OutboxTest, DeviceIdIsMadeOnceAndKept)
 {
     const QString id = db->deviceId();

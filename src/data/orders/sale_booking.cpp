@@ -188,7 +188,7 @@ BookedSale SaleBooking::book(const SaleRequest &request, const QString &currency
             const qint64 next = _repo.orders().nextQueueNo();
             order.queueNumber = next >= 1 ? next : request.salesToday + 1;
         }
-        const base::Json stored = storedMap(order, request);
+        base::Json stored = storedMap(order, request);
         _repo.orders().createOrderMap(stored);
         // The table's rounds leave it with the sale that now holds their lines, not before: a
         // booking that fails or never happens leaves them on the table.
@@ -202,8 +202,9 @@ BookedSale SaleBooking::book(const SaleRequest &request, const QString &currency
             _repo.documents().incField(QStringLiteral("members"), member->id,
                     QStringLiteral("points"), base::Json(earned - pay.pointsRedeemed));
         }
+        // The order map is written: the held bill takes its lines over.
         if (storedHold)
-            completeHold(*storedHold, order, stored.at("items"));
+            completeHold(std::move(*storedHold), order, std::move(stored.at("items")));
         if (pay.method == u"Credit" && member && creditBalance.isPositive()) {
             _repo.documents().addDoc(
                     QStringLiteral("members/") + member->id + QStringLiteral("/ledger"),
@@ -259,24 +260,24 @@ SaleBooking::CheckedHold SaleBooking::checkHold(
     return {std::move(ticket), std::move(*stored)};
 }
 
-void SaleBooking::completeHold(
-        const CheckedHold &stored, const core::Order &order, const base::Json &items)
+void SaleBooking::completeHold(CheckedHold stored, const core::Order &order, base::Json items)
 {
     // The stored ticket, read by checkHold in this transaction, not the one loaded into the
     // cart: a job step set meanwhile keeps its history entry. Nothing in the booking writes
     // the held bill between the two, so the merge lays the fields over what checkHold read.
-    const core::HoldTicket &ticket = stored.ticket;
+    core::HoldTicket &ticket = stored.ticket;
     const qint64 now = order.date.toMs();
     base::Json history = base::Json::array();
-    for (const base::Json &entry : ticket.history)
-        history.push_back(entry);
+    for (base::Json &entry : ticket.history)
+        history.push_back(std::move(entry));
     history.push_back(core::HoldTicket::historyEntry(
             QStringLiteral("picked"), now, order.cashierName));
     _repo.documents().mergeDocOver(QStringLiteral("holds"), ticket.id,
             {{"status", base::toStd(core::HoldTicket::done)}, {"orderId", base::toStd(order.id)},
-                    {"doneMs", now}, {"items", items},
-                    {"total", base::jReal(order.finalAmount.toDouble())}, {"history", history}},
-            stored.read);
+                    {"doneMs", now}, {"items", std::move(items)},
+                    {"total", base::jReal(order.finalAmount.toDouble())},
+                    {"history", std::move(history)}},
+            std::move(stored.read));
 }
 
 void SaleBooking::markUnitSold(const core::CartItem &line, const core::Order &order)

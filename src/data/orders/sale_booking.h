@@ -85,8 +85,7 @@ private:
     void markUnitSold(const core::CartItem &line, const core::Order &order);
     // `items`: the lines as the order stores them (inline pictures emptied), which are the
     // held bill's lines as well (core::holdItemsFromCart).
-    void completeHold(
-            const CheckedHold &stored, const core::Order &order, const base::Json &items);
+    void completeHold(CheckedHold stored, const core::Order &order, base::Json items);
 
     PosRepository &_repo;
 };

@@ -101,17 +101,19 @@ bool RepositoryBackdated::voidBackdatedSale(const QString &orderId,
 
 std::optional<RepositoryStock::StoredStock> RepositoryStock::storedStock(const QString &productId)
 {
-    const std::optional<base::Json> row = localDb().catalogue().productRow(shopId(), productId);
+    // Two columns of the row, not the whole row with its stored map: every line of a sale
+    // reads them.
+    const std::optional<local_core::CatalogueStore::NameAndStock> row =
+            localDb().catalogue().productNameAndStock(shopId(), productId);
     if (!row)
         return std::nullopt;
     StoredStock out;
-    if (const auto name = row->find("name"); name != row->end() && name->is_string())
-        out.name = QString::fromStdString(name->get<std::string>());
+    out.name = row->name;
     const std::map<QString, qint64> warehouse = repo().catalogue().branchStocks();
     if (const auto managed = warehouse.find(productId); managed != warehouse.end()) {
         out.stock = double(managed->second);
-    } else if (const auto stock = row->find("stock"); stock != row->end() && stock->is_number()) {
-        out.stock = stock->get<double>();
+    } else if (row->stock) {
+        out.stock = *row->stock;
     }
     return out;
 }

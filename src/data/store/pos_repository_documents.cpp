@@ -61,10 +61,10 @@ std::optional<RepositoryDocuments::ReadDoc> RepositoryDocuments::readDoc(
 }
 
 void RepositoryDocuments::mergeDocOver(
-        const QString &collection, const QString &id, const Json &data, const ReadDoc &read)
+        const QString &collection, const QString &id, Json data, ReadDoc read)
 {
-    localDb().documents().putDocOver(
-            shopId(), collection, id, core::encodeFsMap(data), Merge::Yes, read.stored);
+    localDb().documents().putDocOver(shopId(), collection, id, core::encodeFsMap(std::move(data)),
+            Merge::Yes, std::move(read.stored));
     afterWrite();
 }
 

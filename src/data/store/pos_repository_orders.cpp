@@ -238,7 +238,8 @@ void RepositoryOrders::writeOrderMap(const Json &order, const std::optional<QStr
 {
     if (!order.is_object())
         wrongKind("order", "a map");
-    const Json enc = core::encodeFsMap(order);
+    // The one copy of the map: a new sale's row is this copy with its id and time.
+    Json enc = core::encodeFsMap(order);
 
     const std::optional<QString> givenId = text(enc, "id");
     // An empty id cannot be addressed (a document path needs a segment) and the next bill
@@ -251,7 +252,7 @@ void RepositoryOrders::writeOrderMap(const Json &order, const std::optional<QStr
     // Every kind is checked before anything is written.
     checkColumnKinds(enc);
     const Json *itemsValue = present(enc, "items");
-    const Lines lines = linesOf(itemsValue ? *itemsValue : Json());
+    Lines lines = linesOf(itemsValue ? *itemsValue : Json());
 
     local_core::LocalDb &store = localDb();
     // An id the caller has just found in no shop is not looked up again.
@@ -295,8 +296,8 @@ void RepositoryOrders::writeOrderMap(const Json &order, const std::optional<QStr
         o.status = text(enc, "status").value_or(QStringLiteral("completed"));
         o.orderType = text(enc, "orderType");
         o.shiftId = text(enc, "shiftId");
-        o.items = lines.items;
-        o.raw = enc;
+        o.items = std::move(lines.items);
+        o.raw = std::move(enc);
         o.raw["id"] = base::toStd(id);
         o.raw["dateMs"] = o.dateMs;
         store.orders().saveSale(o);

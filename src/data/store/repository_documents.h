@@ -59,9 +59,9 @@ public:
     void setDoc(const QString &collection, const QString &id, const base::Json &data,
             Merge merge = Merge::No);
     // setDoc(…, Merge::Yes) of the document `read` gave, which nothing has written since in
-    // the caller's transaction: the merge does not read it again.
-    void mergeDocOver(const QString &collection, const QString &id, const base::Json &data,
-            const ReadDoc &read);
+    // the caller's transaction: the merge does not read it again, and takes `data` and the
+    // stored fields over without copying them.
+    void mergeDocOver(const QString &collection, const QString &id, base::Json data, ReadDoc read);
     QString addDoc(const QString &collection, const base::Json &data);
     void deleteDoc(const QString &collection, const QString &id);
     // `amount` must be a number; 0 writes nothing (but still refreshes and asks for a push).

@@ -139,6 +139,34 @@ std::optional<Json> CatalogueStore::productRow(const QString &shopId, const QStr
     return rowJson(st);
 }
 
+std::optional<CatalogueStore::NameAndStock> CatalogueStore::productNameAndStock(
+        const QString &shopId, const QString &id)
+{
+    auto &st = _db->cached("SELECT name, stock FROM products WHERE shop_id = ? AND id = ?");
+    ResetOnExit reset(st);
+    st.bindAll(shopId, id);
+    if (!st.step())
+        return std::nullopt;
+    NameAndStock out;
+    const base::Statement::ColumnKind nameKind = st.columnKind(0);
+    if (nameKind == base::Statement::ColumnKind::Text
+            || nameKind == base::Statement::ColumnKind::Blob)
+        out.name = QString::fromStdString(st.textStd(0));
+    switch (st.columnKind(1)) {
+    case base::Statement::ColumnKind::Integer:
+        out.stock = double(st.int64(1));
+        break;
+    case base::Statement::ColumnKind::Real:
+        out.stock = st.real(1);
+        break;
+    case base::Statement::ColumnKind::Text:
+    case base::Statement::ColumnKind::Blob:
+    case base::Statement::ColumnKind::Null:
+        break;
+    }
+    return out;
+}
+
 void CatalogueStore::deleteProduct(const QString &shopId, const QString &id)
 {
     _db->cached("DELETE FROM products WHERE shop_id = ? AND id = ?").bindAll(shopId, id).run();

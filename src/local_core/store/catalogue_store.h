@@ -32,6 +32,14 @@ public:
     // reads. Not a catalogue read.
     std::vector<ProductKeys> productKeys(const QString &shopId);
     std::optional<Json> productRow(const QString &shopId, const QString &id);
+    // The product's name and stock columns as productRow would give them (a name that is not
+    // text as empty, a stock that is not a number as none), read without the rest of the row.
+    struct NameAndStock
+    {
+        QString name;
+        std::optional<double> stock;
+    };
+    std::optional<NameAndStock> productNameAndStock(const QString &shopId, const QString &id);
     void deleteProduct(const QString &shopId, const QString &id);
     void applyStockDeltaLocal(const QString &shopId, const QString &productId, double delta);
     // Adds `delta` to the stock of the product's variant labelled `variantLabel` (kept in

@@ -129,6 +129,29 @@ Json addNumbers(const Json &a, const Json &b)
     return base::jReal(a.get<double>() + b.get<double>());
 }
 
+// The body a put writes when it is not the given map itself: the stored fields (on a merge,
+// taken over whole, and the merge's keys noted in `mergeKeys`) with the given values laid
+// over them, without the id. A merge's job names its keys and never carries the stored
+// fields as its base, so they are moved, not copied.
+std::string putBodyText(
+        Json data, LocalDb::Merge merge, Json &stored, std::optional<QStringList> &mergeKeys)
+{
+    Json merged = Json::object();
+    if (merge == LocalDb::Merge::Yes) {
+        mergeKeys = QStringList();
+        merged = std::move(stored);
+    }
+    if (data.is_object()) {
+        for (auto it = data.begin(); it != data.end(); ++it) {
+            if (mergeKeys && it.key() != "id")
+                mergeKeys->append(QString::fromStdString(it.key()));
+            merged[it.key()] = std::move(it.value());
+        }
+    }
+    merged.erase("id");
+    return dumpText(merged);
+}
+
 } // namespace
 
 std::vector<Json> DocumentsStore::docs(const QString &shopId, const QString &col)
@@ -269,43 +292,53 @@ void DocumentsStore::putDoc(
         const QString &shopId, const QString &col, const QString &id, const Json &data, Merge merge)
 {
     // What the device held before this change: the base a whole put is pushed against.
-    putDocOver(shopId, col, id, data, merge,
-            liveDocFields(shopId, col, id).value_or(Json::object()));
+    std::optional<Json> live = liveDocFields(shopId, col, id);
+    const StoredRow row = live ? StoredRow::MaybeLive : StoredRow::NotLive;
+    Json stored = live ? std::move(*live) : Json::object();
+    std::optional<QStringList> mergeKeys;
+    // A whole put of a map without an id is that map itself, written without a copy.
+    const std::string text = merge == Merge::No && data.is_object() && !data.contains("id")
+            ? dumpText(data)
+            : putBodyText(data, merge, stored, mergeKeys);
+    putDocOn(shopId, col, id, text, mergeKeys, merge == Merge::Yes ? nullptr : &stored, row);
 }
 
 void DocumentsStore::putDocOver(const QString &shopId, const QString &col, const QString &id,
-        const Json &data, Merge merge, const Json &stored)
+        Json data, Merge merge, Json stored)
 {
-    const Json &before = stored;
     std::optional<QStringList> mergeKeys;
-    if (merge == Merge::Yes)
-        mergeKeys = QStringList();
-    // The body: the stored fields (on a merge) with the given ones laid over them, without
-    // the id. A whole put of a map without an id is that map itself, written without a copy.
-    std::string text;
-    if (merge == Merge::No && data.is_object() && !data.contains("id")) {
-        text = dumpText(data);
-    } else {
-        Json merged = Json::object();
-        if (merge == Merge::Yes)
-            merged = before;
-        if (data.is_object()) {
-            for (auto it = data.begin(); it != data.end(); ++it) {
-                merged[it.key()] = it.value();
-                if (mergeKeys && it.key() != "id")
-                    mergeKeys->append(QString::fromStdString(it.key()));
-            }
-        }
-        merged.erase("id");
-        text = dumpText(merged);
-    }
+    const std::string text = merge == Merge::No && data.is_object() && !data.contains("id")
+            ? dumpText(data)
+            : putBodyText(std::move(data), merge, stored, mergeKeys);
+    putDocOn(shopId, col, id, text, mergeKeys, merge == Merge::Yes ? nullptr : &stored,
+            StoredRow::MaybeLive);
+}
 
+void DocumentsStore::putDocOn(const QString &shopId, const QString &col, const QString &id,
+        const std::string &text, const std::optional<QStringList> &mergeKeys, const Json *before,
+        StoredRow row)
+{
     Savepoint tx(*_db); // invariant 1
-    _db->cached("INSERT INTO docs (shop_id, col, id, json, updated_ms, deleted)"
-                " VALUES (?, ?, ?, ?, ?, 0) ON CONFLICT(shop_id, col, id) DO UPDATE SET"
-                " json = excluded.json, updated_ms = excluded.updated_ms, deleted = 0")
-            .bindAll(shopId, col, id, text, _clock.nowMs())
-            .run();
+    const qint64 now = _clock.nowMs();
+    // A live row is rewritten in place, leaving `deleted` alone: the upsert's revival sets it
+    // even when it is 0 already, and that rewrites the row's entry of the collection's index
+    // (ix_docs_col holds `deleted`) for nothing. A row that is missing or deleted after all
+    // takes the upsert.
+    bool written = false;
+    if (row == StoredRow::MaybeLive) {
+        _db->cached("UPDATE docs SET json = ?, updated_ms = ?"
+                    " WHERE shop_id = ? AND col = ? AND id = ? AND deleted = 0")
+                .bindAll(text, now, shopId, col, id)
+                .run();
+        written = _db->changes() > 0;
+    }
+    if (!written) {
+        _db->cached("INSERT INTO docs (shop_id, col, id, json, updated_ms, deleted)"
+                    " VALUES (?, ?, ?, ?, ?, 0) ON CONFLICT(shop_id, col, id) DO UPDATE SET"
+                    " json = excluded.json, updated_ms = excluded.updated_ms, deleted = 0")
+                .bindAll(shopId, col, id, text, now)
+                .run();
+    }
     enqueueDocPutOfText(shopId, col, id, text, mergeKeys, before);
     tx.release();
 
@@ -342,7 +375,8 @@ void DocumentsStore::addDoc(
         tx.release();
         return;
     }
-    enqueueDocPutOfText(shopId, col, id, text, std::nullopt, Json::object());
+    const Json nothingHeld = Json::object();
+    enqueueDocPutOfText(shopId, col, id, text, std::nullopt, &nothingHeld);
     tx.release();
 
     fire(col, {id});

@@ -86,8 +86,8 @@ public:
     // putDoc over `stored`, the document's fields as storedFields read them earlier in the
     // caller's transaction (an empty map for none), which nothing has written since: the
     // document is not read again.
-    void putDocOver(const QString &shopId, const QString &col, const QString &id,
-            const Json &data, Merge merge, const Json &stored);
+    void putDocOver(const QString &shopId, const QString &col, const QString &id, Json data,
+            Merge merge, Json stored);
     // putDoc of a document under a new id: the same row and job, without reading what a
     // new id cannot hold. An id stored already (even deleted) is put as putDoc puts it.
     void addDoc(const QString &shopId, const QString &col, const QString &id, const Json &data);
@@ -102,6 +102,14 @@ private:
     friend class StoreArea;
     // The stored body of a live document (without id), or nullopt when missing or deleted.
     std::optional<Json> liveDocFields(const QString &shopId, const QString &col, const QString &id);
+    // What a put knows of the document's row: read live (it is most likely still there), or
+    // read missing or deleted.
+    enum class StoredRow { MaybeLive, NotLive };
+    // Writes the put's body `text` and queues its job (the base `before`, when there is one,
+    // for a put that writes the whole document).
+    void putDocOn(const QString &shopId, const QString &col, const QString &id,
+            const std::string &text, const std::optional<QStringList> &mergeKeys,
+            const Json *before, StoredRow row);
 };
 
 } // namespace local_core

@@ -118,12 +118,12 @@ void OutboxStore::enqueueStockDelta(const QString &shopId, const QString &produc
 void OutboxStore::enqueueDocPut(const QString &shopId, const QString &col, const QString &id,
         const Json &data, const std::optional<QStringList> &mergeKeys, const std::optional<Json> &before)
 {
-    enqueueDocPutOfText(shopId, col, id, dumpText(data), mergeKeys, before);
+    enqueueDocPutOfText(shopId, col, id, dumpText(data), mergeKeys, before ? &*before : nullptr);
 }
 
 void OutboxStore::enqueueDocPutOfText(const QString &shopId, const QString &col, const QString &id,
         const std::string &dataText, const std::optional<QStringList> &mergeKeys,
-        const std::optional<Json> &before)
+        const Json *before)
 {
     const QString ref = docRef(shopId, col, id);
     Savepoint tx(*_db);
@@ -141,15 +141,14 @@ void OutboxStore::enqueueDocPutOfText(const QString &shopId, const QString &col,
             putWaiting = decodeObject(st.textStd(0)).value_or(Json::object());
     }
     const bool deleteWaiting = hasJob(QStringLiteral("doc_delete"), ref);
-    std::optional<Json> keptBase = before;
+    // Pointed at, never copied: a merge's job carries no base at all.
+    const Json *keptBase = before;
     if (deleteWaiting) {
-        keptBase.reset();
+        keptBase = nullptr;
     } else if (putWaiting) {
         const auto waitingBase = putWaiting->find("base");
-        if (waitingBase != putWaiting->end() && waitingBase->is_object())
-            keptBase = *waitingBase;
-        else
-            keptBase.reset();
+        keptBase = waitingBase != putWaiting->end() && waitingBase->is_object() ? &*waitingBase
+                                                                                : nullptr;
     }
     std::optional<QStringList> keys = mergeKeys;
     if (keys && putWaiting) {

@@ -30,9 +30,10 @@ public:
             const std::optional<QStringList> &mergeKeys = {}, const std::optional<Json> &before = std::nullopt);
     // The same job of a document whose text (dumpText of its body) the caller has written
     // already: the payload holds that text as it is, the body is not copied or written again.
+    // `before` is borrowed for the call (null for none), and copied only into a payload.
     void enqueueDocPutOfText(const QString &shopId, const QString &col, const QString &id,
             const std::string &dataText, const std::optional<QStringList> &mergeKeys,
-            const std::optional<Json> &before);
+            const Json *before);
     void enqueueDocDelete(const QString &shopId, const QString &col, const QString &id);
     // Gives the waiting order_update of an order the lines and cost it was just edited to,
     // inside the caller's transaction. A job being pushed then no longer matches what was

@@ -74,7 +74,7 @@ void StoreArea::enqueueDocPut(const QString &shopId, const QString &col, const Q
 
 void StoreArea::enqueueDocPutOfText(const QString &shopId, const QString &col, const QString &id,
         const std::string &dataText, const std::optional<QStringList> &mergeKeys,
-        const std::optional<Json> &before)
+        const Json *before)
 {
     _store._outbox->enqueueDocPutOfText(shopId, col, id, dataText, mergeKeys, before);
 }

@@ -62,7 +62,7 @@ protected:
             const std::optional<Json> &before = std::nullopt);
     void enqueueDocPutOfText(const QString &shopId, const QString &col, const QString &id,
             const std::string &dataText, const std::optional<QStringList> &mergeKeys,
-            const std::optional<Json> &before);
+            const Json *before);
     void enqueueDocDelete(const QString &shopId, const QString &col, const QString &id);
     bool hasPendingDocJob(const QString &shopId, const QString &col, const QString &id);
     static QString docRef(const QString &shopId, const QString &col, const QString &id);

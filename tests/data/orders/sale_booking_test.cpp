@@ -11,6 +11,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QCryptographicHash>
+
+#include <iostream>
+
 namespace {
 
 using namespace repotest;
@@ -427,6 +431,128 @@ TEST_F(BookingTest, AFailedWriteBooksNothing)
             shop->documents().doc(QStringLiteral("units"), QStringLiteral("u1")).value()["status"],
             "sold");
     EXPECT_EQ(shop->documents().doc(QStringLiteral("holds"), hold.id).value()["status"], "done");
+}
+
+// Every row a whole sale leaves in the store, table by table: a line per row with its first
+// columns and a digest of all of them, so that a change to how the booking writes can be held
+// to storing the same rows and queueing the same jobs. Two sales with a member, a tracked
+// product and a recipe's ingredient, each paying a held bill: the first bill's put was
+// pushed, the second one's still waits in the queue (the completion folds into it).
+TEST_F(BookingTest, AWholeSaleStoresTheseRowsAndJobs)
+{
+    shop->catalogue().saveProduct(tracked("water", "Water", 1000));
+    shop->catalogue().saveProduct(ingredient("milk", "Milk", 1000));
+    shop->catalogue().saveProduct(latteProduct());
+    putMember(QStringLiteral("m1"), 0, 0);
+    const auto sell = [&](qint64 no) {
+        core::HoldTicket hold;
+        hold.no = no;
+        hold.id = QStringLiteral("HLD-%1").arg(no);
+        hold.deposit = testmoney::kip(10000);
+        hold.depositMethod = QStringLiteral("Cash");
+        shop->documents().setDoc(QStringLiteral("holds"), hold.id, hold.toMap());
+        if (no == 1)
+            clearOutbox();
+        core::CartItem water = lineOf(tracked("water", "Water", 1000), 2, 10000);
+        data::SaleRequest r = request({water, lineOf(latteProduct(), 1, 25000)});
+        r.payment.method = QStringLiteral("Cash");
+        r.payment.received = testmoney::kip(50000);
+        r.payment.member = member(QStringLiteral("m1"));
+        r.hold = hold;
+        data::SaleBooking(*shop).book(r, lak);
+        clock.advance(1000);
+    };
+    sell(1);
+    sell(2);
+
+    QStringList rows;
+    QStringList wholes;
+    base::Statement tables(store().database().handle(),
+            "SELECT name FROM sqlite_schema WHERE type = 'table' ORDER BY name");
+    while (tables.step()) {
+        const QString table = tables.text(0);
+        QStringList columns;
+        base::Statement info(
+                store().database().handle(), "SELECT name FROM pragma_table_info(?) ORDER BY cid");
+        info.bind(1, table);
+        while (info.step())
+            columns << QStringLiteral("quote(\"%1\")").arg(info.text(0));
+        // Rows in the order they were written, but where nothing reads that order: the
+        // device's own values, read by key alone, and a table without rowids.
+        const bool byKey = table == u"meta"
+                || scalar("SELECT sql FROM sqlite_schema WHERE name = ?", table)
+                           .contains(QLatin1String("WITHOUT ROWID"));
+        base::Statement all(store().database().handle(),
+                QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY %3")
+                        .arg(columns.join(QStringLiteral(", ")), table,
+                                byKey ? QStringLiteral("1, 2") : QStringLiteral("rowid"))
+                        .toUtf8()
+                        .constData());
+        while (all.step()) {
+            QStringList values;
+            for (int i = 0; i < columns.size(); ++i)
+                values << all.text(i);
+            const QString whole = values.join(QLatin1Char(','));
+            QStringList head;
+            for (int i = 0; i < std::min<int>(3, values.size()); ++i)
+                head << values[i].left(40);
+            const QString line = table + QLatin1Char(' ') + head.join(QLatin1Char(','))
+                    + QLatin1Char(' ')
+                    + QString::fromLatin1(
+                            QCryptographicHash::hash(whole.toUtf8(), QCryptographicHash::Sha256)
+                                    .toHex()
+                                    .left(12));
+            rows << line;
+            wholes << line + QStringLiteral("\n    ") + whole;
+        }
+    }
+    const QStringList expected = {
+            QStringLiteral("docs 's1','members','m1' b081d5505032"),
+            QStringLiteral("docs 's1','holds','HLD-1' 64bc61afaddb"),
+            QStringLiteral("docs 's1','stock_movements','POS-1735689600000-0fpdfd' 786990053a9c"),
+            QStringLiteral("docs 's1','stock_movements','POS-1735689600000-tq1e0l' b3bcae7e4fb5"),
+            QStringLiteral("docs 's1','holds','HLD-2' 501bab54467d"),
+            QStringLiteral("docs 's1','stock_movements','POS-1735689601000-12b70o' fcbad46e57c9"),
+            QStringLiteral("docs 's1','stock_movements','POS-1735689601000-kazqtr' 3e9acccfe590"),
+            QStringLiteral("meta 'device_id','1x1e6dunjoasyw381qbc' ce02c1876e4c"),
+            QStringLiteral("meta 'last_sale_ms','1735689601000' d313d804317b"),
+            QStringLiteral("meta 'local_seq','1735689601002' 491f9906ee3c"),
+            QStringLiteral("meta 'queue_handed_out:s1','1735664400000:2' 8648eb059b0a"),
+            QStringLiteral("meta 'schema_version','10' e9fd0189c9bc"),
+            QStringLiteral("order_items 'INV-1735689600000-1x1e',0,'water' 705b75d008de"),
+            QStringLiteral("order_items 'INV-1735689600000-1x1e',1,'latte' 822cf72c92e3"),
+            QStringLiteral("order_items 'INV-1735689601000-1x1e',0,'water' 53a76d57b386"),
+            QStringLiteral("order_items 'INV-1735689601000-1x1e',1,'latte' acbdede180e7"),
+            QStringLiteral("order_queue_hours 's1',482136,2 214e8aad87d4"),
+            QStringLiteral("orders 'INV-1735689600000-1x1e','s1',1 d3ddf266ea20"),
+            QStringLiteral("orders 'INV-1735689601000-1x1e','s1',2 c65167af7ea6"),
+            QStringLiteral("outbox 8,'order_create','INV-1735689600000-1x1e' a3ed7a0479a8"),
+            QStringLiteral("outbox 9,'stock_delta','s1/water#1735689600002' d8e254225dab"),
+            QStringLiteral(
+                    "outbox 10,'doc_put','s1/stock_movements/POS-1735689600000-0f b32018dbb174"),
+            QStringLiteral("outbox 11,'stock_delta','s1/milk#1735689600003' e51ee8168f70"),
+            QStringLiteral(
+                    "outbox 12,'doc_put','s1/stock_movements/POS-1735689600000-tq 04deca273afa"),
+            QStringLiteral("outbox 13,'doc_inc','s1/members/m1#1735689600004' 4b65d6c5c20e"),
+            QStringLiteral("outbox 14,'doc_put','s1/holds/HLD-1' 3f0fd9df0ee3"),
+            QStringLiteral("outbox 16,'order_create','INV-1735689601000-1x1e' 6acae2b268e2"),
+            QStringLiteral("outbox 17,'stock_delta','s1/water#1735689601000' e67fe9238b60"),
+            QStringLiteral(
+                    "outbox 18,'doc_put','s1/stock_movements/POS-1735689601000-12 08aeee117558"),
+            QStringLiteral("outbox 19,'stock_delta','s1/milk#1735689601001' 8e96df8bb15f"),
+            QStringLiteral(
+                    "outbox 20,'doc_put','s1/stock_movements/POS-1735689601000-ka f257c040749b"),
+            QStringLiteral("outbox 21,'doc_inc','s1/members/m1#1735689601002' b41a32390ab9"),
+            QStringLiteral("outbox 22,'doc_put','s1/holds/HLD-2' 79cd74f73302"),
+            QStringLiteral("products 'water','s1','Water' 151115c1f14b"),
+            QStringLiteral("products 'milk','s1','Milk' 38e2c428a0df"),
+            QStringLiteral("products 'latte','s1','Latte' 270e77e03f24"),
+            QStringLiteral("sqlite_sequence 'outbox',22 d775528e2357"),
+            QStringLiteral("store_counts 'unsynced_orders',2 1d50fbdd0fbf"),
+    };
+    EXPECT_EQ(rows, expected);
+    if (rows != expected)
+        std::cerr << wholes.join(QLatin1Char('\n')).toStdString() << '\n';
 }
 
 } // namespace

@@ -120,6 +120,16 @@ protected:
     }
 
     core::FirebaseAuth &auth() { return authFacade; }
+    // The credential store holds the shop owner's session (u1 of shop s1), as a sign-in left it.
+    void saveOwnersSession()
+    {
+        core::AuthSession saved;
+        saved.uid = QStringLiteral("u1");
+        saved.email = QStringLiteral("o@shop.la");
+        saved.token = QStringLiteral("tok-1");
+        saved.record = {{"id", "u1"}, {"shopId", "s1"}, {"role", "Admin"}};
+        testsupport::run(secrets.write(QStringLiteral("pb_session"), QString::fromUtf8(base::dumpJson(saved.toJson()))));
+    }
 
     core::FirebaseFirestore firestore;
     core::FirebaseAuth authFacade;
@@ -506,12 +516,7 @@ QCoro::Task<> noteWhenSessionIn(LegacyRuntime *runtime, bool *in)
 TEST_F(LegacyRuntimeTest, AHeldSessionIsReadOnceWhenRestoredAndAwaitedUntilThen)
 {
     prefs->setString(kUrlKey, QStringLiteral("http://203.0.113.9:8090"));
-    core::AuthSession saved;
-    saved.uid = QStringLiteral("u1");
-    saved.email = QStringLiteral("o@shop.la");
-    saved.token = QStringLiteral("tok-1");
-    saved.record = {{"id", "u1"}, {"shopId", "s1"}, {"role", "Admin"}};
-    testsupport::run(secrets.write(QStringLiteral("pb_session"), QString::fromUtf8(base::dumpJson(saved.toJson()))));
+    saveOwnersSession();
     SessionReadCounter counted(secrets);
 
     init(true, false, &counted);
@@ -550,12 +555,7 @@ TEST_F(LegacyRuntimeTest, AnAddressTheSyncRefusesStillStartsSignedInAndOffline)
 {
     // Plain http to a host on the internet: edited by hand, never accepted by setServerUrl.
     prefs->setString(kUrlKey, QStringLiteral("http://203.0.113.9:8090"));
-    core::AuthSession saved;
-    saved.uid = QStringLiteral("u1");
-    saved.email = QStringLiteral("o@shop.la");
-    saved.token = QStringLiteral("tok-1");
-    saved.record = {{"id", "u1"}, {"shopId", "s1"}, {"role", "Admin"}};
-    testsupport::run(secrets.write(QStringLiteral("pb_session"), QString::fromUtf8(base::dumpJson(saved.toJson()))));
+    saveOwnersSession();
 
     init();
     ASSERT_TRUE(auth().session());

@@ -347,16 +347,28 @@ TEST_F(SyncDriverTest, APullStopsAfterOneHundredCallsThatReportMore)
             << "no reconciliation with more left";
 }
 
+// A file server whose every picture is "PNG", counting the requests it answers.
+struct PictureServer
+{
+    PictureServer()
+    {
+        server.get("/api/files/.*", [this](const httplib::Request &, httplib::Response &res) {
+            ++hits;
+            res.set_header("Connection", "close");
+            res.set_content("PNG", "image/png");
+        });
+        server.start();
+    }
+    std::string baseUrl() const { return server.baseUrl(); }
+
+    testsupport::StubServer server;
+    std::atomic<int> hits{0};
+};
+
 TEST_F(SyncDriverTest, ImagesArePrefetchedOnlyAfterAPullThatAppliedSomething)
 {
-    testsupport::StubServer pictures;
-    std::atomic<int> hits{0};
-    pictures.get("/api/files/.*", [&](const httplib::Request &, httplib::Response &res) {
-        ++hits;
-        res.set_header("Connection", "close");
-        res.set_content("PNG", "image/png");
-    });
-    pictures.start();
+    PictureServer pictures;
+    std::atomic<int> &hits = pictures.hits;
     const std::string base = pictures.baseUrl();
     data::NetImageCache images(path(QStringLiteral("img_cache")));
     reopen(&images);
@@ -396,14 +408,8 @@ TEST_F(SyncDriverTest, ImagesArePrefetchedOnlyAfterAPullThatAppliedSomething)
 // currency, so the counter's first read of a baht shop finds them decoded and keeps them.
 TEST_F(SyncDriverTest, APullsPictureLookupReadsTheProductsInTheShopsCurrency)
 {
-    testsupport::StubServer pictures;
-    std::atomic<int> hits{0};
-    pictures.get("/api/files/.*", [&](const httplib::Request &, httplib::Response &res) {
-        ++hits;
-        res.set_header("Connection", "close");
-        res.set_content("PNG", "image/png");
-    });
-    pictures.start();
+    PictureServer pictures;
+    std::atomic<int> &hits = pictures.hits;
     data::NetImageCache images(path(QStringLiteral("img_cache")));
     finance.setCode(QStringLiteral("THB"));
     reopen(&images);

@@ -222,6 +222,12 @@ base::Json encodeFsMap(const base::Json &map)
     return encodeFsValue(map);
 }
 
+base::Json encodeFsMap(base::Json &&map)
+{
+    // As encodeFsValue: a JSON map is its own stored form.
+    return std::move(map);
+}
+
 base::Json decodeFsValue(const base::Json &value)
 {
     if (value.is_object()) {

@@ -51,6 +51,8 @@ base::Json encodeFsValue(const Timestamp &value);
 base::Json encodeFsValue(const QDateTime &value);
 base::Json encodeFsValue(MicroTime value);
 base::Json encodeFsMap(const base::Json &map);
+// The same of a map the caller hands over: encoded in place, without a copy.
+base::Json encodeFsMap(base::Json &&map);
 // A map whose only entry is a numeric "__ts" becomes the time with integer milliseconds (a
 // real is truncated); every other map or list is decoded element by element.
 base::Json decodeFsValue(const base::Json &value);
