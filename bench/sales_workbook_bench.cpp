@@ -95,7 +95,8 @@ void BM_SalesWorkbookExport(benchmark::State &state)
     SalesFixture &f = salesFixture();
     BenchShareUi ui(f.dir.filePath(QStringLiteral("out.xlsx")));
     data::FileShare share(&ui, f.dir.path());
-    docs::ExcelService excel(share, f.clock, f.firestore);
+    docs::ExcelService excel(
+            share, f.clock, f.firestore, base::Modules(QCoreApplication::applicationDirPath()));
     excel.setPagePauseMs(0);
     for (auto _ : state) {
         int read = 0;

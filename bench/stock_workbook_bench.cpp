@@ -2,11 +2,22 @@
 // writing the same cells through the workbook writer without any style: the cost the ledger's
 // looks are measured against.
 
+#include "base/module.h"
+#include "bench/bench_main.h"
 #include "docs/excel_service.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
+
 namespace {
+
+// The modules beside this program (the workbook encoding).
+const base::Modules &benchModules()
+{
+    static const base::Modules modules(QCoreApplication::applicationDirPath());
+    return modules;
+}
 
 const std::vector<docs::LedgerLine> &bigLedger()
 {
@@ -48,7 +59,7 @@ void BM_StockLedgerWorkbook(benchmark::State &state)
     for (auto _ : state) {
         const core::WorkbookWriter w =
             docs::ExcelService::stockLedgerWorkbook(kBenchStart, kBenchEnd, lines, QStringLiteral("ຮ້ານ"));
-        benchmark::DoNotOptimize(w.encode().size());
+        benchmark::DoNotOptimize(w.encode(benchModules()).size());
     }
 }
 BENCHMARK(BM_StockLedgerWorkbook)->Unit(benchmark::kMillisecond);
@@ -79,11 +90,14 @@ void BM_SameCellsWithoutStyles(benchmark::State &state)
                 break;
             }
         });
-        benchmark::DoNotOptimize(w.encode().size());
+        benchmark::DoNotOptimize(w.encode(benchModules()).size());
     }
 }
 BENCHMARK(BM_SameCellsWithoutStyles)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    return bench::runAll(argc, argv);
+}

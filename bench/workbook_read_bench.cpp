@@ -5,6 +5,8 @@
 // reading is measured as the importers call it (the sheet inflating on a second thread) and on
 // one thread; both report wall time and the process's CPU time.
 
+#include "base/module.h"
+#include "bench/bench_main.h"
 #include "core/sheet/sheet_import.h"
 #include "core/sheet/workbook_reader.h"
 #include "core/sheet/workbook_writer.h"
@@ -15,7 +17,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
+
 namespace {
+
+// The modules beside this program (the workbook encoding).
+const base::Modules &benchModules()
+{
+    static const base::Modules modules(QCoreApplication::applicationDirPath());
+    return modules;
+}
 
 const QByteArray &tenThousandRows()
 {
@@ -41,7 +52,7 @@ const QByteArray &tenThousandRows()
             w.setText(s, 11, r, QStringLiteral("2026-12-%1").arg(1 + r % 28, 2, 10, QLatin1Char('0')));
         }
         w.deleteSheet(QStringLiteral("Sheet1"));
-        return w.encode();
+        return w.encode(benchModules());
     }();
     return bytes;
 }
@@ -108,4 +119,7 @@ void BM_ScanSheetOnly(benchmark::State &state)
 BENCHMARK(BM_ScanSheetOnly)->Unit(benchmark::kMillisecond);
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    return bench::runAll(argc, argv);
+}

@@ -58,12 +58,13 @@ void registerCataloguePages(ui::PageRegistry &pages, const PageServices &service
         return new ui::AgriBuyingScreen(docs, args.user.shopId, args.user.name, clock);
     });
     pages.add(ui::pages::excelImport,
-            [&staff, &runtime, &finance](const ui::ExcelImportArgs &args) -> QWidget * {
+            [&staff, &runtime, &finance, &printing](const ui::ExcelImportArgs &args) -> QWidget * {
                 if (args.shopId.isEmpty())
                     throw base::Error(QStringLiteral("ບໍ່ມີຮ້ານ"),
                             QStringLiteral("spreadsheet import without a shop"));
-                return new ui::ExcelImportScreen(
-                        {runtime.repoFor(args.shopId), staff.perms, finance}, args.categories);
+                ui::ExcelImportScreen::Services s{runtime.repoFor(args.shopId), staff.perms, finance};
+                s.modules = printing.modules;
+                return new ui::ExcelImportScreen(std::move(s), args.categories);
             });
     pages.add(ui::pages::labelPrint, [&printing, &runtime, &shopImages](const ui::LabelPrintArgs &args) -> QWidget * {
         if (args.shopId.isEmpty())

@@ -81,7 +81,8 @@ void registerDashboardPages(ui::PageRegistry &pages, data::LegacyRuntime &runtim
                         repo, docs, clock, args.user.shopId);
                 parts->shareUi = std::make_unique<ui::DesktopShareUi>(nullptr);
                 parts->share = std::make_unique<data::FileShare>(parts->shareUi.get());
-                parts->excel = std::make_unique<docs::ExcelService>(*parts->share, clock, docs);
+                parts->excel = std::make_unique<docs::ExcelService>(
+                        *parts->share, clock, docs, printing.modules);
                 parts->orderCorrections =
                         std::make_unique<data::OrderCorrections>(repo, args.user.name);
                 parts->corrections =

@@ -39,9 +39,9 @@ constexpr int kLedgerFollowMs = 300;
 // the shop's categories and the stock ledger.
 struct StockPageParts
 {
-    StockPageParts(
-            core::FirebaseFirestore &docs, base::Clock &clock, const core::ShopFinance &finance)
-        : excel(share, clock, docs)
+    StockPageParts(core::FirebaseFirestore &docs, base::Clock &clock, const core::ShopFinance &finance,
+            base::Modules modules)
+        : excel(share, clock, docs, std::move(modules))
         , source(docs)
         , categories(docs)
         , ledger(docs, finance)
@@ -169,7 +169,7 @@ void registerStockPages(ui::PageRegistry &pages, const PageServices &services)
     // The bundle is copied into the factory: its members are references to the services
     // themselves, which outlive the registry.
     const auto make = [with = services, parts = std::make_shared<StockPageParts>(
-                                services.docs, services.clock, services.finance)](
+                                services.docs, services.clock, services.finance, services.printing.modules)](
                               const ui::ShopArgs &args) { return makeStockScreen(with, parts, args); };
     pages.add(ui::pages::stockManagement, make);
     pages.add(ui::pages::stock, make);

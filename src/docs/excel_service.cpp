@@ -89,8 +89,9 @@ std::vector<LedgerLine> ledgerLinesOf(const QList<core::StockLedgerRow> &rows, c
 }
 #endif
 
-ExcelService::ExcelService(data::FileShare &share, base::Clock &clock, core::FirebaseFirestore &docs)
-    : _share(share), _clock(clock), _docs(docs)
+ExcelService::ExcelService(data::FileShare &share, base::Clock &clock, core::FirebaseFirestore &docs,
+        base::Modules modules)
+    : _share(share), _clock(clock), _docs(docs), _modules(std::move(modules))
 { }
 
 CellStyle ExcelService::headerStyle()
@@ -103,9 +104,9 @@ CellStyle ExcelService::headerStyle()
     return s;
 }
 
-QByteArray ExcelService::encodeOrThrow(const core::WorkbookWriter &book)
+QByteArray ExcelService::encodeOrThrow(const core::WorkbookWriter &book, const base::Modules &modules)
 {
-    QByteArray bytes = book.encode();
+    QByteArray bytes = book.encode(modules);
     if (bytes.isEmpty())
         throw base::Error(QStringLiteral("ສ້າງໄຟລ໌ Excel ບໍ່ໄດ້"), book.lastError());
     return bytes;
@@ -181,7 +182,7 @@ QString ExcelService::stockFileName(const QDate &today)
 
 QCoro::Task<> ExcelService::exportStock(QList<core::Product> products, QString currency)
 {
-    const QByteArray bytes = encodeOrThrow(stockWorkbook(products, _clock, currency));
+    const QByteArray bytes = encodeOrThrow(stockWorkbook(products, _clock, currency), _modules);
     const QString name = stockFileName(_clock.nowLocal().date());
     auto saving = _share.saveAndShareBytes(bytes, name, QStringLiteral("ລາຍງານສະຕັອກ Vexlo Plondi"));
     co_await saving;
@@ -325,7 +326,7 @@ QString ExcelService::stockLedgerShareText(const QDateTime &start, const QDateTi
 QCoro::Task<> ExcelService::exportStockLedger(QDateTime start, QDateTime end, std::vector<LedgerLine> lines,
                                               QString shopName)
 {
-    const QByteArray bytes = encodeOrThrow(stockLedgerWorkbook(start, end, lines, shopName));
+    const QByteArray bytes = encodeOrThrow(stockLedgerWorkbook(start, end, lines, shopName), _modules);
     auto saving = _share.saveAndShareBytes(bytes, stockLedgerFileName(start, end),
                                            stockLedgerShareText(start, end, shopName));
     co_await saving;
@@ -395,7 +396,7 @@ QCoro::Task<> ExcelService::exportAllOrders(QString shopId, SalesWorkbookInput i
     }
 
     const qint64 bills = book.billCount();
-    const QByteArray bytes = encodeOrThrow(book.finish());
+    const QByteArray bytes = encodeOrThrow(book.finish(), _modules);
     auto saving = _share.saveAndShareBytes(bytes, SalesWorkbook::fileName(input.start, input.end, input.shopName),
                                            SalesWorkbook::shareText(input.shopName, bills));
     co_await saving;

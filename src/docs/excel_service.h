@@ -83,13 +83,16 @@ std::vector<LedgerLine> ledgerLinesOf(const QList<core::StockLedgerRow> &rows, c
 class ExcelService
 {
 public:
-    // All borrowed; they must outlive the service. `docs` is where the orders are read.
-    ExcelService(data::FileShare &share, base::Clock &clock, core::FirebaseFirestore &docs);
+    // All borrowed; they must outlive the service. `docs` is where the orders are read;
+    // workbooks encode through `modules` (the program's).
+    ExcelService(data::FileShare &share, base::Clock &clock, core::FirebaseFirestore &docs,
+            base::Modules modules);
 
     // Bold white text on the orange fill, centred.
     static core::CellStyle headerStyle();
-    // The workbook's bytes; throws base::Error (Lao message) when it encodes to nothing.
-    static QByteArray encodeOrThrow(const core::WorkbookWriter &book);
+    // The workbook's bytes, encoded through `modules`; throws base::Error (Lao message) when
+    // it encodes to nothing (a missing module among the causes, named in the detail).
+    static QByteArray encodeOrThrow(const core::WorkbookWriter &book, const base::Modules &modules);
 
     // Sheet "ສະຕັອກ": every product with its stock, value, price, expiry and status, and the
     // total value, the sum of the values shown (core::stockValueOf in `currency`, as the stock
@@ -119,6 +122,7 @@ private:
     data::FileShare &_share;
     base::Clock &_clock;
     core::FirebaseFirestore &_docs;
+    base::Modules _modules;
     qint64 _pagePauseMs = 15;
     static constexpr int kOrderPage = 150;
 };

@@ -19,6 +19,7 @@
 #include "data/shift/shift_totals.h"
 #include "data/store/pos_repository.h"
 #include "support/async_test.h"
+#include "support/system_services.h"
 #include "support/temp_dir_test.h"
 #include "workbook_check.h"
 
@@ -138,7 +139,7 @@ protected:
     std::shared_ptr<FlakyOrdersBackend> backend;
     docs_test::WorkbookShareUi ui{dirPath()};
     data::FileShare share{&ui, dirPath()};
-    docs::ExcelService excel{share, clock, firestore};
+    docs::ExcelService excel{share, clock, firestore, testsupport::programModules()};
     std::vector<int> progress;
     const QString bills = QStringLiteral("ບິນຂາຍ");
     const QString summary = QStringLiteral("ສະຫຼຸບ");

@@ -7,6 +7,7 @@
 #include "core/stock/stock_list.h"
 #include "data/images/file_share.h"
 #include "support/async_test.h"
+#include "support/system_services.h"
 #include "support/temp_dir_test.h"
 #include "workbook_check.h"
 
@@ -45,7 +46,7 @@ protected:
     base::ManualClock clock{kStockNoon};
     docs_test::WorkbookShareUi ui{dirPath()};
     data::FileShare share{&ui, dirPath()};
-    ExcelService excel{share, clock, firestore};
+    ExcelService excel{share, clock, firestore, testsupport::programModules()};
 };
 
 } // namespace
@@ -137,7 +138,7 @@ TEST_F(StockWorkbookExport, ValuesOverFractionalCostsAreTheScreensRoundedRowsAnd
             stockProduct("C", true, 3, 10.25)};
     const base::Money screen = core::summarizeStock(products, clock, QStringLiteral("LAK")).value;
     EXPECT_EQ(screen, base::Money::ofUnits(259, QStringLiteral("LAK")));
-    const ReadBack stock(ExcelService::encodeOrThrow(ExcelService::stockWorkbook(products, clock, QStringLiteral("LAK"))));
+    const ReadBack stock(ExcelService::encodeOrThrow(ExcelService::stockWorkbook(products, clock, QStringLiteral("LAK")), testsupport::programModules()));
     const QString s = QStringLiteral("ສະຕັອກ");
     EXPECT_EQ(stock.integer(s, "F2").value_or(0) + stock.integer(s, "F3").value_or(0) + stock.integer(s, "F4").value_or(0), 259);
     EXPECT_EQ(stock.integer(s, "F5"), screen.units());
@@ -155,7 +156,8 @@ TEST_F(StockWorkbookExport, ValuesOverFractionalCostsAreTheScreensRoundedRowsAnd
     const QDateTime start(QDate(2026, 3, 1), QTime(0, 0));
     const QDateTime end(QDate(2026, 3, 31), QTime(23, 59, 59, 999));
     const ReadBack book(ExcelService::encodeOrThrow(ExcelService::stockLedgerWorkbook(
-            start, end, docs::ledgerLinesOf(ledger.rows, QStringLiteral("LAK")), QStringLiteral("ຮ້ານດີ"))));
+            start, end, docs::ledgerLinesOf(ledger.rows, QStringLiteral("LAK")), QStringLiteral("ຮ້ານດີ")),
+            testsupport::programModules()));
     const QString sum = QStringLiteral("ສະຫຼຸບສະຕັອກ");
     EXPECT_EQ(book.integer(sum, "K6"), 227);
     EXPECT_EQ(book.integer(sum, "K7"), 1);
@@ -164,7 +166,7 @@ TEST_F(StockWorkbookExport, ValuesOverFractionalCostsAreTheScreensRoundedRowsAnd
 
 TEST_F(StockWorkbookExport, EmptyListAndAFailingEncode)
 {
-    const ReadBack wb(ExcelService::encodeOrThrow(ExcelService::stockWorkbook({}, clock, QStringLiteral("LAK"))));
+    const ReadBack wb(ExcelService::encodeOrThrow(ExcelService::stockWorkbook({}, clock, QStringLiteral("LAK")), testsupport::programModules()));
     const QString s = QStringLiteral("ສະຕັອກ");
     EXPECT_EQ(wb.sheetNames(), QStringList{s});
     EXPECT_EQ(wb.text(s, "E2"), QStringLiteral("ລວມມູນຄ່າສະຕັອກ"));
@@ -300,6 +302,6 @@ TEST_F(StockWorkbookExport, LedgerSummaryAndStockCards)
     std::vector<LedgerLine> still = ledgerLines();
     for (LedgerLine &l : still)
         l.moves.clear();
-    const ReadBack one(ExcelService::encodeOrThrow(ExcelService::stockLedgerWorkbook(start, end, still, QString())));
+    const ReadBack one(ExcelService::encodeOrThrow(ExcelService::stockLedgerWorkbook(start, end, still, QString()), testsupport::programModules()));
     EXPECT_EQ(one.sheetNames(), QStringList{sum});
 }

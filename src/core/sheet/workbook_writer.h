@@ -1,11 +1,14 @@
 #pragma once
 
-// Building an .xlsx workbook in memory and encoding it once, through libxlsxwriter. The
-// workbook starts with one sheet, "Sheet1"; sheets are found by name and made at the end
-// when missing. A sheet holds its cells (whole number, decimal or text, each with an
+// Building an .xlsx workbook in memory and encoding it once, through the "vexlo_xlsx" module
+// (libxlsxwriter), loaded the first time a workbook is encoded. The workbook starts with one
+// sheet, "Sheet1"; sheets are found by name and made at the end when missing. A sheet holds its cells (whole number, decimal or text, each with an
 // optional style) until encode(), so a value set without a style keeps the cell's style and
 // a sheet can still be deleted. Texts are always written as strings, never as formulas.
 // Columns and rows count from 0.
+
+#include "base/module.h"
+#include "core/sheet/workbook_encoding.h"
 
 #include <QByteArray>
 #include <QString>
@@ -17,30 +20,6 @@
 #include <vector>
 
 namespace core {
-
-struct CellStyle
-{
-    enum class Align { None, Left, Center, Right };
-    bool bold = false;
-    bool italic = false;
-    QString fontArgb; // "FFC62828"; "" keeps the default colour
-    QString fillArgb; // a solid fill; "" for none
-    double fontSize = 0; // 0 keeps the default size
-    int numFormat = -1;  // a built-in number format (3 is "#,##0"); -1 for none
-    Align align = Align::None;
-
-    bool operator==(const CellStyle &) const = default;
-};
-
-struct WorkbookCell
-{
-    enum class Kind { Empty, Integer, Number, Text };
-    Kind kind = Kind::Empty;
-    qint64 integer = 0;
-    double number = 0;
-    QString text;
-    std::optional<CellStyle> style;
-};
 
 class WorkbookWriter
 {
@@ -64,23 +43,18 @@ public:
     // Every held cell, sheet by sheet, row by row, column by column.
     void visitCells(const std::function<void(int sheet, int column, int row, const WorkbookCell &)> &visit) const;
 
-    // The .xlsx bytes; empty when the library refuses the workbook (a bad sheet name, a text
-    // past the format's 32,767 characters, no temporary folder). `lastError` says why.
-    QByteArray encode() const;
+    // The .xlsx bytes, through the "vexlo_xlsx" module of `modules`; empty when the module is
+    // missing (`lastError` is then the Lao message naming the file) or the library refuses the
+    // workbook (a bad sheet name, a text past the format's 32,767 characters, no temporary
+    // folder). `lastError` says why.
+    QByteArray encode(const base::Modules &modules) const;
     const QString &lastError() const { return _lastError; }
 
 private:
-    struct SheetData
-    {
-        QString name;
-        // rows[r] holds the row's cells by column
-        std::vector<std::map<int, WorkbookCell>> rows;
-        std::map<int, double> widths;
-    };
     WorkbookCell &at(int sheet, int column, int row);
     void put(int sheet, int column, int row, WorkbookCell value);
 
-    std::vector<SheetData> _sheets;
+    std::vector<WorkbookSheet> _sheets;
     mutable QString _lastError;
 };
 

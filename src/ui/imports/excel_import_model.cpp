@@ -31,12 +31,13 @@ data::ImportSaving::DuplicatePolicy importPolicyOf(const QString &policy)
 } // namespace
 
 ExcelImportModel::ExcelImportModel(data::ImportSaving &saving, const core::Perms &perms,
-        QString currency, QList<core::CategoryChoice> categories, QObject *parent)
+        QString currency, QList<core::CategoryChoice> categories, base::Modules modules, QObject *parent)
     : QObject(parent)
     , _saving(saving)
     , _perms(perms)
     , _currency(std::move(currency))
     , _categories(std::move(categories))
+    , _modules(std::move(modules))
     , _mode(may("product.add") ? core::ImportMode::Products : core::ImportMode::Stock)
 {
 }
@@ -179,7 +180,7 @@ ExcelImportModel::Template ExcelImportModel::buildTemplate() const
     const core::WorkbookWriter book = _mode == core::ImportMode::Products
             ? core::productImportTemplate(_categories)
             : core::stockCountTemplate(_saving.storedProducts(_currency));
-    Template out{book.encode(), core::importTemplateFileName(_mode)};
+    Template out{book.encode(_modules), core::importTemplateFileName(_mode)};
     // A workbook that encodes to nothing is a failure like any other, not a silent stop.
     if (out.bytes.isEmpty())
         throw base::Error(QStringLiteral("ສ້າງແບບຟອມບໍ່ໄດ້"), book.lastError());

@@ -6,6 +6,7 @@
 // needs them.
 // Borrows the import's store, which must outlive it. Event-loop thread.
 
+#include "base/module.h"
 #include "core/catalogue/categories/category_choice.h"
 #include "core/sheet/import_row.h"
 
@@ -52,8 +53,9 @@ public:
 
     // The rights are asked of `perms` when a step needs them; prices show in `currency`, the
     // shop's base currency.
+    // Templates encode through `modules` (the program's).
     ExcelImportModel(data::ImportSaving &saving, const core::Perms &perms, QString currency,
-            QList<core::CategoryChoice> categories, QObject *parent = nullptr);
+            QList<core::CategoryChoice> categories, base::Modules modules, QObject *parent = nullptr);
 
     core::ImportMode mode() const { return _mode; }
     // False, changing nothing, for the product mode without the right to add products.
@@ -109,6 +111,7 @@ private:
     const core::Perms &_perms;
     QString _currency;
     QList<core::CategoryChoice> _categories;
+    base::Modules _modules;
     core::ImportMode _mode;
     QList<core::ImportRow> _rows;
     bool _busy = false;

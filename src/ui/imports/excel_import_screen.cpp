@@ -66,7 +66,7 @@ ExcelImportScreen::ExcelImportScreen(
     , _s(std::move(services))
     , _saving(std::make_unique<data::ImportSaving>(_s.repo))
     , _model(new ExcelImportModel(
-              *_saving, _s.perms, _s.finance.code(), std::move(categories), this))
+              *_saving, _s.perms, _s.finance.code(), std::move(categories), _s.modules, this))
 {
     setObjectName(QStringLiteral("excelImportScreen"));
     if (!_s.share) {

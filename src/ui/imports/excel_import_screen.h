@@ -5,6 +5,7 @@
 // checking (ticks, category fixes, the duplicate choice) and saves the ready rows, then closes
 // itself. The state and its rules are ExcelImportModel's. Event-loop thread.
 
+#include "base/module.h"
 #include "core/catalogue/categories/category_choice.h"
 #include "core/sheet/import_row.h"
 
@@ -50,6 +51,7 @@ public:
         const core::ShopFinance &finance; // the shop's base currency, of the prices shown
         data::ShareUi *share = nullptr; // null: the desktop's save dialog
         FilePicker pickFile;            // empty: the desktop's file dialog
+        base::Modules modules{QString()}; // the program's, which the templates encode through
     };
 
     ExcelImportScreen(Services services, QList<core::CategoryChoice> categories, QWidget *parent = nullptr);

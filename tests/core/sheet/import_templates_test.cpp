@@ -8,6 +8,8 @@
 #include "core/sheet/sheet_import.h"
 #include "docs/workbook_check.h"
 
+#include "support/system_services.h"
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -16,7 +18,7 @@ namespace {
 
 QByteArray encodedTemplate(const core::WorkbookWriter &book)
 {
-    QByteArray bytes = book.encode();
+    QByteArray bytes = book.encode(testsupport::programModules());
     EXPECT_FALSE(bytes.isEmpty()) << book.lastError().toStdString();
     return bytes;
 }

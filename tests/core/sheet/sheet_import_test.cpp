@@ -1,6 +1,8 @@
 #include "core/sheet/sheet_import.h"
 #include "core/sheet/workbook_writer.h"
 
+#include "support/system_services.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,7 +41,7 @@ core::SheetPick pickNamePrice(const core::Workbook &book)
 
 core::Workbook roundTrip(const core::WorkbookWriter &w)
 {
-    const QByteArray bytes = w.encode();
+    const QByteArray bytes = w.encode(testsupport::programModules());
     EXPECT_FALSE(bytes.isEmpty()) << w.lastError().toStdString();
     return core::decodeExcel(bytes);
 }

@@ -1,7 +1,11 @@
 #include "core/sheet/workbook_reader.h"
 #include "core/sheet/workbook_writer.h"
 
+#include "support/system_services.h"
+
 #include <gtest/gtest.h>
+
+#include <QTemporaryDir>
 
 using core::CellStyle;
 using core::CellValue;
@@ -32,7 +36,7 @@ TEST(WorkbookWriter, SheetsCellsAndStylesReadBack)
     w.sheet(QStringLiteral("ຄູ່ມື"));
     EXPECT_FALSE(w.hasSheet(QStringLiteral("Sheet1")));
 
-    const QByteArray bytes = w.encode();
+    const QByteArray bytes = w.encode(testsupport::programModules());
     ASSERT_FALSE(bytes.isEmpty()) << w.lastError().toStdString();
     const core::Workbook book = core::readWorkbook(bytes);
     ASSERT_EQ(book.sheets.size(), 2u);
@@ -71,14 +75,30 @@ TEST(WorkbookWriter, RefusedWorkbookEncodesToNothing)
 {
     core::WorkbookWriter tooLong;
     tooLong.setText(0, 0, 0, QString(40'000, u'a'));
-    EXPECT_TRUE(tooLong.encode().isEmpty());
+    EXPECT_TRUE(tooLong.encode(testsupport::programModules()).isEmpty());
     EXPECT_FALSE(tooLong.lastError().isEmpty());
 
     core::WorkbookWriter badName;
     badName.sheet(QStringLiteral("a/b"));
-    EXPECT_TRUE(badName.encode().isEmpty());
+    EXPECT_TRUE(badName.encode(testsupport::programModules()).isEmpty());
 
     core::WorkbookWriter w;
     EXPECT_THROW(w.setText(5, 0, 0, QStringLiteral("x")), std::out_of_range);
     EXPECT_THROW(w.setText(0, 16'384, 0, QStringLiteral("x")), std::out_of_range);
+}
+
+// Without the module beside it the writer encodes nothing and says which file is missing, in
+// the words the callers show; the same writer encodes once the module is there.
+TEST(WorkbookWriter, MissingModuleEncodesToNothingNamingTheFile)
+{
+    QTemporaryDir empty;
+    ASSERT_TRUE(empty.isValid());
+    core::WorkbookWriter w;
+    w.setInteger(0, 0, 0, 7);
+    EXPECT_TRUE(w.encode(base::Modules(empty.path())).isEmpty());
+    EXPECT_TRUE(w.lastError().contains(QStringLiteral("vexlo_xlsx"))) << w.lastError().toStdString();
+
+    const QByteArray bytes = w.encode(testsupport::programModules());
+    EXPECT_FALSE(bytes.isEmpty());
+    EXPECT_TRUE(w.lastError().isEmpty());
 }

@@ -15,6 +15,8 @@
 #include "ui/kit/pages/navigator.h"
 #include "ui/store_page_fixture.h"
 
+#include "support/system_services.h"
+
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -49,6 +51,7 @@ protected:
     {
         ui::ExcelImportScreen::Services s{*shop, staff.perms, finance, &share,
                 [this](QWidget *) { return importPickedPath(picked); }};
+        s.modules = testsupport::programModules();
         screen = new ui::ExcelImportScreen(std::move(s), std::move(categories));
         root->navigator()->push(screen);
         settle();
@@ -72,7 +75,7 @@ protected:
         const QString path = dir.filePath(QString::fromLatin1(name));
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(book.encode());
+        f.write(book.encode(testsupport::programModules()));
         return path;
     }
     void pick(QString path)

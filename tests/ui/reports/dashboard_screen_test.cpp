@@ -17,6 +17,7 @@
 #include "data/reports/stats_fixture.h"
 #include "docs/excel_service.h"
 #include "support/money_values.h"
+#include "support/system_services.h"
 #include "ui/kit/dialogs/action_dialog.h"
 #include "ui/kit/widgets/line_clamp_label.h"
 #include "ui/kit/pages/root_window.h"
@@ -319,7 +320,7 @@ TEST_F(DashboardScreenTest, ExportFollowsThePagesAndShowsItsFailure)
         sale(u"INV-%1"_s.arg(i), today(i), 1000);
     ExportShare shareUi;
     data::FileShare share(&shareUi, QFileInfo(path(u"x"_s)).absolutePath());
-    docs::ExcelService excel(share, clock, firestore);
+    docs::ExcelService excel(share, clock, firestore, testsupport::programModules());
     excel.setPagePauseMs(0);
     open(nullptr, {}, &excel);
     QStringList texts;

@@ -3,6 +3,7 @@
 
 #include "base/error.h"
 #include "support/money_values.h"
+#include "support/system_services.h"
 #include "core/docstore/firebase_firestore.h"
 #include "data/images/file_share.h"
 #include "data/images/share_ui.h"
@@ -187,7 +188,7 @@ TEST_F(StockTools, ExportOfAnEmptyShopSavesTheHeaderAndTotalWorkbook)
     SavingShareUi shareUi;
     shareUi.path = dir.filePath(u"out.xlsx"_s);
     data::FileShare share(&shareUi, dir.path());
-    docs::ExcelService excel(share, clock, firestore);
+    docs::ExcelService excel(share, clock, firestore, testsupport::programModules());
     open([&](QList<core::Product> products) -> QCoro::Task<> {
         auto t = excel.exportStock(std::move(products), QStringLiteral("LAK"));
         co_await t;
